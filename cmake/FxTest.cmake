@@ -1,0 +1,26 @@
+# One helper adds every test, so that flags and registration are the same
+# everywhere: fx_add_test(NAME SOURCES a.cpp b.cpp LIBS lib1 lib2)
+#
+# GoogleTest is compiled from the sources Debian ships, with this build's own
+# flags (so the -m32 and sanitizer builds get a matching library).
+function(fx_use_gtest)
+  if(TARGET gtest)
+    return()
+  endif()
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
+  set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)
+  add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+endfunction()
+
+function(fx_add_test name)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  fx_use_gtest()
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} gtest gmock gtest_main)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
+  include(GoogleTest)
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+    WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin
+    PROPERTIES ENVIRONMENT "FX_BIN_DIR=${CMAKE_BINARY_DIR}/bin;FX_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+endfunction()

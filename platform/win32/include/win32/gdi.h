@@ -1,0 +1,4 @@
+// gdi
+#pragma once
+
+#include "types.h"

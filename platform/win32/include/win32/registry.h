@@ -1,0 +1,4 @@
+// registry
+#pragma once
+
+#include "types.h"

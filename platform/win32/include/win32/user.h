@@ -1,0 +1,4 @@
+// user
+#pragma once
+
+#include "types.h"

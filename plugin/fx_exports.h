@@ -1,0 +1,141 @@
+// The effect module's binary interface: the host's records and the nine
+// exported entry points.
+//
+// The records belong to the host. Fields the module never touches are kept
+// as reserved bytes, so that on a 32-bit target every documented field sits
+// at its documented offset (checked below); on 64-bit targets the same fields
+// keep their order with natural alignment.
+//
+// Every entry point returns nonzero (usually 1) on success and 0 on failure,
+// except FXGetParms (a string or null), DlgProc (a dialog result) and
+// DllRegisterServer (always 0).
+#pragma once
+
+#include <stddef.h>
+#include <stdint.h>
+#include <windows.h>
+
+#include "frame/frame_library.h"
+
+#ifdef _WIN32
+#define FX_EXPORT extern "C"
+#else
+#define FX_EXPORT extern "C" __attribute__((visibility("default")))
+#endif
+#define FX_CALL __cdecl
+
+struct ThresholdParams;
+
+// The host's progress callback: nonzero asks the module to stop.
+typedef int32_t(FX_CALL* ProgressProc)(int32_t position, int32_t total, int32_t flag);
+
+// Scales reported positions into the host's own range.
+struct ProgressRange {
+    int32_t rangeStart;
+    int32_t rangeEnd;
+    int32_t rangeTotal;
+};
+
+// The working rectangle; right and bottom are inclusive.
+struct WorkRect {
+    int32_t left;
+    int32_t top;
+    int32_t right;
+    int32_t bottom;
+};
+
+// Given to FXBeginEffect, FXApplyEffect and FXEndEffect.
+struct EffectRecord {
+    int32_t hostReserved0;
+    ProgressProc progressProc;           // 4
+    ProgressRange* progressRange;        // 8: or null
+    unsigned char hostReserved12[20];
+    FRMTYPEINFO typeInfo;                // 32 to 75
+    unsigned char hostReserved76[44];
+    CFrame* srcFrame;                    // 120
+    CFrame* dstFrame;                    // 124
+    unsigned char hostReserved128[12];
+    FRMDATATYPE dataType;                // 140
+    unsigned char hostReserved144[16];
+    unsigned char* altDstLine;           // 160
+    unsigned char hostReserved164[4];
+    WorkRect workRect;                   // 168 to 183
+    void* privateData;                   // 184: owned by the module
+};
+
+// Given to FXBeginParms, FXGetParms and FXEndParms; kept during the settings phase.
+struct ParmsRecord {
+    int32_t hostReserved0;
+    HWND parentWindow;                   // 4
+    unsigned char hostReserved8[100];
+    FRMDATATYPE dataType;                // 108
+    unsigned char hostReserved112[4];
+    ThresholdParams* params;             // 116: owned by the module
+    unsigned char hostReserved120[4];
+    char fontFace[32];                   // 124 to 155: zero-terminated
+    uint16_t fontSize;                   // 156: points
+    unsigned char hostReserved158[2];
+};
+
+// The host record that FXQuery reads for kind 1.
+struct HostRecord {
+    unsigned char hostReserved0[132];
+    int32_t capacity;                    // 132
+};
+
+// Filled by FXQuery.
+struct QueryRecord {
+    int32_t answer;                      // 0
+    uint16_t units;                      // 4
+    unsigned char hostReserved6[2];
+    int32_t reserved1;                   // 8
+    int32_t reserved2;                   // 12
+};
+
+#define FX_ASSERT_OFFSET(type, field, offset) \
+    static_assert(sizeof(void*) != 4 || offsetof(type, field) == (offset), #type "." #field " sits at " #offset)
+FX_ASSERT_OFFSET(EffectRecord, progressProc, 4);
+FX_ASSERT_OFFSET(EffectRecord, progressRange, 8);
+FX_ASSERT_OFFSET(EffectRecord, typeInfo, 32);
+FX_ASSERT_OFFSET(EffectRecord, srcFrame, 120);
+FX_ASSERT_OFFSET(EffectRecord, dstFrame, 124);
+FX_ASSERT_OFFSET(EffectRecord, dataType, 140);
+FX_ASSERT_OFFSET(EffectRecord, altDstLine, 160);
+FX_ASSERT_OFFSET(EffectRecord, workRect, 168);
+FX_ASSERT_OFFSET(EffectRecord, privateData, 184);
+FX_ASSERT_OFFSET(ParmsRecord, parentWindow, 4);
+FX_ASSERT_OFFSET(ParmsRecord, dataType, 108);
+FX_ASSERT_OFFSET(ParmsRecord, params, 116);
+FX_ASSERT_OFFSET(ParmsRecord, fontFace, 124);
+FX_ASSERT_OFFSET(ParmsRecord, fontSize, 156);
+FX_ASSERT_OFFSET(HostRecord, capacity, 132);
+FX_ASSERT_OFFSET(QueryRecord, answer, 0);
+FX_ASSERT_OFFSET(QueryRecord, units, 4);
+FX_ASSERT_OFFSET(QueryRecord, reserved1, 8);
+FX_ASSERT_OFFSET(QueryRecord, reserved2, 12);
+FX_ASSERT_OFFSET(ProgressRange, rangeStart, 0);
+FX_ASSERT_OFFSET(ProgressRange, rangeEnd, 4);
+FX_ASSERT_OFFSET(ProgressRange, rangeTotal, 8);
+static_assert(sizeof(FRMDATATYPE) == 4, "FRMDATATYPE is 32 bits");
+
+// Capability query: 1 for kinds 0, 1 and 2, 0 (out untouched) for any other.
+FX_EXPORT int FX_CALL FXQuery(int kind, HostRecord* host, QueryRecord* out);
+
+// Run phase: begin with a parameter string (null: defaults), apply any number
+// of times, end. FXApplyEffect returns 1 when every row was processed and 0
+// when the host stopped the run or the work could not start.
+FX_EXPORT int FX_CALL FXBeginEffect(EffectRecord* record, const char* parameters);
+FX_EXPORT int FX_CALL FXApplyEffect(EffectRecord* record);
+FX_EXPORT int FX_CALL FXEndEffect(EffectRecord* record);
+
+// Settings phase: show the panel inside the host's window, read back the
+// parameter string (owned by the host; null when there is none), close it.
+FX_EXPORT int FX_CALL FXBeginParms(ParmsRecord* record, const char* parameters);
+FX_EXPORT char* FX_CALL FXGetParms(ParmsRecord* record);
+FX_EXPORT int FX_CALL FXEndParms(ParmsRecord* record);
+
+// The settings panel's dialog procedure.
+FX_EXPORT INT_PTR CALLBACK DlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Enters the module in the host's effect list in the registry; returns 0.
+FX_EXPORT int FX_CALL DllRegisterServer(void);

@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that the builds, tests and benchmarks need.
+# Only what is missing is installed, so a second run costs nothing.
+set -euo pipefail
+
+packages=(
+  cmake ninja-build g++ g++-multilib clang
+  g++-mingw-w64-i686 binutils-mingw-w64-i686
+  libgtest-dev libgmock-dev googletest libbenchmark-dev
+  libpng-dev libtiff-dev libjpeg62-turbo-dev libcli11-dev
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if ((${#missing[@]})); then
+  echo "setup: installing ${missing[*]}" >&2
+  sudo_cmd=()
+  [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
+  "${sudo_cmd[@]}" apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq "${missing[@]}" >/dev/null
+fi

@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds every preset this machine can build and runs
+# every test: ctest on default, abi32 and asan; the DLL checks on mingw.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/setup.sh
+
+presets=(${FX_PRESETS:-default abi32 asan mingw})
+failed=()
+for preset in "${presets[@]}"; do
+  echo "== $preset" >&2
+  if scripts/build.sh "$preset" && ctest --preset "$preset"; then
+    :
+  else
+    failed+=("$preset")
+  fi
+done
+if ((${#failed[@]})); then
+  echo "test: failed presets: ${failed[*]}" >&2
+  exit 1
+fi
+echo "test: all presets passed: ${presets[*]}" >&2
