@@ -9,4 +9,5 @@
 #include "win32/kernel.h"
 #include "win32/user.h"
 #include "win32/gdi.h"
+#include "win32/sysinfo.h"
 #include "win32/registry.h"

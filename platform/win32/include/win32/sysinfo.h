@@ -1,0 +1,4 @@
+// Display facts, system colours, message boxes and cursors.
+#pragma once
+
+#include "types.h"
