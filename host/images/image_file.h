@@ -1,0 +1,132 @@
+// Image files read and written one row at a time.
+//
+//   OpenImage(path, &problem)      -> reader of a PNG, TIFF, JPEG or PNM file
+//   CreateImage(path, type, desc, extras, &problem) -> writer of such a file
+//   reader->ReadRow(row)           -> next row in frame layout (see below)
+//   writer->WriteRow(row); writer->Finish()
+//
+// Rows are in the frame library's layout: grey one byte a pixel (data type
+// 0), RGB three bytes stored blue, green, red (3), CMYK four bytes stored
+// cyan, magenta, yellow, black with 255 meaning full ink (4). Samples beyond
+// the colour ones (alpha) are not part of a row: the reader queues them in an
+// ExtraRows and the writer takes them back, so they come out as they went in.
+//
+// Every call that can fail returns null or false and leaves the reason in a
+// Problem: what went wrong, in one line, and which kind of fault it was.
+// Only 8-bit samples are handled; 16-bit files are refused as unsupported.
+// PNG palette, low-bit-depth grey and transparency chunks are expanded
+// exactly to 8-bit grey, RGB and alpha; TIFF palette and bilevel images are
+// refused.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "kelfrm40/file_frame.h"
+
+namespace images {
+
+enum class FileType { Png, Tiff, Jpeg, Pnm };
+
+enum class Fault {
+    None,
+    Unreadable,   // missing, not an image, truncated or corrupt
+    Unsupported,  // an image, but of a kind this tool does not handle
+    WriteFailed,  // the output could not be created or written
+};
+
+struct Problem {
+    Fault fault = Fault::None;
+    std::string text;
+    void Set(Fault f, std::string t) {
+        if (fault == Fault::None) { fault = f; text = std::move(t); }
+    }
+    explicit operator bool() const { return fault != Fault::None; }
+};
+
+// What a file holds, and what a writer needs to keep its conventions.
+struct ImageDesc {
+    FileType type = FileType::Pnm;
+    int width = 0;
+    int height = 0;
+    int dataType = 0;          // 0 grey, 3 RGB, 4 CMYK
+    int extraSamples = 0;      // samples a pixel carried beside the colour ones
+    bool cmykInverted = false; // JPEG CMYK stored as 255 - ink, with the Adobe marker
+    int tiffCompression = 0;   // TIFF compression code of the input; 0 elsewhere
+    int tiffAlphaKind = 2;     // TIFF kind of the first extra sample (2: unassociated alpha)
+};
+
+// Colour samples of a data type: 1, 3 or 4.
+int ColourSamples(int dataType);
+
+// A queue of rows of extra samples between a reader and a writer. It holds
+// only the rows read but not yet written: one or two during a run.
+class ExtraRows {
+public:
+    void Push(const unsigned char* samples, std::size_t bytes);
+    // Fills 'out' with the oldest row; false (and 'out' untouched) when none.
+    bool Pop(unsigned char* out, std::size_t bytes);
+    std::size_t Count() const { return rows_.size(); }
+
+private:
+    std::deque<std::vector<unsigned char>> rows_;
+};
+
+class ImageReader : public kelfrm::RowReader {
+public:
+    const ImageDesc& Desc() const { return desc_; }
+    const Problem& Error() const { return problem_; }
+    // Extra samples of every row read from now on go to 'rows' (null: dropped).
+    void CarryExtras(ExtraRows* rows) { extras_ = rows; }
+
+protected:
+    // Splits interleaved file samples into a frame row and the extra samples;
+    // 'swap' turns red, green, blue into the frame's blue, green, red.
+    void Split(const unsigned char* pixels, unsigned char* row, bool swap, bool invert);
+
+    ImageDesc desc_;
+    Problem problem_;
+    ExtraRows* extras_ = nullptr;
+    std::vector<unsigned char> extraRow_;
+};
+
+class ImageWriter : public kelfrm::RowWriter {
+public:
+    // Completes the file after the last row. Returns false (see Error) when
+    // it could not be completed. A writer destroyed unfinished just closes.
+    virtual bool Finish() = 0;
+    const Problem& Error() const { return problem_; }
+
+protected:
+    // Joins a frame row and the next row of extra samples (the first
+    // 'keepExtras' of them; missing ones are 255) into interleaved samples.
+    void Join(const unsigned char* row, unsigned char* pixels, int keepExtras, bool swap, bool invert);
+
+    ImageDesc desc_;
+    Problem problem_;
+    ExtraRows* extras_ = nullptr;
+    std::vector<unsigned char> extraRow_;
+};
+
+// The type a file name's extension names, if any (.png .tif .tiff .jpg .jpeg
+// .pnm .pgm .ppm, in any case).
+std::optional<FileType> TypeFromExtension(const std::string& path);
+const char* TypeName(FileType type);       // "PNG", "TIFF", "JPEG", "PNM"
+const char* TypeExtension(FileType type);  // ".png", ".tif", ".jpg", ".pnm"
+// Whether this build reads and writes the type (PNM only on Windows).
+bool TypeAvailable(FileType type);
+
+// Opens an image for reading, by its content. Null on failure.
+std::unique_ptr<ImageReader> OpenImage(const std::string& path, Problem* problem);
+
+// Creates 'path' as an image of 'type' with the size and data type of 'desc'.
+// Null when the file cannot be created or 'type' cannot hold the image.
+std::unique_ptr<ImageWriter> CreateImage(const std::string& path, FileType type, const ImageDesc& desc,
+                                         ExtraRows* extras, Problem* problem);
+
+}  // namespace images

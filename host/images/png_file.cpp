@@ -1,0 +1,240 @@
+// PNG through libpng: grey and RGB, 8-bit, with or without alpha; palette,
+// low-bit-depth grey and transparency chunks expanded exactly on reading.
+//
+// libpng reports fatal errors by longjmp. Each guarded step is a plain
+// function over a plain record (PngRead, PngWrite) that holds no object with
+// a destructor between its setjmp and the calls it guards.
+#include <png.h>
+
+#include <cerrno>
+#include <csetjmp>
+#include <cstring>
+
+#include "codecs.h"
+
+namespace images {
+
+namespace {
+
+struct PngRecord {
+    png_structp png;
+    png_infop info;
+    std::FILE* file;
+    char message[256];
+};
+
+void OnPngError(png_structp png, png_const_charp text) {
+    PngRecord* record = static_cast<PngRecord*>(png_get_error_ptr(png));
+    std::snprintf(record->message, sizeof record->message, "%s", text);
+    png_longjmp(png, 1);
+}
+
+void OnPngWarning(png_structp, png_const_charp) {}
+
+void ReadPngBytes(png_structp png, png_bytep data, png_size_t length) {
+    PngRecord* record = static_cast<PngRecord*>(png_get_io_ptr(png));
+    if (std::fread(data, 1, length, record->file) != length)
+        png_error(png, std::ferror(record->file) ? std::strerror(errno) : "file is truncated");
+}
+
+void WritePngBytes(png_structp png, png_bytep data, png_size_t length) {
+    PngRecord* record = static_cast<PngRecord*>(png_get_io_ptr(png));
+    if (std::fwrite(data, 1, length, record->file) != length) png_error(png, std::strerror(errno));
+}
+
+void FlushPng(png_structp) {}
+
+struct PngHeader {
+    int width, height, bitDepth, channels, interlaced, colourType;
+};
+
+// Reads the header and sets up the expansions. False with record->message.
+bool PngReadHeader(PngRecord* r, PngHeader* h) {
+    r->png = png_create_read_struct(PNG_LIBPNG_VER_STRING, r, OnPngError, OnPngWarning);
+    if (r->png == nullptr) { std::snprintf(r->message, sizeof r->message, "out of memory"); return false; }
+    r->info = png_create_info_struct(r->png);
+    if (r->info == nullptr) { std::snprintf(r->message, sizeof r->message, "out of memory"); return false; }
+    if (setjmp(png_jmpbuf(r->png))) return false;
+    png_set_read_fn(r->png, r, ReadPngBytes);
+    png_set_user_limits(r->png, 0x7fffffff, 0x7fffffff);
+    png_read_info(r->png, r->info);
+    h->bitDepth = png_get_bit_depth(r->png, r->info);
+    h->colourType = png_get_color_type(r->png, r->info);
+    h->interlaced = png_get_interlace_type(r->png, r->info) != PNG_INTERLACE_NONE;
+    if (h->bitDepth == 16) return true;
+    if (h->colourType == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(r->png);
+    if (h->colourType == PNG_COLOR_TYPE_GRAY && h->bitDepth < 8) png_set_expand_gray_1_2_4_to_8(r->png);
+    if (png_get_valid(r->png, r->info, PNG_INFO_tRNS)) png_set_tRNS_to_alpha(r->png);
+    png_read_update_info(r->png, r->info);
+    h->width = static_cast<int>(png_get_image_width(r->png, r->info));
+    h->height = static_cast<int>(png_get_image_height(r->png, r->info));
+    h->channels = png_get_channels(r->png, r->info);
+    return true;
+}
+
+bool PngReadRow(PngRecord* r, unsigned char* pixels) {
+    if (setjmp(png_jmpbuf(r->png))) return false;
+    png_read_row(r->png, pixels, nullptr);
+    return true;
+}
+
+// Reads what follows the last row, so that a file cut short is noticed.
+bool PngReadEnd(PngRecord* r) {
+    if (setjmp(png_jmpbuf(r->png))) return false;
+    png_read_end(r->png, nullptr);
+    return true;
+}
+
+void PngReadClose(PngRecord* r) {
+    if (r->png != nullptr) png_destroy_read_struct(&r->png, r->info != nullptr ? &r->info : nullptr, nullptr);
+    r->png = nullptr;
+    r->info = nullptr;
+    if (r->file != nullptr) std::fclose(r->file);
+    r->file = nullptr;
+}
+
+bool PngWriteHeader(PngRecord* r, int width, int height, int colourType) {
+    r->png = png_create_write_struct(PNG_LIBPNG_VER_STRING, r, OnPngError, OnPngWarning);
+    if (r->png == nullptr) { std::snprintf(r->message, sizeof r->message, "out of memory"); return false; }
+    r->info = png_create_info_struct(r->png);
+    if (r->info == nullptr) { std::snprintf(r->message, sizeof r->message, "out of memory"); return false; }
+    if (setjmp(png_jmpbuf(r->png))) return false;
+    png_set_write_fn(r->png, r, WritePngBytes, FlushPng);
+    png_set_IHDR(r->png, r->info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8, colourType,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(r->png, r->info);
+    return true;
+}
+
+bool PngWriteRow(PngRecord* r, unsigned char* pixels) {
+    if (setjmp(png_jmpbuf(r->png))) return false;
+    png_write_row(r->png, pixels);
+    return true;
+}
+
+bool PngWriteEnd(PngRecord* r) {
+    if (setjmp(png_jmpbuf(r->png))) return false;
+    png_write_end(r->png, r->info);
+    return true;
+}
+
+void PngWriteClose(PngRecord* r) {
+    if (r->png != nullptr) png_destroy_write_struct(&r->png, r->info != nullptr ? &r->info : nullptr);
+    r->png = nullptr;
+    r->info = nullptr;
+    if (r->file != nullptr) std::fclose(r->file);
+    r->file = nullptr;
+}
+
+class PngReader final : public ImageReader {
+public:
+    explicit PngReader(std::FILE* file) { record_.file = file; }
+    ~PngReader() override { PngReadClose(&record_); }
+
+    bool Open() {
+        PngHeader h{};
+        if (!PngReadHeader(&record_, &h)) return Fail(Fault::Unreadable);
+        if (h.bitDepth == 16) return Fail(Fault::Unsupported, "16-bit images are not handled");
+        if (h.interlaced) return Fail(Fault::Unsupported, "interlaced PNG images are not handled");
+        desc_.type = FileType::Png;
+        desc_.width = h.width;
+        desc_.height = h.height;
+        desc_.dataType = h.channels >= 3 ? 3 : 0;
+        desc_.extraSamples = h.channels - ColourSamples(desc_.dataType);
+        pixels_.resize(static_cast<std::size_t>(h.width) * h.channels);
+        return true;
+    }
+
+    bool ReadRow(unsigned char* row) override {
+        if (record_.png == nullptr || problem_) return false;
+        if (!PngReadRow(&record_, pixels_.data())) return Fail(Fault::Unreadable);
+        Split(pixels_.data(), row, desc_.dataType == 3, false);
+        if (++rowsRead_ == desc_.height && !PngReadEnd(&record_)) return Fail(Fault::Unreadable);
+        return true;
+    }
+
+private:
+    bool Fail(Fault fault, const char* text = nullptr) {
+        problem_.Set(fault, text != nullptr ? text : record_.message);
+        PngReadClose(&record_);
+        return false;
+    }
+
+    PngRecord record_{};
+    std::vector<unsigned char> pixels_;
+    int rowsRead_ = 0;
+};
+
+class PngWriter final : public ImageWriter {
+public:
+    PngWriter(std::FILE* file, const ImageDesc& desc, ExtraRows* extras) {
+        record_.file = file;
+        desc_ = desc;
+        extras_ = extras;
+        keep_ = desc.extraSamples > 0 ? 1 : 0;
+        pixels_.resize(static_cast<std::size_t>(desc.width) * (ColourSamples(desc.dataType) + keep_));
+    }
+    ~PngWriter() override { PngWriteClose(&record_); }
+
+    bool Start() {
+        int type = desc_.dataType == 3 ? (keep_ ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB)
+                                       : (keep_ ? PNG_COLOR_TYPE_GRAY_ALPHA : PNG_COLOR_TYPE_GRAY);
+        return PngWriteHeader(&record_, desc_.width, desc_.height, type) || Fail();
+    }
+
+    bool WriteRow(const unsigned char* row) override {
+        if (record_.png == nullptr || problem_) return false;
+        Join(row, pixels_.data(), keep_, desc_.dataType == 3, false);
+        return PngWriteRow(&record_, pixels_.data()) || Fail();
+    }
+
+    bool Finish() override {
+        if (record_.png == nullptr || problem_) return false;
+        if (!PngWriteEnd(&record_)) return Fail();
+        std::FILE* file = record_.file;
+        record_.file = nullptr;
+        PngWriteClose(&record_);
+        bool ok = std::fflush(file) == 0 && !std::ferror(file);
+        if (std::fclose(file) != 0) ok = false;
+        if (!ok) problem_.Set(Fault::WriteFailed, std::strerror(errno));
+        return ok;
+    }
+
+private:
+    bool Fail() {
+        problem_.Set(Fault::WriteFailed, record_.message);
+        PngWriteClose(&record_);
+        return false;
+    }
+
+    PngRecord record_{};
+    std::vector<unsigned char> pixels_;
+    int keep_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<ImageReader> OpenPng(std::FILE* file, Problem* problem) {
+    auto reader = std::make_unique<PngReader>(file);
+    if (!reader->Open()) {
+        *problem = reader->Error();
+        return nullptr;
+    }
+    return reader;
+}
+
+std::unique_ptr<ImageWriter> CreatePng(std::FILE* file, const ImageDesc& desc, ExtraRows* extras, Problem* problem) {
+    if (desc.dataType != 0 && desc.dataType != 3) {
+        std::fclose(file);
+        problem->Set(Fault::Unsupported, "PNG files cannot hold CMYK images");
+        return nullptr;
+    }
+    auto writer = std::make_unique<PngWriter>(file, desc, extras);
+    if (!writer->Start()) {
+        *problem = writer->Error();
+        return nullptr;
+    }
+    return writer;
+}
+
+}  // namespace images
