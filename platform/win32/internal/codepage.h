@@ -1,0 +1,15 @@
+// The ANSI code page of the layer, for the parts of it that must follow it
+// (SM_DBCSENABLED, text conversions).
+#pragma once
+
+#include <windows.h>
+
+namespace win32 {
+
+// 1252 or 932: the test kit's setting, else WIN32_ACP at start-up, else 1252.
+UINT AnsiCodePage();
+
+// True when the code page has double-byte characters (932).
+bool IsDoubleByteCodePage(UINT codePage);
+
+}  // namespace win32

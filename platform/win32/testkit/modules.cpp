@@ -1,0 +1,11 @@
+#include "platform/win32/testkit/modules.h"
+
+#include "platform/win32/internal/module.h"
+
+namespace win32::testkit {
+
+HINSTANCE RegisterStaticModule(const char* fileName, const void* resources, size_t size) {
+    return win32::RegisterModule(fileName, resources, size);
+}
+
+}  // namespace win32::testkit

@@ -1,0 +1,20 @@
+// Modules for tests that link the module's code statically.
+#pragma once
+
+#include <windows.h>
+
+#include <cstddef>
+
+#ifndef WIN32_TESTKIT_API
+#define WIN32_TESTKIT_API __attribute__((visibility("default")))
+#endif
+
+namespace win32::testkit {
+
+// Registers a module that is already in memory: an HINSTANCE with that file
+// name and those compiled resources (.res data, read in place and never
+// copied, so they must outlive the module). It has no DllMain and is never
+// freed. Null when the resources are malformed.
+WIN32_TESTKIT_API HINSTANCE RegisterStaticModule(const char* fileName, const void* resources, size_t size);
+
+}  // namespace win32::testkit
