@@ -1,0 +1,20 @@
+// The module's life in the process: what happens when it is loaded and unloaded.
+#include <windows.h>
+
+#include "plugin/module_state.h"
+#include "support/code_page.h"
+
+// On Windows the DLL entry point; elsewhere the layer calls it from
+// LoadLibraryA and FreeLibrary. Attach always succeeds.
+extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) {
+    (void)reserved;
+    switch (reason) {
+    case DLL_PROCESS_ATTACH:
+        SetModuleInstance(instance);
+        CaptureCodePage();
+        break;
+    case DLL_PROCESS_DETACH:
+        break;
+    }
+    return TRUE;
+}

@@ -1,1 +1,0 @@
-int fx_placeholder_symbol;
