@@ -1,0 +1,44 @@
+// One run of the effect over one image file: the host's run phase.
+//
+// The input is read and the output written row by row through file-backed
+// frames. The output goes to a temporary file beside it and is renamed over
+// the output only when the run completed; a stopped or failed run leaves no
+// output and never touches the input.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "effect_module.h"
+#include "exit_codes.h"
+#include "image_file.h"
+#include "kelfrm40/file_frame.h"
+#include "progress.h"
+
+namespace fxhost {
+
+struct ApplyJob {
+    std::string input;   // "-": standard input
+    std::string output;  // "-": standard output
+    std::optional<images::FileType> format;  // output type; else by the output's extension, else the input's
+    std::string params;  // the module's parameter string
+    bool autoLevels = false;  // choose the levels from the image itself (replaces params)
+    int stopAtRow = -1;  // ask the module to stop before this row (tests); -1: never
+};
+
+struct ApplyOutcome {
+    int exitCode = kExitOk;
+    std::string error;       // one line, naming the file; empty on success
+    std::string params;      // the parameter string the run used
+    std::string autoReport;  // with autoLevels: the level chosen for each channel
+    kelfrm::FrameMemory source, destination;  // what the frames held
+};
+
+// Runs the effect of 'module' over job.input into job.output. Never throws;
+// every failure comes back as an exit code and a message.
+ApplyOutcome ApplyFile(const EffectModule& module, const ApplyJob& job, ProgressBar* progress);
+
+// The row at which the FXHOST_STOP_AT_ROW variable asks runs to stop, or -1.
+int StopRowFromEnvironment();
+
+}  // namespace fxhost

@@ -1,0 +1,35 @@
+// The tool's three commands, after the command line has been read.
+// Each returns the tool's exit code (exit_codes.h) and prints its own errors,
+// one line each, on standard error.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "image_file.h"
+#include "levels.h"
+
+namespace fxhost {
+
+struct ApplyOptions {
+    std::vector<std::string> inputs;
+    std::string output;     // -o
+    std::string folder;     // -d
+    std::optional<images::FileType> format;
+    std::optional<std::string> params;
+    LevelOptions levels;
+    bool autoLevels = false;
+    std::string plugin;     // empty: the module beside the tool
+    int jobs = 1;
+    bool quiet = false;
+};
+
+int RunApply(const ApplyOptions& options);
+int RunInfo(const std::string& plugin);
+int RunDemo(const std::string& folder, const std::string& plugin);
+
+// Prints "fxhost: <text>" on standard error.
+void Complain(const std::string& text);
+
+}  // namespace fxhost

@@ -1,0 +1,125 @@
+// Loading the module and reading what it says about itself.
+#include "effect_module.h"
+
+#include <cstring>
+#include <vector>
+
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
+namespace fxhost {
+
+namespace {
+
+template <typename T>
+void Find(HMODULE handle, const char* name, T* entry) {
+    *entry = reinterpret_cast<T>(reinterpret_cast<void (*)()>(GetProcAddress(handle, name)));
+}
+
+// Formats a string resource holding "%d" fields (and "%%") with 'values'.
+std::string FormatNumbers(const std::string& pattern, const std::vector<int>& values) {
+    std::string out;
+    std::size_t next = 0;
+    for (std::size_t i = 0; i < pattern.size(); ++i) {
+        if (pattern[i] == '%' && i + 1 < pattern.size() && pattern[i + 1] == 'd') {
+            out += std::to_string(next < values.size() ? values[next] : 0);
+            ++next;
+            ++i;
+        } else if (pattern[i] == '%' && i + 1 < pattern.size() && pattern[i + 1] == '%') {
+            out += '%';
+            ++i;
+        } else {
+            out += pattern[i];
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+bool EffectModule::Load(const std::string& modulePath, std::string* error) {
+    Unload();
+    path = modulePath;
+    handle = LoadLibraryA(modulePath.c_str());
+    if (handle == nullptr) {
+        *error = "cannot load the module '" + modulePath + "'";
+        return false;
+    }
+    Find(handle, "FXQuery", &query);
+    Find(handle, "FXBeginEffect", &beginEffect);
+    Find(handle, "FXApplyEffect", &applyEffect);
+    Find(handle, "FXEndEffect", &endEffect);
+    Find(handle, "FXBeginParms", &beginParms);
+    Find(handle, "FXGetParms", &getParms);
+    Find(handle, "FXEndParms", &endParms);
+    Find(handle, "DlgProc", &dlgProc);
+    Find(handle, "DllRegisterServer", &registerServer);
+    if (beginEffect == nullptr || applyEffect == nullptr || endEffect == nullptr) {
+        *error = "the module '" + modulePath + "' lacks the run phase's entry points";
+        Unload();
+        return false;
+    }
+    return true;
+}
+
+void EffectModule::Unload() {
+    if (handle != nullptr) FreeLibrary(handle);
+    handle = nullptr;
+    query = nullptr;
+    beginEffect = nullptr;
+    applyEffect = nullptr;
+    endEffect = nullptr;
+    beginParms = nullptr;
+    getParms = nullptr;
+    endParms = nullptr;
+    dlgProc = nullptr;
+    registerServer = nullptr;
+}
+
+std::string EffectModule::String(unsigned id) const {
+    if (handle == nullptr) return {};
+    char buffer[1024];
+    int length = LoadStringA(static_cast<HINSTANCE>(handle), id, buffer, sizeof buffer);
+    return length > 0 ? std::string(buffer, static_cast<std::size_t>(length)) : std::string();
+}
+
+std::string DefaultModulePath() {
+    std::string self;
+#ifdef _WIN32
+    char buffer[MAX_PATH];
+    DWORD length = GetModuleFileNameA(nullptr, buffer, sizeof buffer);
+    self.assign(buffer, length);
+    const char* moduleName = "threshold.dll";
+#else
+    std::vector<char> buffer(4096);
+    ssize_t length = readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
+    if (length > 0) self.assign(buffer.data(), static_cast<std::size_t>(length));
+    const char* moduleName = "libthreshold.so";
+#endif
+    std::size_t slash = self.find_last_of("/\\");
+    std::string folder = slash == std::string::npos ? std::string(".") : self.substr(0, slash);
+    return folder + "/" + moduleName;
+}
+
+std::string DefaultParameters(const EffectModule& module) {
+    if (module.getParms != nullptr) {
+        ParmsRecord record{};
+        char* text = module.getParms(&record);
+        if (text != nullptr) {
+            std::string result = text;
+            // The string is the host's now: a block of the module's allocator.
+            HGLOBAL block = GlobalHandle(text);
+            if (block != nullptr) {
+                GlobalUnlock(block);
+                GlobalFree(block);
+            }
+            return result;
+        }
+    }
+    std::string pattern = module.String(102);
+    if (pattern.empty()) return {};
+    return FormatNumbers(pattern, {1, 50, 50, 50, 50});
+}
+
+}  // namespace fxhost

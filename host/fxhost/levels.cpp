@@ -1,0 +1,91 @@
+// Levels and their cut-offs, the parameter string, and Otsu's method.
+#include "levels.h"
+
+#include <cstdlib>
+
+namespace fxhost {
+
+int CutOffForLevel(int level) {
+    int threshold = level == 0 ? 100 : 101 - level;
+    return (threshold * 255 + 50) / 100;
+}
+
+int LevelForCutOff(int cut) {
+    int best = 1;
+    for (int level = 2; level <= 100; ++level)
+        if (std::abs(CutOffForLevel(level) - cut) < std::abs(CutOffForLevel(best) - cut)) best = level;
+    return best;
+}
+
+std::string FormatParams(const Levels& levels) {
+    std::string text = std::to_string(levels.locked);
+    for (int level : levels.level) text += " " + std::to_string(level);
+    return text;
+}
+
+namespace {
+
+// Picks the one option given for a level, if any; false when several are.
+bool PickOne(std::initializer_list<std::pair<const char*, const std::optional<int>*>> options,
+             std::optional<int>* value, std::string* error) {
+    const char* chosen = nullptr;
+    for (const auto& [name, option] : options) {
+        if (!option->has_value()) continue;
+        if (chosen != nullptr) {
+            *error = std::string("--") + chosen + " and --" + name + " both set the same level";
+            return false;
+        }
+        chosen = name;
+        *value = **option;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool ComposeLevels(const LevelOptions& o, Levels* levels, std::string* error) {
+    *levels = Levels{};
+    if (o.all) levels->level.fill(*o.all);
+    std::array<std::optional<int>, 4> own;
+    if (!PickOne({{"grey", &o.grey}, {"red", &o.red}, {"cyan", &o.cyan}}, &own[0], error) ||
+        !PickOne({{"green", &o.green}, {"magenta", &o.magenta}}, &own[1], error) ||
+        !PickOne({{"blue", &o.blue}, {"yellow", &o.yellow}}, &own[2], error) ||
+        !PickOne({{"black", &o.black}}, &own[3], error))
+        return false;
+    for (int i = 0; i < 4; ++i) {
+        if (!own[i]) continue;
+        levels->level[i] = *own[i];
+        levels->locked = 0;
+    }
+    return true;
+}
+
+std::optional<int> OtsuCutOff(const std::array<uint64_t, 256>& histogram) {
+    double total = 0, sum = 0;
+    int distinct = 0;
+    for (int v = 0; v < 256; ++v) {
+        total += static_cast<double>(histogram[v]);
+        sum += static_cast<double>(v) * static_cast<double>(histogram[v]);
+        if (histogram[v] != 0) ++distinct;
+    }
+    if (distinct < 2) return std::nullopt;
+    // Class 0 holds the values 0..t, class 1 the values above; the best t
+    // maximises the variance between the classes' means.
+    double weight0 = 0, sum0 = 0, bestVariance = -1;
+    int bestT = 0;
+    for (int t = 0; t < 255; ++t) {
+        weight0 += static_cast<double>(histogram[t]);
+        sum0 += static_cast<double>(t) * static_cast<double>(histogram[t]);
+        double weight1 = total - weight0;
+        if (weight0 == 0 || weight1 == 0) continue;
+        double mean0 = sum0 / weight0, mean1 = (sum - sum0) / weight1;
+        double variance = weight0 * weight1 * (mean0 - mean1) * (mean0 - mean1);
+        if (variance > bestVariance) {
+            bestVariance = variance;
+            bestT = t;
+        }
+    }
+    return bestT + 1;
+}
+
+}  // namespace fxhost

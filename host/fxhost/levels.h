@@ -1,0 +1,49 @@
+// Levels, cut-offs and the parameter string, from the host's side.
+//
+// A level L gives the threshold 101 - L (level 0 counts as 1) and the
+// cut-off (threshold * 255 + 50) / 100: channel values at or above the
+// cut-off become 255, the others 0. Level 101 copies the channel.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace fxhost {
+
+// Cut-off of a level from 0 to 100.
+int CutOffForLevel(int level);
+
+// The level from 1 to 100 whose cut-off is nearest to 'cut'; ties go to the
+// lower level.
+int LevelForCutOff(int cut);
+
+// The five fields of the parameter string, in its order.
+struct Levels {
+    int locked = 1;
+    std::array<int, 4> level = {50, 50, 50, 50};  // level1 .. level4
+};
+
+std::string FormatParams(const Levels& levels);
+
+// The friendly options, each of them set or not; every one is 0 to 100.
+struct LevelOptions {
+    std::optional<int> all;                        // --level
+    std::optional<int> grey, red, cyan;            // level1
+    std::optional<int> green, magenta;             // level2
+    std::optional<int> blue, yellow;               // level3
+    std::optional<int> black;                      // level4
+};
+
+// Composes the parameter string from the options: the defaults (locked, all
+// 50), then --level for every level, then each channel's own option, which
+// unlocks the sliders. False with 'error' when two options set one level.
+bool ComposeLevels(const LevelOptions& options, Levels* levels, std::string* error);
+
+// Otsu's threshold of a 256-bin histogram: the cut-off (first value that
+// becomes 255) that best separates the values into two classes. Empty when
+// the histogram holds fewer than two distinct values.
+std::optional<int> OtsuCutOff(const std::array<uint64_t, 256>& histogram);
+
+}  // namespace fxhost

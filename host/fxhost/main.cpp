@@ -1,0 +1,126 @@
+// fxhost: runs the Threshold effect module over image files, as a host
+// editor would, and shows what the module tells a host about itself.
+#include <CLI/CLI.hpp>
+
+#include "commands.h"
+#include "exit_codes.h"
+
+namespace {
+
+const char* const kExitCodes =
+    "Exit codes:\n"
+    "  0  success\n"
+    "  1  usage error, or input and output are the same file\n"
+    "  2  unreadable input: missing, not an image, truncated or corrupt\n"
+    "  3  unsupported image: 16-bit samples, TIFF palette or bilevel, interlaced PNG,\n"
+    "     or an output type that cannot hold the image (CMYK as PNG or PNM)\n"
+    "  4  stopped by Ctrl-C; nothing was written\n"
+    "  5  output cannot be written (missing folder, disk full, no permission)\n"
+    "  6  the module cannot be loaded or failed its run\n"
+    "With several inputs every failed file is reported and the batch goes on;\n"
+    "the exit code is that of the first input that failed.\n";
+
+const char* const kFileTypes =
+    "File types (8-bit samples; alpha is carried through unchanged):\n"
+    "  PNG   grey, RGB, with or without alpha; palette and 1, 2, 4-bit grey are\n"
+    "        expanded exactly to RGB and grey\n"
+    "  TIFF  grey, RGB, CMYK (separated); strips or tiles; written in strips with\n"
+    "        the input's compression (none, LZW, Deflate, PackBits; else LZW)\n"
+    "  JPEG  grey, RGB, CMYK; CMYK keeps the input's convention (Adobe inverted or\n"
+    "        not); written at quality 95\n"
+    "  PNM   binary PGM (grey) and PPM (RGB), maxval 255\n"
+    "The input's type is found from its content. The output has the input's type\n"
+    "unless --format or the output name's extension (.png .tif .tiff .jpg .jpeg\n"
+    ".pnm .pgm .ppm) says otherwise.\n";
+
+std::optional<images::FileType> ParseFormat(const std::string& name) {
+    if (name == "png") return images::FileType::Png;
+    if (name == "tiff" || name == "tif") return images::FileType::Tiff;
+    if (name == "jpeg" || name == "jpg") return images::FileType::Jpeg;
+    if (name == "pnm" || name == "pgm" || name == "ppm") return images::FileType::Pnm;
+    return std::nullopt;
+}
+
+void AddLevel(CLI::App* app, const char* name, std::optional<int>* value, const char* what) {
+    app->add_option_function<int>(name, [value](const int& v) { *value = v; }, what)
+        ->check(CLI::Range(0, 100))
+        ->type_name("N");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CLI::App app{"fxhost: runs the Threshold effect over image files. Every colour channel of every\n"
+                 "pixel becomes 255 where it is at or above its level's cut-off, else 0.",
+                 "fxhost"};
+    app.require_subcommand(1);
+    app.footer(kExitCodes);
+
+    fxhost::ApplyOptions apply;
+    std::string format;
+    CLI::App* applyCommand = app.add_subcommand("apply", "threshold image files");
+    applyCommand->add_option("inputs", apply.inputs, "input files; - reads standard input")->required()->type_name("FILE...");
+    applyCommand->add_option("-o,--output", apply.output, "output file for a single input; - writes standard output")
+        ->type_name("FILE");
+    applyCommand->add_option("-d,--dir", apply.folder, "folder for the outputs of several inputs, each keeping its name")
+        ->type_name("DIR");
+    applyCommand->add_option("--format", format, "output type: png, tiff, jpeg or pnm (default: by the output's\n"
+                                                 "extension, else the input's type)")
+        ->check(CLI::IsMember({"png", "tiff", "tif", "jpeg", "jpg", "pnm", "pgm", "ppm"}))
+        ->type_name("TYPE");
+    applyCommand->add_option("--params", apply.params,
+                             "the module's own parameter string: locked, then levels 1 to 4 (grey/red/cyan,\n"
+                             "green/magenta, blue/yellow, black); default \"1 50 50 50 50\". Passed as given:\n"
+                             "level 101 copies a channel, above 101 gives all 255, below 0 all 0")
+        ->type_name("TEXT");
+    AddLevel(applyCommand, "--level", &apply.levels.all, "every level, sliders locked (0 to 100, default 50)");
+    AddLevel(applyCommand, "--grey,--gray", &apply.levels.grey, "level of a grey image (0 to 100)");
+    AddLevel(applyCommand, "--red", &apply.levels.red, "red level of an RGB image (0 to 100)");
+    AddLevel(applyCommand, "--green", &apply.levels.green, "green level (0 to 100)");
+    AddLevel(applyCommand, "--blue", &apply.levels.blue, "blue level (0 to 100)");
+    AddLevel(applyCommand, "--cyan", &apply.levels.cyan, "cyan level of a CMYK image (0 to 100)");
+    AddLevel(applyCommand, "--magenta", &apply.levels.magenta, "magenta level (0 to 100)");
+    AddLevel(applyCommand, "--yellow", &apply.levels.yellow, "yellow level (0 to 100)");
+    AddLevel(applyCommand, "--black", &apply.levels.black, "black level of a CMYK image (0 to 100)");
+    applyCommand->add_flag("--auto", apply.autoLevels,
+                           "choose each channel's level from the image (Otsu's method on its histogram,\n"
+                           "mapped to the level with the nearest cut-off) and print them");
+    applyCommand->add_option("--plugin", apply.plugin, "the effect module (default: the one beside fxhost)")
+        ->type_name("PATH");
+    applyCommand->add_option("-j,--jobs", apply.jobs, "files processed at once (1 to 64, default 1)")
+        ->check(CLI::Range(1, 64))
+        ->type_name("N");
+    applyCommand->add_flag("-q,--quiet", apply.quiet, "no progress bar (it shows only when standard error is a terminal)");
+    applyCommand->footer(std::string("Each channel's cut-off is (threshold * 255 + 50) / 100 with threshold = 101 - level\n"
+                                     "(level 0 counts as 1): level 50 cuts at 130, level 100 at 3.\n"
+                                     "Per-channel options start from --level (default 50) and unlock the sliders.\n"
+                                     "Ctrl-C stops the run; no output is written.\n\n") +
+                         kFileTypes + "\n" + kExitCodes);
+
+    std::string infoPlugin;
+    CLI::App* infoCommand = app.add_subcommand("info", "show what the module tells a host: queries, exports, name, defaults");
+    infoCommand->add_option("--plugin", infoPlugin, "the effect module (default: the one beside fxhost)")->type_name("PATH");
+    infoCommand->footer(kExitCodes);
+
+    std::string demoFolder = "out/demo";
+    std::string demoPlugin;
+    CLI::App* demoCommand = app.add_subcommand("demo", "write grey, RGB and CMYK test charts and their thresholded results");
+    demoCommand->add_option("dir", demoFolder, "folder for the charts (default out/demo; created when missing)")
+        ->type_name("DIR");
+    demoCommand->add_option("--plugin", demoPlugin, "the effect module (default: the one beside fxhost)")->type_name("PATH");
+    demoCommand->footer(kExitCodes);
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        int code = app.exit(e);
+        return code == 0 ? fxhost::kExitOk : fxhost::kExitUsage;
+    }
+
+    if (applyCommand->parsed()) {
+        if (!format.empty()) apply.format = ParseFormat(format);
+        return fxhost::RunApply(apply);
+    }
+    if (infoCommand->parsed()) return fxhost::RunInfo(infoPlugin);
+    return fxhost::RunDemo(demoFolder, demoPlugin);
+}

@@ -1,0 +1,47 @@
+// Progress on standard error and the stop request.
+//
+// Ctrl-C (SIGINT) only sets a flag; the module's progress callback reads it
+// and asks the module to stop before its next row, so every run ends through
+// its normal path and cleans up after itself.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+
+namespace fxhost {
+
+// Makes SIGINT request a stop. Cannot fail.
+void InstallInterruptHandler();
+bool StopRequested();
+void RequestStop();
+
+// A one-line bar: rows done of all rows, percent and rows a second. Safe to
+// advance from several threads; draws at most ten times a second and only
+// when enabled (standard error is a terminal and --quiet is not given).
+class ProgressBar {
+public:
+    explicit ProgressBar(bool enabled);
+    ~ProgressBar() { Finish(); }
+
+    void AddRows(int64_t rows) { total_ += rows; }
+    void Advance(int64_t rows);
+    // Clears the bar's line; safe to call twice.
+    void Finish();
+
+private:
+    void Draw();
+
+    bool enabled_;
+    bool drawn_ = false;
+    std::atomic<int64_t> total_{0};
+    std::atomic<int64_t> done_{0};
+    std::atomic_flag drawing_ = ATOMIC_FLAG_INIT;
+    std::atomic<int64_t> lastDrawMs_{-1000};
+    std::chrono::steady_clock::time_point start_;
+};
+
+// Whether standard error is a terminal.
+bool StderrIsTerminal();
+
+}  // namespace fxhost
