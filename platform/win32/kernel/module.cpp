@@ -123,7 +123,9 @@ HINSTANCE RegisterModule(const char* fileName, const void* resources, size_t siz
 }  // namespace win32
 
 void Win32AnnounceModule(DLLMAIN_PROC dllMain, const void* resources, size_t resourcesSize) {
-    const void* inside = resources ? resources : reinterpret_cast<const void*>(dllMain);
+    // The object is found by an address inside it: DllMain's code, else the
+    // resources (which may also live on the heap).
+    const void* inside = dllMain ? reinterpret_cast<const void*>(dllMain) : resources;
     Dl_info info{};
     if (!inside || !dladdr(inside, &info) || !info.dli_fname) return;
     Announcements& announcements = TheAnnouncements();
