@@ -17,7 +17,6 @@
 #include <string>
 
 #include "platform/win32/internal/codepage.h"
-#include "platform/win32/testkit/codepage.h"
 
 namespace {
 
@@ -139,19 +138,15 @@ namespace win32 {
 
 UINT AnsiCodePage() { return Setting().load(); }
 
-bool IsDoubleByteCodePage(UINT codePage) { return Resolve(codePage) == kJapanese; }
-
-}  // namespace win32
-
-namespace win32::testkit {
-
 bool SetAnsiCodePage(UINT codePage) {
     if (!Known(codePage)) return false;
     Setting().store(codePage);
     return true;
 }
 
-}  // namespace win32::testkit
+bool IsDoubleByteCodePage(UINT codePage) { return Resolve(codePage) == kJapanese; }
+
+}  // namespace win32
 
 BOOL GetCPInfo(UINT codePage, LPCPINFO info) {
     UINT resolved = Resolve(codePage);
