@@ -124,7 +124,7 @@ public:
                 return Fail(Fault::Unreadable, TakeTiffError("file is truncated"));
             pixels = band_.data();
         }
-        Split(pixels, row, false, false);
+        Split(pixels, row, desc_.dataType == 3, false);
         ++row_;
         return true;
     }
@@ -198,7 +198,7 @@ public:
 
     bool WriteRow(const unsigned char* row) override {
         if (tiff_ == nullptr || problem_ || row_ >= static_cast<uint32_t>(desc_.height)) return false;
-        Join(row, pixels_.data(), desc_.extraSamples, false, false);
+        Join(row, pixels_.data(), desc_.extraSamples, desc_.dataType == 3, false);
         if (TIFFWriteScanline(tiff_, pixels_.data(), row_, 0) < 0) return Fail(TakeTiffError("write failed"));
         ++row_;
         return true;

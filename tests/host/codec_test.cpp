@@ -1,0 +1,281 @@
+// The codecs against files made and read by the format libraries directly.
+#include <gtest/gtest.h>
+
+#include <tiffio.h>
+
+#include <cstdlib>
+
+#include "image_file.h"
+#include "scratch.h"
+#include "test_images.h"
+
+namespace {
+
+using hosttest::Picture;
+using images::Fault;
+using images::FileType;
+
+// Reads a whole image through OpenImage: frame rows and extra samples.
+struct Decoded {
+    images::ImageDesc desc;
+    std::vector<uint8_t> rows, extras;
+};
+
+bool DecodeWithCodec(const std::string& path, Decoded* out, images::Problem* problem) {
+    std::unique_ptr<images::ImageReader> reader = images::OpenImage(path, problem);
+    if (!reader) return false;
+    images::ExtraRows extras;
+    reader->CarryExtras(&extras);
+    out->desc = reader->Desc();
+    const size_t rowBytes = static_cast<size_t>(out->desc.width) * images::ColourSamples(out->desc.dataType);
+    const size_t extraBytes = static_cast<size_t>(out->desc.width) * out->desc.extraSamples;
+    std::vector<uint8_t> row(rowBytes), extra(extraBytes);
+    for (int y = 0; y < out->desc.height; ++y) {
+        if (!reader->ReadRow(row.data())) {
+            *problem = reader->Error();
+            return false;
+        }
+        out->rows.insert(out->rows.end(), row.begin(), row.end());
+        if (extraBytes > 0 && extras.Pop(extra.data(), extraBytes)) out->extras.insert(out->extras.end(), extra.begin(), extra.end());
+    }
+    EXPECT_EQ(extras.Count(), 0u);
+    return true;
+}
+
+// What frame rows should hold for a picture in file order.
+std::vector<uint8_t> FrameRows(const Picture& p, int colour, bool invert) {
+    std::vector<uint8_t> rows;
+    for (int i = 0; i < p.width * p.height; ++i)
+        for (int c = 0; c < colour; ++c) {
+            int from = colour == 3 ? 2 - c : c;  // RGB rows are stored blue, green, red
+            uint8_t v = p.samples[static_cast<size_t>(i) * p.channels + from];
+            rows.push_back(invert ? 255 - v : v);
+        }
+    return rows;
+}
+
+std::vector<uint8_t> ExtraSamples(const Picture& p, int colour) {
+    std::vector<uint8_t> extras;
+    for (size_t i = 0; i < p.samples.size(); ++i)
+        if (static_cast<int>(i % p.channels) >= colour) extras.push_back(p.samples[i]);
+    return extras;
+}
+
+enum class Maker { Png, TiffStrips, TiffTiles, JpegAdobe, JpegPlain, Pnm };
+
+struct ReadCase {
+    const char* name;
+    Maker maker;
+    int channels, colour, dataType, compression;
+};
+
+bool Make(const ReadCase& c, const std::string& path, const Picture& p) {
+    switch (c.maker) {
+    case Maker::Png: return hosttest::WritePng(path, p);
+    case Maker::TiffStrips: return hosttest::WriteTiff(path, p, c.compression, false, c.channels > c.colour);
+    case Maker::TiffTiles: return hosttest::WriteTiff(path, p, c.compression, true, c.channels > c.colour);
+    case Maker::JpegAdobe: return hosttest::WriteJpeg(path, p, true);
+    case Maker::JpegPlain: return hosttest::WriteJpeg(path, p, false);
+    case Maker::Pnm: return hosttest::WritePnm(path, p);
+    }
+    return false;
+}
+
+TEST(Codecs, ReadEveryFormatAndDataTypeIntoFrameRows) {
+    const ReadCase cases[] = {
+        {"grey.png", Maker::Png, 1, 1, 0, 0},
+        {"grey-alpha.png", Maker::Png, 2, 1, 0, 0},
+        {"rgb.png", Maker::Png, 3, 3, 3, 0},
+        {"rgba.png", Maker::Png, 4, 3, 3, 0},
+        {"grey.tif", Maker::TiffStrips, 1, 1, 0, COMPRESSION_NONE},
+        {"rgb-lzw-tiles.tif", Maker::TiffTiles, 3, 3, 3, COMPRESSION_LZW},
+        {"rgba-deflate.tif", Maker::TiffStrips, 4, 3, 3, COMPRESSION_ADOBE_DEFLATE},
+        {"cmyk-packbits.tif", Maker::TiffStrips, 4, 4, 4, COMPRESSION_PACKBITS},
+        {"cmyk-deflate-tiles.tif", Maker::TiffTiles, 4, 4, 4, COMPRESSION_ADOBE_DEFLATE},
+        {"grey.jpg", Maker::JpegAdobe, 1, 1, 0, 0},
+        {"rgb.jpg", Maker::JpegAdobe, 3, 3, 3, 0},
+        {"cmyk-adobe.jpg", Maker::JpegAdobe, 4, 4, 4, 0},
+        {"cmyk-plain.jpg", Maker::JpegPlain, 4, 4, 4, 0},
+        {"grey.pgm", Maker::Pnm, 1, 1, 0, 0},
+        {"rgb.ppm", Maker::Pnm, 3, 3, 3, 0},
+    };
+    hosttest::Scratch scratch;
+    for (const ReadCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = scratch.Path(c.name);
+        Picture p = hosttest::Pattern(37, 21, c.channels);  // odd sizes: partial tiles and strips
+        ASSERT_TRUE(Make(c, path, p));
+        bool jpeg = c.maker == Maker::JpegAdobe || c.maker == Maker::JpegPlain;
+        if (jpeg) ASSERT_TRUE(hosttest::ReadJpeg(path, &p));  // compare with what the library decodes
+        Decoded got;
+        images::Problem problem;
+        ASSERT_TRUE(DecodeWithCodec(path, &got, &problem)) << problem.text;
+        EXPECT_EQ(got.desc.width, 37);
+        EXPECT_EQ(got.desc.height, 21);
+        EXPECT_EQ(got.desc.dataType, c.dataType);
+        EXPECT_EQ(got.desc.extraSamples, c.channels - c.colour);
+        bool inverted = c.maker == Maker::JpegAdobe && c.colour == 4;
+        EXPECT_EQ(got.desc.cmykInverted, inverted);
+        EXPECT_EQ(got.rows, FrameRows(p, c.colour, inverted));
+        EXPECT_EQ(got.extras, ExtraSamples(p, c.colour));
+    }
+}
+
+// Writes frame rows through CreateImage and reads the file back with the library.
+TEST(Codecs, WriteEveryFormatFromFrameRows) {
+    struct WriteCase {
+        const char* name;
+        FileType type;
+        int channels, colour;
+    } cases[] = {
+        {"grey.png", FileType::Png, 1, 1},   {"rgba.png", FileType::Png, 4, 3},
+        {"grey.tif", FileType::Tiff, 1, 1},  {"rgb-alpha.tif", FileType::Tiff, 4, 3},
+        {"cmyk.tif", FileType::Tiff, 4, 4},  {"grey.pgm", FileType::Pnm, 1, 1},
+        {"rgb.ppm", FileType::Pnm, 3, 3},
+    };
+    hosttest::Scratch scratch;
+    for (const WriteCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Picture p = hosttest::Pattern(19, 17, c.channels);
+        images::ImageDesc desc;
+        desc.type = c.type;
+        desc.width = p.width;
+        desc.height = p.height;
+        desc.dataType = c.colour == 1 ? 0 : c.colour;
+        desc.extraSamples = c.channels - c.colour;
+        images::ExtraRows extras;
+        images::Problem problem;
+        const std::string path = scratch.Path(c.name);
+        auto writer = images::CreateImage(path, c.type, desc, &extras, &problem);
+        ASSERT_TRUE(writer) << problem.text;
+        std::vector<uint8_t> rows = FrameRows(p, c.colour, false), extra = ExtraSamples(p, c.colour);
+        const size_t rowBytes = rows.size() / p.height, extraBytes = extra.size() / p.height;
+        for (int y = 0; y < p.height; ++y) {
+            if (extraBytes > 0) extras.Push(&extra[y * extraBytes], extraBytes);
+            ASSERT_TRUE(writer->WriteRow(&rows[y * rowBytes]));
+        }
+        ASSERT_TRUE(writer->Finish()) << writer->Error().text;
+        Picture back;
+        bool read = c.type == FileType::Png ? hosttest::ReadPng(path, &back)
+                    : c.type == FileType::Tiff ? hosttest::ReadTiff(path, &back)
+                                               : hosttest::ReadPnm(path, &back);
+        ASSERT_TRUE(read);
+        EXPECT_EQ(back.channels, c.channels);
+        EXPECT_EQ(back.samples, p.samples);
+    }
+}
+
+// CMYK JPEG output keeps the input's convention: Adobe-inverted stays
+// inverted with the marker, plain stays plain.
+TEST(Codecs, CmykJpegKeepsItsConvention) {
+    hosttest::Scratch scratch;
+    for (bool adobe : {true, false}) {
+        SCOPED_TRACE(adobe ? "adobe" : "plain");
+        Picture p{16, 16, 4, {}};
+        for (int i = 0; i < 256; ++i) p.samples.insert(p.samples.end(), {200, 40, 0, 255});  // flat: JPEG keeps it exactly
+        const std::string in = scratch.Path("in.jpg"), out = scratch.Path("out.jpg");
+        ASSERT_TRUE(hosttest::WriteJpeg(in, p, adobe));
+        images::Problem problem;
+        auto reader = images::OpenImage(in, &problem);
+        ASSERT_TRUE(reader) << problem.text;
+        std::vector<uint8_t> row(16 * 4);
+        ASSERT_TRUE(reader->ReadRow(row.data()));
+        const uint8_t ink = adobe ? 55 : 200;  // the frame always holds ink
+        EXPECT_NEAR(row[0], ink, 1);
+        auto writer = images::CreateImage(out, FileType::Jpeg, reader->Desc(), nullptr, &problem);
+        ASSERT_TRUE(writer) << problem.text;
+        for (int y = 0; y < 16; ++y) ASSERT_TRUE(writer->WriteRow(row.data()));
+        ASSERT_TRUE(writer->Finish());
+        Picture back;
+        bool marker = !adobe;
+        ASSERT_TRUE(hosttest::ReadJpeg(out, &back, &marker));
+        EXPECT_EQ(marker, adobe);
+        EXPECT_NEAR(back.samples[0], 200, 2);
+        EXPECT_NEAR(back.samples[3], 255, 2);
+    }
+}
+
+TEST(Codecs, PngPaletteAndBilevelAreExpandedExactly) {
+    hosttest::Scratch scratch;
+    const std::string palette = scratch.Path("palette.png"), bilevel = scratch.Path("bilevel.png");
+    ASSERT_TRUE(hosttest::WritePalettePng(palette, 3, 1, {10, 20, 30, 250, 128, 0}, {0, 1, 1}));
+    ASSERT_TRUE(hosttest::WriteBilevelPng(bilevel, 9, 1, {1, 0, 0, 1, 1, 0, 1, 0, 1}));
+    Decoded got;
+    images::Problem problem;
+    ASSERT_TRUE(DecodeWithCodec(palette, &got, &problem)) << problem.text;
+    EXPECT_EQ(got.desc.dataType, 3);
+    EXPECT_EQ(got.rows, (std::vector<uint8_t>{30, 20, 10, 0, 128, 250, 0, 128, 250}));
+    Decoded bits;
+    ASSERT_TRUE(DecodeWithCodec(bilevel, &bits, &problem)) << problem.text;
+    EXPECT_EQ(bits.desc.dataType, 0);
+    EXPECT_EQ(bits.rows, (std::vector<uint8_t>{255, 0, 0, 255, 255, 0, 255, 0, 255}));
+}
+
+// Every refusal is a clear reason and the right kind of fault, never a crash.
+TEST(Codecs, RefuseBadAndUnsupportedFiles) {
+    hosttest::Scratch scratch;
+    Picture grey = hosttest::Pattern(64, 64, 1), rgb = hosttest::Pattern(64, 64, 3);
+    ASSERT_TRUE(hosttest::WritePng(scratch.Path("deep.png"), rgb, 16));
+    ASSERT_TRUE(hosttest::WriteTiff(scratch.Path("deep.tif"), grey, COMPRESSION_NONE, false, false, 16));
+    ASSERT_TRUE(hosttest::WritePng(scratch.Path("whole.png"), rgb));
+    ASSERT_TRUE(hosttest::WriteTiff(scratch.Path("whole.tif"), rgb, COMPRESSION_LZW, false));
+    ASSERT_TRUE(hosttest::WriteJpeg(scratch.Path("whole.jpg"), rgb));
+    ASSERT_TRUE(hosttest::WritePnm(scratch.Path("whole.ppm"), rgb));
+    for (const char* name : {"whole.png", "whole.tif", "whole.jpg", "whole.ppm"}) {
+        std::string bytes = hosttest::ReadBytes(scratch.Path(name));
+        hosttest::WriteBytes(scratch.Path(std::string("cut-") + name), bytes.substr(0, bytes.size() * 2 / 3));
+    }
+    hosttest::WriteBytes(scratch.Path("text.tif"), "this is not an image\n");
+    hosttest::WriteBytes(scratch.Path("empty.png"), "");
+    hosttest::WriteBytes(scratch.Path("header.pgm"), "P5\n64 64\n");
+    hosttest::WriteBytes(scratch.Path("shallow.pgm"), "P5\n1 1\n15\n\x07");
+
+    struct Case {
+        const char* name;
+        Fault fault;
+        const char* reason;
+    } cases[] = {
+        {"missing.png", Fault::Unreadable, "No such file"},
+        {"deep.png", Fault::Unsupported, "16-bit"},
+        {"deep.tif", Fault::Unsupported, "16-bit"},
+        {"cut-whole.png", Fault::Unreadable, ""},
+        {"cut-whole.tif", Fault::Unreadable, ""},
+        {"cut-whole.jpg", Fault::Unreadable, "truncated"},
+        {"cut-whole.ppm", Fault::Unreadable, "truncated"},
+        {"text.tif", Fault::Unreadable, "not a TIFF file"},
+        {"empty.png", Fault::Unreadable, "empty"},
+        {"header.pgm", Fault::Unreadable, "malformed"},
+        {"shallow.pgm", Fault::Unsupported, "maxval"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Decoded got;
+        images::Problem problem;
+        EXPECT_FALSE(DecodeWithCodec(scratch.Path(c.name), &got, &problem));
+        EXPECT_EQ(problem.fault, c.fault) << problem.text;
+        EXPECT_NE(problem.text.find(c.reason), std::string::npos) << problem.text;
+        EXPECT_EQ(problem.text.find('\n'), std::string::npos) << "one line";
+    }
+
+    // Output types that cannot hold the image.
+    images::ImageDesc cmyk;
+    cmyk.width = cmyk.height = 4;
+    cmyk.dataType = 4;
+    for (FileType type : {FileType::Png, FileType::Pnm}) {
+        images::Problem problem;
+        EXPECT_FALSE(images::CreateImage(scratch.Path("cmyk.out"), type, cmyk, nullptr, &problem));
+        EXPECT_EQ(problem.fault, Fault::Unsupported);
+        EXPECT_NE(problem.text.find("CMYK"), std::string::npos) << problem.text;
+    }
+}
+
+TEST(Codecs, TypesFromNames) {
+    EXPECT_EQ(images::TypeFromExtension("a/b.PNG"), FileType::Png);
+    EXPECT_EQ(images::TypeFromExtension("b.tiff"), FileType::Tiff);
+    EXPECT_EQ(images::TypeFromExtension("b.jpeg"), FileType::Jpeg);
+    EXPECT_EQ(images::TypeFromExtension("b.pgm"), FileType::Pnm);
+    EXPECT_EQ(images::TypeFromExtension("dir.png/b"), std::nullopt);
+    EXPECT_EQ(images::TypeFromExtension("b.bmp"), std::nullopt);
+}
+
+}  // namespace

@@ -1,0 +1,330 @@
+// Whole-image writers and readers over the format libraries, for tests.
+#include "test_images.h"
+
+#include <png.h>
+#include <tiffio.h>
+
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+// clang-format off
+#include <jpeglib.h>
+// clang-format on
+
+namespace hosttest {
+
+Picture Pattern(int width, int height, int channels) {
+    Picture p{width, height, channels, std::vector<uint8_t>(static_cast<size_t>(width) * height * channels)};
+    const int steps[] = {1, 7, 31, 101};
+    for (int i = 0; i < width * height; ++i)
+        for (int c = 0; c < channels; ++c) p.samples[static_cast<size_t>(i) * channels + c] = static_cast<uint8_t>((i * steps[c % 4] + c * 50) & 255);
+    return p;
+}
+
+uint8_t ThresholdOracle(int level, uint8_t value) {
+    int threshold = level == 0 ? 100 : 101 - level;
+    if (threshold == 0) return value;
+    int cut = (threshold * 255 + 50) / 100;
+    return value >= cut ? 255 : 0;
+}
+
+Picture Expected(const Picture& in, int colourChannels, const std::vector<int>& levels) {
+    Picture out = in;
+    for (size_t i = 0; i < out.samples.size(); ++i) {
+        int c = static_cast<int>(i % in.channels);
+        if (c < colourChannels) out.samples[i] = ThresholdOracle(levels[c], in.samples[i]);
+    }
+    return out;
+}
+
+// --- PNG, through the library's whole-image interface -------------------------
+
+namespace {
+
+png_uint_32 PngFormat(int channels) {
+    switch (channels) {
+    case 1: return PNG_FORMAT_GRAY;
+    case 2: return PNG_FORMAT_GA;
+    case 3: return PNG_FORMAT_RGB;
+    default: return PNG_FORMAT_RGBA;
+    }
+}
+
+struct PngWrite {
+    png_structp png;
+    png_infop info;
+    std::FILE* file;
+};
+
+bool WritePngRows(PngWrite* w, int width, int height, int bitDepth, int colourType, const std::vector<uint8_t>& rows,
+                  const std::vector<uint8_t>* palette) {
+    if (setjmp(png_jmpbuf(w->png))) return false;
+    png_init_io(w->png, w->file);
+    png_set_IHDR(w->png, w->info, width, height, bitDepth, colourType, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    if (palette != nullptr) {
+        std::vector<png_color> colours(palette->size() / 3);
+        for (size_t i = 0; i < colours.size(); ++i) colours[i] = {(*palette)[3 * i], (*palette)[3 * i + 1], (*palette)[3 * i + 2]};
+        png_set_PLTE(w->png, w->info, colours.data(), static_cast<int>(colours.size()));
+    }
+    png_write_info(w->png, w->info);
+    size_t stride = rows.size() / height;
+    for (int y = 0; y < height; ++y) png_write_row(w->png, const_cast<png_bytep>(rows.data() + y * stride));
+    png_write_end(w->png, w->info);
+    return true;
+}
+
+bool WriteRawPng(const std::string& path, int width, int height, int bitDepth, int colourType,
+                 const std::vector<uint8_t>& rows, const std::vector<uint8_t>* palette = nullptr) {
+    PngWrite w{png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr), nullptr,
+               std::fopen(path.c_str(), "wb")};
+    w.info = png_create_info_struct(w.png);
+    bool ok = w.file != nullptr && WritePngRows(&w, width, height, bitDepth, colourType, rows, palette);
+    png_destroy_write_struct(&w.png, &w.info);
+    if (w.file != nullptr) std::fclose(w.file);
+    return ok;
+}
+
+}  // namespace
+
+bool WritePng(const std::string& path, const Picture& p, int bitDepth) {
+    if (bitDepth == 16) {
+        // Big-endian 16-bit samples: each 8-bit value doubled.
+        std::vector<uint8_t> rows;
+        for (uint8_t v : p.samples) { rows.push_back(v); rows.push_back(v); }
+        int type = p.channels == 1 ? PNG_COLOR_TYPE_GRAY : p.channels == 3 ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGBA;
+        return WriteRawPng(path, p.width, p.height, 16, type, rows);
+    }
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = p.width;
+    image.height = p.height;
+    image.format = PngFormat(p.channels);
+    return png_image_write_to_file(&image, path.c_str(), 0, p.samples.data(), 0, nullptr) != 0;
+}
+
+bool ReadPng(const std::string& path, Picture* p) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
+    bool colour = image.format & PNG_FORMAT_FLAG_COLOR, alpha = image.format & PNG_FORMAT_FLAG_ALPHA;
+    p->channels = (colour ? 3 : 1) + (alpha ? 1 : 0);
+    image.format = PngFormat(p->channels);
+    p->width = image.width;
+    p->height = image.height;
+    p->samples.assign(PNG_IMAGE_SIZE(image), 0);
+    bool ok = png_image_finish_read(&image, nullptr, p->samples.data(), 0, nullptr) != 0;
+    png_image_free(&image);
+    return ok;
+}
+
+bool WritePalettePng(const std::string& path, int width, int height, const std::vector<uint8_t>& palette,
+                     const std::vector<uint8_t>& indices) {
+    return WriteRawPng(path, width, height, 8, PNG_COLOR_TYPE_PALETTE, indices, &palette);
+}
+
+bool WriteBilevelPng(const std::string& path, int width, int height, const std::vector<uint8_t>& bits) {
+    int stride = (width + 7) / 8;
+    std::vector<uint8_t> rows(static_cast<size_t>(stride) * height, 0);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if (bits[static_cast<size_t>(y) * width + x]) rows[static_cast<size_t>(y) * stride + x / 8] |= 0x80 >> (x % 8);
+    return WriteRawPng(path, width, height, 1, PNG_COLOR_TYPE_GRAY, rows);
+}
+
+// --- TIFF ----------------------------------------------------------------------
+
+bool WriteTiff(const std::string& path, const Picture& p, int compression, bool tiled, bool alpha, int bits) {
+    TIFF* tiff = TIFFOpen(path.c_str(), "w");
+    if (tiff == nullptr) return false;
+    int colour = alpha ? p.channels - 1 : p.channels;
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, p.width);
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, p.height);
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, bits);
+    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, p.channels);
+    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tiff, TIFFTAG_COMPRESSION, compression);
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC,
+                 colour == 1 ? PHOTOMETRIC_MINISBLACK : colour == 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_SEPARATED);
+    if (colour == 4) TIFFSetField(tiff, TIFFTAG_INKSET, INKSET_CMYK);
+    if (alpha) {
+        uint16_t kind = EXTRASAMPLE_UNASSALPHA;
+        TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, 1, &kind);
+    }
+    std::vector<uint8_t> data = p.samples;
+    if (bits == 16) {
+        std::vector<uint16_t> wide(p.samples.begin(), p.samples.end());
+        data.assign(reinterpret_cast<uint8_t*>(wide.data()), reinterpret_cast<uint8_t*>(wide.data() + wide.size()));
+    }
+    const size_t pixelBytes = static_cast<size_t>(p.channels) * bits / 8, rowBytes = pixelBytes * p.width;
+    bool ok = true;
+    if (tiled) {
+        const int tw = 16, tl = 16;
+        TIFFSetField(tiff, TIFFTAG_TILEWIDTH, tw);
+        TIFFSetField(tiff, TIFFTAG_TILELENGTH, tl);
+        std::vector<uint8_t> tile(pixelBytes * tw * tl);
+        for (int ty = 0; ty < p.height; ty += tl)
+            for (int tx = 0; tx < p.width; tx += tw) {
+                std::fill(tile.begin(), tile.end(), 0);
+                for (int r = 0; r < tl && ty + r < p.height; ++r)
+                    for (int c = 0; c < tw && tx + c < p.width; ++c)
+                        std::memcpy(&tile[(r * tw + c) * pixelBytes], &data[(ty + r) * rowBytes + (tx + c) * pixelBytes], pixelBytes);
+                ok = ok && TIFFWriteTile(tiff, tile.data(), tx, ty, 0, 0) >= 0;
+            }
+    } else {
+        TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, 7);
+        for (int y = 0; y < p.height; ++y) ok = ok && TIFFWriteScanline(tiff, &data[y * rowBytes], y, 0) >= 0;
+    }
+    TIFFClose(tiff);
+    return ok;
+}
+
+bool ReadTiff(const std::string& path, Picture* p, int* photometric, int* compression) {
+    TIFF* tiff = TIFFOpen(path.c_str(), "r");
+    if (tiff == nullptr) return false;
+    uint32_t w = 0, h = 0;
+    uint16_t spp = 1, photo = 0, comp = 1;
+    TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &w);
+    TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &h);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &spp);
+    TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &photo);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_COMPRESSION, &comp);
+    if (photometric) *photometric = photo;
+    if (compression) *compression = comp;
+    p->width = w;
+    p->height = h;
+    p->channels = spp;
+    p->samples.assign(static_cast<size_t>(w) * h * spp, 0);
+    bool ok = !TIFFIsTiled(tiff);
+    for (uint32_t y = 0; ok && y < h; ++y) ok = TIFFReadScanline(tiff, &p->samples[static_cast<size_t>(y) * w * spp], y, 0) >= 0;
+    TIFFClose(tiff);
+    return ok;
+}
+
+// --- JPEG ----------------------------------------------------------------------
+
+namespace {
+
+struct JpegFail {
+    jpeg_error_mgr manager;
+    std::jmp_buf jump;
+};
+
+void OnJpegFail(j_common_ptr info) { std::longjmp(reinterpret_cast<JpegFail*>(info->err)->jump, 1); }
+
+struct JpegOut {
+    jpeg_compress_struct info;
+    JpegFail fail;
+    std::FILE* file;
+};
+
+bool CompressJpeg(JpegOut* j, const Picture& p, bool adobe, int quality) {
+    j->info.err = jpeg_std_error(&j->fail.manager);
+    j->fail.manager.error_exit = OnJpegFail;
+    if (setjmp(j->fail.jump)) return false;
+    jpeg_create_compress(&j->info);
+    jpeg_stdio_dest(&j->info, j->file);
+    j->info.image_width = p.width;
+    j->info.image_height = p.height;
+    j->info.input_components = p.channels;
+    j->info.in_color_space = p.channels == 1 ? JCS_GRAYSCALE : p.channels == 3 ? JCS_RGB : JCS_CMYK;
+    jpeg_set_defaults(&j->info);
+    jpeg_set_quality(&j->info, quality, TRUE);
+    if (p.channels == 4) j->info.write_Adobe_marker = adobe;
+    jpeg_start_compress(&j->info, TRUE);
+    for (int y = 0; y < p.height; ++y) {
+        JSAMPROW row = const_cast<JSAMPROW>(&p.samples[static_cast<size_t>(y) * p.width * p.channels]);
+        jpeg_write_scanlines(&j->info, &row, 1);
+    }
+    jpeg_finish_compress(&j->info);
+    return true;
+}
+
+struct JpegIn {
+    jpeg_decompress_struct info;
+    JpegFail fail;
+    std::FILE* file;
+};
+
+bool DecompressJpeg(JpegIn* j, Picture* p, bool* adobe) {
+    j->info.err = jpeg_std_error(&j->fail.manager);
+    j->fail.manager.error_exit = OnJpegFail;
+    if (setjmp(j->fail.jump)) return false;
+    jpeg_create_decompress(&j->info);
+    jpeg_stdio_src(&j->info, j->file);
+    jpeg_read_header(&j->info, TRUE);
+    if (j->info.jpeg_color_space == JCS_CMYK || j->info.jpeg_color_space == JCS_YCCK) j->info.out_color_space = JCS_CMYK;
+    else if (j->info.jpeg_color_space != JCS_GRAYSCALE) j->info.out_color_space = JCS_RGB;
+    jpeg_start_decompress(&j->info);
+    if (adobe) *adobe = j->info.saw_Adobe_marker;
+    p->width = j->info.output_width;
+    p->height = j->info.output_height;
+    p->channels = j->info.output_components;
+    p->samples.assign(static_cast<size_t>(p->width) * p->height * p->channels, 0);
+    while (j->info.output_scanline < j->info.output_height) {
+        JSAMPROW row = &p->samples[static_cast<size_t>(j->info.output_scanline) * p->width * p->channels];
+        jpeg_read_scanlines(&j->info, &row, 1);
+    }
+    jpeg_finish_decompress(&j->info);
+    return true;
+}
+
+}  // namespace
+
+bool WriteJpeg(const std::string& path, const Picture& p, bool adobeMarker, int quality) {
+    JpegOut j{};
+    j.file = std::fopen(path.c_str(), "wb");
+    if (j.file == nullptr) return false;
+    bool ok = CompressJpeg(&j, p, adobeMarker, quality);
+    jpeg_destroy_compress(&j.info);
+    std::fclose(j.file);
+    return ok;
+}
+
+bool ReadJpeg(const std::string& path, Picture* p, bool* adobeMarker) {
+    JpegIn j{};
+    j.file = std::fopen(path.c_str(), "rb");
+    if (j.file == nullptr) return false;
+    bool ok = DecompressJpeg(&j, p, adobeMarker);
+    jpeg_destroy_decompress(&j.info);
+    std::fclose(j.file);
+    return ok;
+}
+
+// --- PNM -----------------------------------------------------------------------
+
+bool WritePnm(const std::string& path, const Picture& p) {
+    std::ofstream out(path, std::ios::binary);
+    out << (p.channels == 1 ? "P5" : "P6") << "\n# test\n" << p.width << " " << p.height << "\n255\n";
+    out.write(reinterpret_cast<const char*>(p.samples.data()), static_cast<std::streamsize>(p.samples.size()));
+    return static_cast<bool>(out);
+}
+
+bool ReadPnm(const std::string& path, Picture* p) {
+    std::ifstream in(path, std::ios::binary);
+    std::string magic;
+    int maxval = 0;
+    in >> magic >> p->width >> p->height >> maxval;
+    in.get();
+    if (!in || maxval != 255 || (magic != "P5" && magic != "P6")) return false;
+    p->channels = magic == "P5" ? 1 : 3;
+    p->samples.assign(static_cast<size_t>(p->width) * p->height * p->channels, 0);
+    in.read(reinterpret_cast<char*>(p->samples.data()), static_cast<std::streamsize>(p->samples.size()));
+    return in.gcount() == static_cast<std::streamsize>(p->samples.size());
+}
+
+std::string ReadBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void WriteBytes(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+}  // namespace hosttest

@@ -1,0 +1,53 @@
+// Test images made and read back with the format libraries directly, so that
+// the tool's own codecs are checked against something they do not share.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace hosttest {
+
+// Samples in file order: grey (1), grey+alpha (2), RGB (3), RGB+alpha or
+// CMYK (4), as the format says.
+struct Picture {
+    int width = 0, height = 0, channels = 0;
+    std::vector<uint8_t> samples;
+    uint8_t& At(int x, int y, int c) { return samples[(static_cast<size_t>(y) * width + x) * channels + c]; }
+    uint8_t At(int x, int y, int c) const { return samples[(static_cast<size_t>(y) * width + x) * channels + c]; }
+};
+
+// A picture whose every channel takes every value from 0 to 255 (given at
+// least 256 pixels), each channel in a different order.
+Picture Pattern(int width, int height, int channels);
+
+// One level per colour channel in file order: grey; red, green, blue; cyan,
+// magenta, yellow, black. The oracle of the effect: a value at or above the
+// level's cut-off becomes 255, else 0; 101 copies; above 101 all 255.
+uint8_t ThresholdOracle(int level, uint8_t value);
+Picture Expected(const Picture& in, int colourChannels, const std::vector<int>& levels);
+
+bool WritePng(const std::string& path, const Picture& p, int bitDepth = 8);
+bool ReadPng(const std::string& path, Picture* p);
+// A palette PNG with the given colours (RGB triples) and one index per pixel.
+bool WritePalettePng(const std::string& path, int width, int height, const std::vector<uint8_t>& palette,
+                     const std::vector<uint8_t>& indices);
+// A 1-bit grey PNG from 0/1 values.
+bool WriteBilevelPng(const std::string& path, int width, int height, const std::vector<uint8_t>& bits);
+
+// channels 1 grey, 3 RGB, 4 CMYK (separated), or colour + 1 extra alpha sample when 'alpha'.
+bool WriteTiff(const std::string& path, const Picture& p, int compression, bool tiled, bool alpha = false,
+               int bits = 8);
+bool ReadTiff(const std::string& path, Picture* p, int* photometric = nullptr, int* compression = nullptr);
+
+// CMYK (channels 4) is written as the samples given, with or without the Adobe marker.
+bool WriteJpeg(const std::string& path, const Picture& p, bool adobeMarker = true, int quality = 100);
+bool ReadJpeg(const std::string& path, Picture* p, bool* adobeMarker = nullptr);
+
+bool WritePnm(const std::string& path, const Picture& p);
+bool ReadPnm(const std::string& path, Picture* p);
+
+std::string ReadBytes(const std::string& path);
+void WriteBytes(const std::string& path, const std::string& bytes);
+
+}  // namespace hosttest
