@@ -48,7 +48,8 @@ void ToneMapFlip(ToneMap* map) {
         map->points[k] = map->points[count - 1 - k];
         map->points[count - 1 - k] = held;
     }
-    map->offset = -map->offset;
+    // Negated by wrap-around: INT_MIN stays itself instead of overflowing.
+    map->offset = (int32_t)(0u - (uint32_t)map->offset);
 }
 
 int64_t ToneMapThresholdCut(int32_t threshold) { return ((int64_t)threshold * 255 + 50) / 100; }
