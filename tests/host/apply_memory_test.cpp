@@ -1,0 +1,56 @@
+// A run over an image far taller than a few rows holds one row per frame,
+// by the frame library's own accounting, and still gives every row right.
+#include <gtest/gtest.h>
+
+#include "apply.h"
+#include "scratch.h"
+#include "test_images.h"
+#include "tool.h"
+
+namespace {
+
+TEST(ApplyMemory, ATallImageRunsInAFewRows) {
+    hosttest::Scratch scratch;
+    const int width = 64, height = 200000;
+    const std::string in = scratch.Path("tall.png"), out = scratch.Path("tall-out.png");
+    {
+        images::ImageDesc desc;
+        desc.type = images::FileType::Png;
+        desc.width = width;
+        desc.height = height;
+        desc.dataType = 0;
+        images::Problem problem;
+        auto writer = images::CreateImage(in, images::FileType::Png, desc, nullptr, &problem);
+        ASSERT_TRUE(writer) << problem.text;
+        std::vector<unsigned char> row(width);
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) row[x] = static_cast<unsigned char>(x * 4 + y);
+            ASSERT_TRUE(writer->WriteRow(row.data()));
+        }
+        ASSERT_TRUE(writer->Finish());
+    }
+    fxhost::EffectModule module;
+    std::string error;
+    ASSERT_TRUE(module.Load(hosttest::BinDir() + "/libthreshold.so", &error)) << error;
+    fxhost::ApplyJob job{in, out, std::nullopt, "1 25", false, -1};
+    fxhost::ApplyOutcome outcome = fxhost::ApplyFile(module, job, nullptr);
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.error;
+    EXPECT_EQ(outcome.source.peak, static_cast<size_t>(width));
+    EXPECT_EQ(outcome.destination.peak, static_cast<size_t>(width));
+
+    // Read back row by row: every value against the oracle.
+    images::Problem problem;
+    auto reader = images::OpenImage(out, &problem);
+    ASSERT_TRUE(reader) << problem.text;
+    ASSERT_EQ(reader->Desc().height, height);
+    std::vector<unsigned char> row(width);
+    int wrong = 0;
+    for (int y = 0; y < height; ++y) {
+        ASSERT_TRUE(reader->ReadRow(row.data()));
+        for (int x = 0; x < width; ++x)
+            if (row[x] != hosttest::ThresholdOracle(25, static_cast<uint8_t>(x * 4 + y))) ++wrong;
+    }
+    EXPECT_EQ(wrong, 0);
+}
+
+}  // namespace

@@ -1,0 +1,313 @@
+// fxhost as a user runs it: files made with the format libraries, outputs
+// decoded with them and compared, whole image, with the cut-off oracle.
+#include <gtest/gtest.h>
+
+#include <tiffio.h>
+
+#include <regex>
+
+#include "scratch.h"
+#include "test_images.h"
+#include "tool.h"
+
+namespace {
+
+using hosttest::Fxhost;
+using hosttest::Picture;
+using hosttest::ToolRun;
+
+bool EndsWith(const std::string& s, const std::string& end) {
+    return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
+}
+
+// Decodes any of the test's files by its extension.
+Picture Decode(const std::string& path) {
+    Picture p;
+    bool ok = EndsWith(path, ".png")   ? hosttest::ReadPng(path, &p)
+              : EndsWith(path, ".tif") ? hosttest::ReadTiff(path, &p)
+              : EndsWith(path, ".jpg") ? hosttest::ReadJpeg(path, &p)
+                                       : hosttest::ReadPnm(path, &p);
+    EXPECT_TRUE(ok) << "cannot decode " << path;
+    return p;
+}
+
+// One line on standard error, in the tool's own voice.
+void ExpectOneComplaint(const ToolRun& run, const std::string& reason) {
+    EXPECT_EQ(run.err.rfind("fxhost: ", 0), 0u) << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    EXPECT_NE(run.err.find(reason), std::string::npos) << run.err;
+}
+
+struct FormatCase {
+    const char* input;
+    const char* output;
+    int channels, colour;
+    const char* params;
+    std::vector<int> levels;
+};
+
+// Writes the case's input; returns the pixels the tool will see, in file
+// order (for JPEG: what the library decodes, CMYK turned into ink).
+Picture MakeInput(const std::string& path, int channels, int colour) {
+    Picture p = hosttest::Pattern(41, 23, channels);
+    if (EndsWith(path, ".png")) EXPECT_TRUE(hosttest::WritePng(path, p));
+    if (EndsWith(path, "-tiles.tif")) EXPECT_TRUE(hosttest::WriteTiff(path, p, COMPRESSION_LZW, true, channels > colour));
+    else if (EndsWith(path, ".tif")) EXPECT_TRUE(hosttest::WriteTiff(path, p, COMPRESSION_PACKBITS, false, channels > colour));
+    if (EndsWith(path, ".pgm") || EndsWith(path, ".ppm")) EXPECT_TRUE(hosttest::WritePnm(path, p));
+    if (EndsWith(path, ".jpg")) {
+        EXPECT_TRUE(hosttest::WriteJpeg(path, p, true));
+        EXPECT_TRUE(hosttest::ReadJpeg(path, &p));
+        if (colour == 4)
+            for (uint8_t& v : p.samples) v = 255 - v;  // Adobe CMYK is stored inverted
+    }
+    return p;
+}
+
+TEST(Fxhost, ThresholdsEveryFormatAndDataType) {
+    const FormatCase cases[] = {
+        {"grey.png", "grey-out.png", 1, 1, "1 40 0 0 0", {40}},
+        {"rgba.png", "rgba-out.png", 4, 3, "0 50 25 75 10", {50, 25, 75}},
+        {"grey.tif", "grey-out.tif", 1, 1, "1 99 1 1 1", {99}},
+        {"rgb-tiles.tif", "rgb-out.tif", 3, 3, "0 10 60 90 0", {10, 60, 90}},
+        {"rgba.tif", "rgba-out.tif", 4, 3, "0 10 60 90 0", {10, 60, 90}},
+        {"cmyk.tif", "cmyk-out.tif", 4, 4, "0 30 50 70 90", {30, 50, 70, 90}},
+        {"cmyk-tiles.tif", "cmyk-tiles-out.tif", 4, 4, "0 100 0 1 50", {100, 0, 1, 50}},
+        {"grey.jpg", "grey-jpg.png", 1, 1, "1 50 50 50 50", {50}},
+        {"rgb.jpg", "rgb-jpg.tif", 3, 3, "0 20 40 80 50", {20, 40, 80}},
+        {"cmyk.jpg", "cmyk-jpg.tif", 4, 4, "0 20 40 60 80", {20, 40, 60, 80}},
+        {"grey.pgm", "grey-out.pgm", 1, 1, "1 75 75 75 75", {75}},
+        {"rgb.ppm", "rgb-out.ppm", 3, 3, "0 75 50 25 0", {75, 50, 25}},
+    };
+    hosttest::Scratch scratch;
+    for (const FormatCase& c : cases) {
+        SCOPED_TRACE(c.input);
+        const std::string in = scratch.Path(c.input), out = scratch.Path(c.output);
+        Picture seen = MakeInput(in, c.channels, c.colour);
+        const std::string before = hosttest::ReadBytes(in);
+        ToolRun run = Fxhost({"apply", in, "-o", out, "--params", c.params});
+        ASSERT_EQ(run.code, 0) << run.err;
+        EXPECT_EQ(run.err, "");
+        Picture got = Decode(out);
+        EXPECT_EQ(got.channels, c.channels);
+        EXPECT_EQ(got.samples, hosttest::Expected(seen, c.colour, c.levels).samples);
+        EXPECT_EQ(hosttest::ReadBytes(in), before) << "the input is never touched";
+    }
+    // A TIFF keeps its compression; colour models come out as they went in.
+    int photometric = 0, compression = 0;
+    Picture cmyk;
+    ASSERT_TRUE(hosttest::ReadTiff(scratch.Path("cmyk-out.tif"), &cmyk, &photometric, &compression));
+    EXPECT_EQ(photometric, PHOTOMETRIC_SEPARATED);
+    EXPECT_EQ(compression, COMPRESSION_PACKBITS);
+}
+
+TEST(Fxhost, LevelOptionsGiveTheSameResultAsTheParameterString) {
+    struct Case {
+        const char* input;
+        int channels;
+        std::vector<std::string> options;
+        const char* params;
+    } cases[] = {
+        {"rgb.png", 3, {"--red", "60", "--green", "20", "--blue", "80"}, "0 60 20 80 50"},
+        {"rgb.png", 3, {"--level", "30"}, "1 30 30 30 30"},
+        {"rgb.png", 3, {"--level", "30", "--green", "90"}, "0 30 90 30 30"},
+        {"grey.png", 1, {"--grey", "70"}, "0 70 50 50 50"},
+        {"cmyk.tif", 4, {"--cyan", "10", "--magenta", "20", "--yellow", "30", "--black", "40"}, "0 10 20 30 40"},
+        {"cmyk.tif", 4, {}, "1 50 50 50 50"},
+    };
+    hosttest::Scratch scratch;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.params);
+        const std::string in = scratch.Path(c.input);
+        Picture p = hosttest::Pattern(32, 16, c.channels);
+        ASSERT_TRUE(c.channels == 4 ? hosttest::WriteTiff(in, p, COMPRESSION_NONE, false) : hosttest::WritePng(in, p));
+        std::vector<std::string> byOptions = {"apply", in, "-o", scratch.Path("a-" + std::string(c.input))};
+        byOptions.insert(byOptions.end(), c.options.begin(), c.options.end());
+        ToolRun a = Fxhost(byOptions);
+        ToolRun b = Fxhost({"apply", in, "-o", scratch.Path("b-" + std::string(c.input)), "--params", c.params});
+        ASSERT_EQ(a.code, 0) << a.err;
+        ASSERT_EQ(b.code, 0) << b.err;
+        Picture pa = Decode(scratch.Path("a-" + std::string(c.input))), pb = Decode(scratch.Path("b-" + std::string(c.input)));
+        EXPECT_EQ(pa.samples, pb.samples);
+    }
+}
+
+// Levels that only the parameter string can carry, and the lowest levels.
+TEST(Fxhost, ParameterStringReachesBeyondTheSliders) {
+    hosttest::Scratch scratch;
+    const std::string in = scratch.Path("grey.pgm");
+    Picture p = hosttest::Pattern(16, 16, 1);
+    ASSERT_TRUE(hosttest::WritePnm(in, p));
+    for (int level : {101, 150, -5, 0, 1, 100}) {
+        SCOPED_TRACE(level);
+        ToolRun run = Fxhost({"apply", in, "-o", scratch.Path("out.pgm"), "--params", "1 " + std::to_string(level)});
+        ASSERT_EQ(run.code, 0) << run.err;
+        EXPECT_EQ(Decode(scratch.Path("out.pgm")).samples, hosttest::Expected(p, 1, {level}).samples);
+    }
+    EXPECT_EQ(hosttest::Expected(p, 1, {0}).samples, hosttest::Expected(p, 1, {1}).samples);
+}
+
+TEST(Fxhost, AStoppedRunWritesNothing) {
+    hosttest::Scratch scratch;
+    const std::string in = scratch.Path("in.png"), out = scratch.Path("out.png");
+    ASSERT_TRUE(hosttest::WritePng(in, hosttest::Pattern(64, 40, 3)));
+    hosttest::WriteBytes(out, "an older output");
+    const std::string before = hosttest::ReadBytes(in);
+    ToolRun run = Fxhost({"apply", in, "-o", out}, "FXHOST_STOP_AT_ROW=5");
+    EXPECT_EQ(run.code, 4);
+    ExpectOneComplaint(run, "stopped");
+    EXPECT_EQ(scratch.Files(), (std::vector<std::string>{"in.png", "out.png"})) << "no temporary file is left";
+    EXPECT_EQ(hosttest::ReadBytes(out), "an older output");
+    EXPECT_EQ(hosttest::ReadBytes(in), before);
+}
+
+TEST(Fxhost, BadRequestsFailWithOneClearLineAndNoOutput) {
+    hosttest::Scratch scratch;
+    Picture rgb = hosttest::Pattern(64, 64, 3);
+    ASSERT_TRUE(hosttest::WritePng(scratch.Path("good.png"), rgb));
+    ASSERT_TRUE(hosttest::WritePng(scratch.Path("deep.png"), rgb, 16));
+    ASSERT_TRUE(hosttest::WriteTiff(scratch.Path("cmyk.tif"), hosttest::Pattern(8, 8, 4), COMPRESSION_NONE, false));
+    ASSERT_TRUE(hosttest::WriteTiff(scratch.Path("good.tif"), rgb, COMPRESSION_LZW, false));
+    ASSERT_TRUE(hosttest::WriteJpeg(scratch.Path("good.jpg"), rgb));
+    ASSERT_TRUE(hosttest::WritePnm(scratch.Path("good.ppm"), rgb));
+    for (const char* name : {"good.png", "good.tif", "good.jpg", "good.ppm"}) {
+        std::string bytes = hosttest::ReadBytes(scratch.Path(name));
+        hosttest::WriteBytes(scratch.Path(std::string("cut-") + name), bytes.substr(0, bytes.size() / 2));
+    }
+    hosttest::WriteBytes(scratch.Path("text.tif"), "plain words, not a picture\n");
+    const std::vector<std::string> inputs = scratch.Files();
+
+    struct Case {
+        std::vector<std::string> args;
+        int code;
+        const char* reason;
+    } cases[] = {
+        {{"missing.png", "-o", "out.png"}, 2, "cannot read"},
+        {{"text.tif", "-o", "out.tif"}, 2, "not a TIFF file"},
+        {{"cut-good.png", "-o", "out.png"}, 2, "cut-good.png"},
+        {{"cut-good.tif", "-o", "out.tif"}, 2, "cut-good.tif"},
+        {{"cut-good.jpg", "-o", "out.jpg"}, 2, "truncated"},
+        {{"cut-good.ppm", "-o", "out.ppm"}, 2, "truncated"},
+        {{"deep.png", "-o", "out.png"}, 3, "16-bit"},
+        {{"cmyk.tif", "-o", "out.png"}, 3, "CMYK"},
+        {{"good.png", "-o", "no/such/folder/out.png"}, 5, "does not exist"},
+        {{"good.png", "-o", "good.png"}, 1, "own input"},
+        {{"good.png", "-o", "./good.png"}, 1, "own input"},
+        {{"good.png"}, 1, "no output"},
+        {{"good.png", "-o", "out.png", "--params", "1 2", "--level", "3"}, 1, "--params"},
+        {{"good.png", "-o", "out.png", "--red", "3", "--grey", "4"}, 1, "same level"},
+        {{"good.png", "-o", "out.png", "--plugin", "no-such-module.so"}, 6, "cannot load"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[0] + " " + c.reason);
+        std::vector<std::string> args = {"apply"};
+        for (const std::string& a : c.args)
+            args.push_back(a.find(".") != std::string::npos && a[0] != '-' && a.find(' ') == std::string::npos ? scratch.Path(a) : a);
+        ToolRun run = Fxhost(args);
+        EXPECT_EQ(run.code, c.code) << run.err;
+        ExpectOneComplaint(run, c.reason);
+        EXPECT_EQ(scratch.Files(), inputs) << "nothing is written, nothing is left behind";
+    }
+    // Out-of-range options are usage errors too.
+    EXPECT_EQ(Fxhost({"apply", scratch.Path("good.png"), "-o", scratch.Path("o.png"), "--level", "101"}).code, 1);
+    EXPECT_EQ(Fxhost({"apply", scratch.Path("good.png"), "-o", scratch.Path("o.png"), "-j", "0"}).code, 1);
+}
+
+TEST(Fxhost, PipesThroughStandardInputAndOutput) {
+    hosttest::Scratch scratch;
+    Picture p = hosttest::Pattern(30, 20, 3);
+    ASSERT_TRUE(hosttest::WritePnm(scratch.Path("in.ppm"), p));
+    ToolRun run = Fxhost({"apply", "-", "-o", "-", "--level", "40"}, "", scratch.Path("in.ppm"));
+    ASSERT_EQ(run.code, 0) << run.err;
+    hosttest::WriteBytes(scratch.Path("out.ppm"), run.out);
+    EXPECT_EQ(Decode(scratch.Path("out.ppm")).samples, hosttest::Expected(p, 3, {40, 40, 40}).samples);
+    // --format picks the type of standard output.
+    run = Fxhost({"apply", "-", "-o", "-", "--format", "png"}, "", scratch.Path("in.ppm"));
+    ASSERT_EQ(run.code, 0) << run.err;
+    hosttest::WriteBytes(scratch.Path("out.png"), run.out);
+    EXPECT_EQ(Decode(scratch.Path("out.png")).samples, hosttest::Expected(p, 3, {50, 50, 50}).samples);
+}
+
+TEST(Fxhost, ABatchReportsEachFailureAndGoesOn) {
+    hosttest::Scratch scratch;
+    std::filesystem::create_directories(scratch.Path("out"));
+    Picture p = hosttest::Pattern(20, 20, 1);
+    std::vector<std::string> args = {"apply", "-d", scratch.Path("out"), "-j", "3", "--level", "60"};
+    for (const char* name : {"a.png", "b.pgm", "c.tif", "d.png", "e.png"}) {
+        const std::string path = scratch.Path(name);
+        if (name[0] == 'b') hosttest::WritePnm(path, p);
+        else if (name[0] == 'c') hosttest::WriteTiff(path, p, COMPRESSION_ADOBE_DEFLATE, false);
+        else if (name[0] == 'd') hosttest::WriteBytes(path, "broken");
+        else hosttest::WritePng(path, p);
+        args.push_back(path);
+    }
+    ToolRun run = Fxhost(args);
+    EXPECT_EQ(run.code, 2);
+    ExpectOneComplaint(run, "d.png");
+    std::vector<std::string> written;
+    for (const auto& e : std::filesystem::directory_iterator(scratch.Path("out"))) written.push_back(e.path().filename().string());
+    std::sort(written.begin(), written.end());
+    EXPECT_EQ(written, (std::vector<std::string>{"a.png", "b.pgm", "c.tif", "e.png"}));
+    for (const std::string& name : written)
+        EXPECT_EQ(Decode(scratch.Path("out/" + name)).samples, hosttest::Expected(p, 1, {60}).samples) << name;
+}
+
+// Two clusters per channel: Otsu's cut-off falls between them, and the
+// chosen level's cut-off lands between them too.
+TEST(Fxhost, AutoLevelsSplitEachChannelsClusters) {
+    hosttest::Scratch scratch;
+    const int low[3] = {20, 120, 0}, high[3] = {100, 220, 60};
+    Picture p{40, 40, 3, {}};
+    for (int i = 0; i < 1600; ++i)
+        for (int c = 0; c < 3; ++c) p.samples.push_back(static_cast<uint8_t>((i % 3 ? low[c] : high[c]) + i % 5));
+    ASSERT_TRUE(hosttest::WritePng(scratch.Path("in.png"), p));
+    ToolRun run = Fxhost({"apply", scratch.Path("in.png"), "-o", scratch.Path("out.png"), "--auto"});
+    ASSERT_EQ(run.code, 0) << run.err;
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(run.out, m, std::regex("parameters \"(-?\\d+) (\\d+) (\\d+) (\\d+) (\\d+)\""))) << run.out;
+    EXPECT_NE(run.out.find("red"), std::string::npos) << run.out;
+    std::vector<int> levels = {std::stoi(m[2]), std::stoi(m[3]), std::stoi(m[4])};
+    for (int c = 0; c < 3; ++c) {
+        int threshold = 101 - levels[c], cut = (threshold * 255 + 50) / 100;
+        EXPECT_GT(cut, low[c] + 4) << "channel " << c;
+        EXPECT_LE(cut, high[c]) << "channel " << c;
+    }
+    Picture got = Decode(scratch.Path("out.png"));
+    EXPECT_EQ(got.samples, hosttest::Expected(p, 3, levels).samples);
+}
+
+TEST(Fxhost, InfoTellsWhatAHostLearns) {
+    ToolRun run = Fxhost({"info"});
+    ASSERT_EQ(run.code, 0) << run.err;
+    for (const char* line : {"query 0: result 1, answer 1\n", "query 1 (units 1, capacity 50): result 1, answer 1\n",
+                             "query 2: result 1, answer 2\n",
+                             "exports: FXQuery FXBeginEffect FXApplyEffect FXEndEffect FXBeginParms FXGetParms FXEndParms "
+                             "DlgProc DllRegisterServer\n",
+                             "name: Threshold\n", "category: Color Adjust\n", "default parameters: 1 50 50 50 50\n"})
+        EXPECT_NE(run.out.find(line), std::string::npos) << line << "\nin:\n" << run.out;
+}
+
+TEST(Fxhost, DemoWritesChartsAndTheirThresholds) {
+    hosttest::Scratch scratch;
+    ToolRun run = Fxhost({"demo", scratch.Dir()});
+    ASSERT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(scratch.Files(), (std::vector<std::string>{"cmyk-chart.tif", "cmyk-threshold.tif", "grey-chart.png",
+                                                         "grey-threshold.png", "rgb-chart.png", "rgb-threshold.png"}));
+    EXPECT_NE(run.out.find("rgb-threshold.png"), std::string::npos) << run.out;
+    Picture chart = Decode(scratch.Path("rgb-chart.png"));
+    EXPECT_EQ(Decode(scratch.Path("rgb-threshold.png")).samples, hosttest::Expected(chart, 3, {50, 25, 75}).samples);
+}
+
+TEST(Fxhost, HelpIsTheManual) {
+    for (const char* command : {"apply", "info", "demo"}) {
+        SCOPED_TRACE(command);
+        ToolRun run = Fxhost({command, "--help"});
+        EXPECT_EQ(run.code, 0);
+        EXPECT_NE(run.out.find("Exit codes"), std::string::npos) << run.out;
+    }
+    ToolRun apply = Fxhost({"apply", "--help"});
+    for (const char* text : {"--level", "0 to 100", "--params", "-j", "TIFF", "PackBits", "Adobe", "standard input"})
+        EXPECT_NE(apply.out.find(text), std::string::npos) << text;
+    EXPECT_EQ(Fxhost({}).code, 1) << "a command is required";
+}
+
+}  // namespace

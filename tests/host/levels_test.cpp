@@ -1,0 +1,68 @@
+// Cut-offs, the level nearest a cut-off, Otsu's method and option composition.
+#include <gtest/gtest.h>
+
+#include "levels.h"
+
+namespace {
+
+using fxhost::CutOffForLevel;
+
+TEST(Levels, CutOffsFollowTheLevelFormula) {
+    const int levels[] = {0, 1, 10, 25, 50, 75, 90, 99, 100};
+    const int cuts[] = {255, 255, 232, 194, 130, 66, 28, 5, 3};
+    for (int i = 0; i < 9; ++i) EXPECT_EQ(CutOffForLevel(levels[i]), cuts[i]) << "level " << levels[i];
+}
+
+// Over every cut-off, the chosen level's cut-off is at least as near as any other's.
+TEST(Levels, LevelForCutOffIsTheNearest) {
+    for (int cut = 0; cut <= 256; ++cut) {
+        int level = fxhost::LevelForCutOff(cut);
+        ASSERT_GE(level, 1);
+        ASSERT_LE(level, 100);
+        for (int other = 1; other <= 100; ++other)
+            ASSERT_LE(std::abs(CutOffForLevel(level) - cut), std::abs(CutOffForLevel(other) - cut))
+                << "cut " << cut << ": level " << level << " vs " << other;
+    }
+    EXPECT_EQ(fxhost::LevelForCutOff(130), 50);
+}
+
+TEST(Levels, OtsuSeparatesTwoClusters) {
+    std::array<uint64_t, 256> h{};
+    for (int v = 30; v < 40; ++v) h[v] = 100;
+    for (int v = 180; v < 200; ++v) h[v] = 50;
+    std::optional<int> cut = fxhost::OtsuCutOff(h);
+    ASSERT_TRUE(cut);
+    EXPECT_GT(*cut, 39);
+    EXPECT_LE(*cut, 180);
+    std::array<uint64_t, 256> flat{};
+    flat[77] = 1000;
+    EXPECT_FALSE(fxhost::OtsuCutOff(flat)) << "one value has no split";
+    std::array<uint64_t, 256> two{};
+    two[0] = two[255] = 1;
+    EXPECT_EQ(fxhost::OtsuCutOff(two), 1);
+}
+
+TEST(Levels, OptionsComposeTheParameterString) {
+    struct Case {
+        fxhost::LevelOptions options;
+        const char* params;
+    } cases[] = {
+        {{}, "1 50 50 50 50"},
+        {{.all = 20}, "1 20 20 20 20"},
+        {{.all = 20, .black = 90}, "0 20 20 20 90"},
+        {{.red = 1, .green = 2, .blue = 3}, "0 1 2 3 50"},
+        {{.cyan = 0, .magenta = 100, .yellow = 7, .black = 8}, "0 0 100 7 8"},
+    };
+    for (const Case& c : cases) {
+        fxhost::Levels levels;
+        std::string error;
+        ASSERT_TRUE(fxhost::ComposeLevels(c.options, &levels, &error)) << error;
+        EXPECT_EQ(fxhost::FormatParams(levels), c.params);
+    }
+    fxhost::Levels levels;
+    std::string error;
+    EXPECT_FALSE(fxhost::ComposeLevels({.grey = 1, .cyan = 2}, &levels, &error));
+    EXPECT_NE(error.find("--grey and --cyan"), std::string::npos) << error;
+}
+
+}  // namespace
