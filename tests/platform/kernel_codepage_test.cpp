@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -126,6 +130,27 @@ TEST_F(CodePageTest, BufferAndArgumentRules) {
     EXPECT_EQ(WideCharToMultiByte(CP_ACP, 0, reinterpret_cast<LPCWSTR>(u"a\uff2d"), 2, text, 2, nullptr, nullptr), 0);
     EXPECT_EQ(GetLastError(), DWORD(ERROR_INSUFFICIENT_BUFFER));
     EXPECT_EQ(text[1], 'Z');
+}
+
+// The environment variable WIN32_ACP chooses the code page at start-up;
+// the probe program reports what it got.
+TEST(CodePageEnvironment, ChoosesTheCodePageAtStartUp) {
+    const char* folder = std::getenv("FX_BIN_DIR");
+    std::string probe = std::string(folder ? folder : ".") + "/kernel_acp_probe";
+    struct Case {
+        const char* setting;
+        int status;
+    } cases[] = {{"WIN32_ACP=932", 21}, {"WIN32_ACP=1252", 10}, {"WIN32_ACP=437", 10}, {"WIN32_ACP=", 10}};
+    for (const Case& c : cases) {
+        char* argv[] = {probe.data(), nullptr};
+        char* envp[] = {const_cast<char*>(c.setting), nullptr};
+        pid_t child = 0;
+        ASSERT_EQ(posix_spawn(&child, probe.c_str(), nullptr, nullptr, argv, envp), 0) << probe;
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), c.status) << c.setting;
+    }
 }
 
 }  // namespace
