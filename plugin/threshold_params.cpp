@@ -5,10 +5,10 @@
 #include <windows.h>
 
 #include "plugin/module_state.h"
+#include "resources/resource_ids.h"
 #include "support/memory_block.h"
 #include "support/tokens.h"
 
-static const UINT kParamsFormatId = 102;
 static const int kFormatBufferSize = 256;
 static const int kParamsStringSize = 128;
 // wvsprintfA writes at most this many bytes, terminator included.
@@ -42,7 +42,7 @@ static int FormatInto(char* buffer, const char* format, ...) {
 char* FormatThresholdParams(const ThresholdParams* record) {
     if (!record) return 0;
     char format[kFormatBufferSize];
-    if (LoadStringA(ModuleInstance(), kParamsFormatId, format, kFormatBufferSize) <= 0) return 0;
+    if (LoadStringA(ModuleInstance(), IDS_PARAMS_FORMAT, format, kFormatBufferSize) <= 0) return 0;
     char* text = (char*)MemoryBlockAlloc(kParamsStringSize);
     if (!text) return 0;
     // Formatted aside first: the block holds only 127 characters, whatever

@@ -1,0 +1,153 @@
+// The built module driven as a host drives it: loaded with LoadLibraryA,
+// its entry points found with GetProcAddress, run over in-memory frames.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "../frame/test_frames.h"
+#include "kit/module_under_test.h"
+#include "platform/win32/testkit/codepage.h"
+#include "platform/win32/testkit/faults.h"
+#include "plugin/fx_exports.h"
+#include "plugin/threshold_params.h"
+
+namespace {
+
+using fxtest::DataType;
+using fxtest::MakeRecord;
+using fxtest::ProgressLog;
+using kelfrm::MemoryFrame;
+
+typedef int(FX_CALL* BeginEffectProc)(EffectRecord*, const char*);
+typedef int(FX_CALL* ApplyEffectProc)(EffectRecord*);
+typedef int(FX_CALL* EndEffectProc)(EffectRecord*);
+typedef int(FX_CALL* QueryProc)(int, HostRecord*, QueryRecord*);
+
+class LoadedModule : public ::testing::Test {
+protected:
+    void SetUp() override {
+        module = LoadLibraryA(BuiltModulePath());
+        ASSERT_NE(module, nullptr) << BuiltModulePath();
+        begin = reinterpret_cast<BeginEffectProc>(GetProcAddress(module, "FXBeginEffect"));
+        apply = reinterpret_cast<ApplyEffectProc>(GetProcAddress(module, "FXApplyEffect"));
+        end = reinterpret_cast<EndEffectProc>(GetProcAddress(module, "FXEndEffect"));
+        query = reinterpret_cast<QueryProc>(GetProcAddress(module, "FXQuery"));
+        ASSERT_TRUE(begin && apply && end && query);
+        blocks = win32::testkit::LiveGlobalBlocks();
+    }
+    void TearDown() override {
+        win32::testkit::ClearAllocFaults();
+        EXPECT_EQ(win32::testkit::LiveGlobalBlocks(), blocks) << "a block leaked";
+        if (module) FreeLibrary(module);
+    }
+
+    // One run over a one-row frame of 'pixels'; returns the result row.
+    std::vector<unsigned char> Run(int type, const char* parameters, const std::vector<unsigned char>& pixels) {
+        int bpp = kelfrm::BytesPerPixel(DataType(type));
+        int width = static_cast<int>(pixels.size()) / bpp;
+        MemoryFrame src(width, 1, DataType(type)), dst(width, 1, DataType(type), width * bpp + 4);
+        std::copy(pixels.begin(), pixels.end(), src.Row(0));
+        std::fill(dst.Bytes().begin(), dst.Bytes().end(), 0xA5);
+        ProgressLog log;
+        EffectRecord record = MakeRecord(&src, &dst, type, {0, 0, width - 1, 0}, &log);
+        EXPECT_EQ(begin(&record, parameters), 1);
+        EXPECT_EQ(apply(&record), 1);
+        EXPECT_EQ(end(&record), 1);
+        EXPECT_EQ(record.privateData, nullptr);
+        for (int g = 0; g < 4; ++g) EXPECT_EQ(dst.Row(0)[width * bpp + g], 0xA5) << "guard byte " << g;
+        return std::vector<unsigned char>(dst.Row(0), dst.Row(0) + pixels.size());
+    }
+
+    HMODULE module = nullptr;
+    BeginEffectProc begin = nullptr;
+    ApplyEffectProc apply = nullptr;
+    EndEffectProc end = nullptr;
+    QueryProc query = nullptr;
+    size_t blocks = 0;
+};
+
+TEST_F(LoadedModule, WorkedExamples) {
+    // Parameter strings give locked, level1, level2, level3, level4.
+    EXPECT_EQ(Run(3, "0 50 25 75 0", {100, 200, 129}), (std::vector<unsigned char>{255, 255, 0}));
+    EXPECT_EQ(Run(4, "1 50 50 50 50", {130, 129, 0, 255}), (std::vector<unsigned char>{255, 0, 0, 255}));
+    EXPECT_EQ(Run(0, "1 100", {0, 2, 3, 200}), (std::vector<unsigned char>{0, 0, 255, 255}));
+}
+
+TEST_F(LoadedModule, LevelTableHoldsForEveryValue) {
+    const struct { const char* parameters; int cut; } table[] = {
+        {"1 0", 255}, {"1 1", 255}, {"1 10", 232}, {"1 25", 194}, {"1 50", 130},
+        {"1 75", 66}, {"1 90", 28}, {"1 99", 5}, {"1 100", 3},
+        {"1 102", 0}, {"1 2147483647", 0}, {"1 -1", 256}, {"1 -2147483648", 256},
+    };
+    std::vector<unsigned char> all(256);
+    for (int v = 0; v < 256; ++v) all[v] = static_cast<unsigned char>(v);
+    for (const auto& row : table) {
+        std::vector<unsigned char> out = Run(0, row.parameters, all);
+        for (int v = 0; v < 256; ++v) ASSERT_EQ(out[v], v < row.cut ? 0 : 255) << row.parameters << " value " << v;
+    }
+    EXPECT_EQ(Run(0, "1 101", all), all) << "level 101 copies the channel";
+}
+
+TEST_F(LoadedModule, QueryAndApplyWithoutBegin) {
+    QueryRecord out{};
+    EXPECT_EQ(query(2, nullptr, &out), 1);
+    EXPECT_EQ(out.answer, 2);
+    MemoryFrame src(2, 1, DataType(0)), dst(2, 1, DataType(0));
+    ProgressLog log;
+    EffectRecord record = MakeRecord(&src, &dst, 0, {0, 0, 1, 0}, &log);
+    EXPECT_EQ(apply(&record), 0);
+    EXPECT_TRUE(log.calls.empty());
+}
+
+TEST_F(LoadedModule, ParametersAreReadInTheCodePageOfTheLoad) {
+    // 0x82 0x20 is one double-byte character in code page 932, so its
+    // second byte does not separate tokens there.
+    const char* text = "1 7\x82 9 3 4";
+    MemoryFrame src(1, 1, DataType(0)), dst(1, 1, DataType(0));
+    ProgressLog log;
+    EffectRecord record = MakeRecord(&src, &dst, 0, {0, 0, 0, 0}, &log);
+    ASSERT_EQ(begin(&record, text), 1);
+    const ThresholdParams* single = static_cast<ThresholdParams*>(record.privateData);
+    EXPECT_EQ(single->level1, 7);
+    EXPECT_EQ(single->level2, 9);
+    EXPECT_EQ(single->level4, 4);
+    end(&record);
+    FreeLibrary(module);
+
+    ASSERT_TRUE(win32::testkit::SetAnsiCodePage(932));
+    module = LoadLibraryA(BuiltModulePath());
+    ASSERT_NE(module, nullptr);
+    begin = reinterpret_cast<BeginEffectProc>(GetProcAddress(module, "FXBeginEffect"));
+    end = reinterpret_cast<EndEffectProc>(GetProcAddress(module, "FXEndEffect"));
+    ASSERT_EQ(begin(&record, text), 1);
+    const ThresholdParams* dbcs = static_cast<ThresholdParams*>(record.privateData);
+    EXPECT_EQ(dbcs->level1, 7);
+    EXPECT_EQ(dbcs->level2, 3);
+    EXPECT_EQ(dbcs->level3, 4);
+    EXPECT_EQ(dbcs->level4, 0);
+    end(&record);
+    ASSERT_TRUE(win32::testkit::SetAnsiCodePage(1252));
+}
+
+TEST_F(LoadedModule, OutOfMemoryGivesZeroAndLeaksNothing) {
+    MemoryFrame src(2, 1, DataType(0)), dst(2, 1, DataType(0));
+    dst.Row(0)[0] = dst.Row(0)[1] = 0x5C;
+    ProgressLog log;
+    EffectRecord record = MakeRecord(&src, &dst, 0, {0, 0, 1, 0}, &log);
+    win32::testkit::FailGlobalAllocAt(1);
+    EXPECT_EQ(begin(&record, "1 50"), 0);
+    EXPECT_EQ(record.privateData, nullptr);
+    win32::testkit::ClearAllocFaults();
+    ASSERT_EQ(begin(&record, "1 50"), 1);
+    void* params = record.privateData;
+    win32::testkit::FailGlobalAllocAt(1);
+    EXPECT_EQ(apply(&record), 0);
+    EXPECT_EQ(record.privateData, params);
+    EXPECT_EQ(dst.Row(0)[0], 0x5C);
+    EXPECT_TRUE(log.calls.empty());
+    win32::testkit::ClearAllocFaults();
+    end(&record);
+}
+
+}  // namespace
