@@ -8,9 +8,8 @@
 
 #include "resources/embedded_resources.h"
 
-// Written with the module's lifecycle. Weak, so that the module still loads
-// (without an entry point, which Windows allows too) while it is missing.
-extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) __attribute__((weak));
+// The module's entry point, with its lifecycle (module_lifecycle.cpp).
+extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved);
 
 namespace {
 
