@@ -1,0 +1,145 @@
+// The paint cycle: update regions (kept as their bounding rectangle), the
+// erase flag, WM_PAINT on UpdateWindow, and DCs on each window's surface.
+//
+// A paint DC draws on the whole surface: it is not clipped to the update
+// rectangle, which BeginPaint reports in rcPaint.
+#include "platform/win32/internal/window_manager.h"
+
+#include <algorithm>
+
+namespace win32 {
+
+namespace {
+
+bool Empty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
+
+RECT Clip(const RECT& r, const Window& w) {
+    RECT out{std::max<LONG>(r.left, 0), std::max<LONG>(r.top, 0), std::min<LONG>(r.right, w.Width()),
+             std::min<LONG>(r.bottom, w.Height())};
+    if (Empty(out)) out = RECT{};
+    return out;
+}
+
+void AddInvalid(Window& w, const RECT& area, bool erase) {
+    RECT clipped = Clip(area, w);
+    if (Empty(clipped)) return;
+    if (Empty(w.invalid)) {
+        w.invalid = clipped;
+    } else {
+        w.invalid.left = std::min(w.invalid.left, clipped.left);
+        w.invalid.top = std::min(w.invalid.top, clipped.top);
+        w.invalid.right = std::max(w.invalid.right, clipped.right);
+        w.invalid.bottom = std::max(w.invalid.bottom, clipped.bottom);
+    }
+    if (erase) w.erase = true;
+}
+
+Surface& ScreenSurface() {
+    static Surface screen;
+    if (screen.pixels.empty()) screen.Resize(1, 1);
+    return screen;
+}
+
+}  // namespace
+
+void InvalidateWhole(HWND window, bool erase) {
+    Window* w = FindWindowRecord(window);
+    if (w) AddInvalid(*w, RECT{0, 0, w->Width(), w->Height()}, erase);
+}
+
+void ResizeSurface(Window& window) {
+    window.surface.Resize(window.Width(), window.Height());
+    window.invalid = Clip(window.invalid, window);
+}
+
+}  // namespace win32
+
+using namespace win32;
+
+BOOL InvalidateRect(HWND window, LPCRECT rect, BOOL erase) {
+    Window* w = FindWindowRecord(window);
+    if (!w) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return FALSE;
+    }
+    AddInvalid(*w, rect ? *rect : RECT{0, 0, w->Width(), w->Height()}, erase != FALSE);
+    return TRUE;
+}
+
+BOOL ValidateRect(HWND window, LPCRECT rect) {
+    Window* w = FindWindowRecord(window);
+    if (!w) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return FALSE;
+    }
+    // The update region is a rectangle here: validating part of it keeps it
+    // whole unless the part covers it.
+    RECT area = rect ? Clip(*rect, *w) : RECT{0, 0, w->Width(), w->Height()};
+    const RECT& inv = w->invalid;
+    if (!rect || (area.left <= inv.left && area.top <= inv.top && area.right >= inv.right && area.bottom >= inv.bottom)) {
+        w->invalid = RECT{};
+        w->erase = false;
+    }
+    return TRUE;
+}
+
+BOOL GetUpdateRect(HWND window, LPRECT rect, BOOL erase) {
+    (void)erase;
+    Window* w = FindWindowRecord(window);
+    if (!w) return FALSE;
+    if (rect) *rect = w->invalid;
+    return Empty(w->invalid) ? FALSE : TRUE;
+}
+
+BOOL UpdateWindow(HWND window) {
+    Window* w = FindWindowRecord(window);
+    if (!w) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return FALSE;
+    }
+    if (!Empty(w->invalid)) Dispatch(window, WM_PAINT, 0, 0);
+    return TRUE;
+}
+
+HDC BeginPaint(HWND window, LPPAINTSTRUCT paint) {
+    Window* w = FindWindowRecord(window);
+    if (!w || !paint) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return nullptr;
+    }
+    *paint = PAINTSTRUCT{};
+    HDC dc = CreateSurfaceDC(&w->surface);
+    paint->hdc = dc;
+    paint->rcPaint = w->invalid;
+    bool erase = w->erase;
+    w->invalid = RECT{};
+    w->erase = false;
+    if (erase) {
+        LRESULT erased = Dispatch(window, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
+        paint->fErase = erased ? FALSE : TRUE;
+    }
+    return dc;
+}
+
+BOOL EndPaint(HWND window, const PAINTSTRUCT* paint) {
+    (void)window;
+    if (paint && paint->hdc) DeleteSurfaceDC(paint->hdc);
+    return TRUE;
+}
+
+HDC GetDC(HWND window) {
+    if (!window) return CreateSurfaceDC(&ScreenSurface());
+    Window* w = FindWindowRecord(window);
+    if (!w) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return nullptr;
+    }
+    return CreateSurfaceDC(&w->surface);
+}
+
+int ReleaseDC(HWND window, HDC dc) {
+    (void)window;
+    if (!dc) return 0;
+    DeleteSurfaceDC(dc);
+    return 1;
+}
