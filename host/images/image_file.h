@@ -15,7 +15,8 @@
 // Problem: what went wrong, in one line, and which kind of fault it was.
 // Only 8-bit samples are handled; 16-bit files are refused as unsupported.
 // PNG palette, low-bit-depth grey and transparency chunks are expanded
-// exactly to 8-bit grey, RGB and alpha; TIFF palette and bilevel images are
+// exactly to 8-bit grey, RGB and alpha, and interlaced PNG images are read
+// whole (their passes cover every row); TIFF palette and bilevel images are
 // refused.
 #pragma once
 

@@ -1,5 +1,6 @@
 // PNG through libpng: grey and RGB, 8-bit, with or without alpha; palette,
 // low-bit-depth grey and transparency chunks expanded exactly on reading.
+// Rows are streamed, except that an interlaced image is read whole.
 //
 // libpng reports fatal errors by longjmp. Each guarded step is a plain
 // function over a plain record (PngRead, PngWrite) that holds no object with
@@ -62,6 +63,7 @@ bool PngReadHeader(PngRecord* r, PngHeader* h) {
     h->colourType = png_get_color_type(r->png, r->info);
     h->interlaced = png_get_interlace_type(r->png, r->info) != PNG_INTERLACE_NONE;
     if (h->bitDepth == 16) return true;
+    if (h->interlaced) png_set_interlace_handling(r->png);
     if (h->colourType == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(r->png);
     if (h->colourType == PNG_COLOR_TYPE_GRAY && h->bitDepth < 8) png_set_expand_gray_1_2_4_to_8(r->png);
     if (png_get_valid(r->png, r->info, PNG_INFO_tRNS)) png_set_tRNS_to_alpha(r->png);
@@ -69,6 +71,14 @@ bool PngReadHeader(PngRecord* r, PngHeader* h) {
     h->width = static_cast<int>(png_get_image_width(r->png, r->info));
     h->height = static_cast<int>(png_get_image_height(r->png, r->info));
     h->channels = png_get_channels(r->png, r->info);
+    return true;
+}
+
+// An interlaced image comes whole: its passes cover every row several times.
+bool PngReadImage(PngRecord* r, unsigned char** rows) {
+    if (setjmp(png_jmpbuf(r->png))) return false;
+    png_read_image(r->png, rows);
+    png_read_end(r->png, nullptr);
     return true;
 }
 
@@ -135,18 +145,32 @@ public:
         PngHeader h{};
         if (!PngReadHeader(&record_, &h)) return Fail(Fault::Unreadable);
         if (h.bitDepth == 16) return Fail(Fault::Unsupported, "16-bit images are not handled");
-        if (h.interlaced) return Fail(Fault::Unsupported, "interlaced PNG images are not handled");
         desc_.type = FileType::Png;
         desc_.width = h.width;
         desc_.height = h.height;
         desc_.dataType = h.channels >= 3 ? 3 : 0;
         desc_.extraSamples = h.channels - ColourSamples(desc_.dataType);
-        pixels_.resize(static_cast<std::size_t>(h.width) * h.channels);
+        const std::size_t rowBytes = static_cast<std::size_t>(h.width) * h.channels;
+        if (!h.interlaced) {
+            pixels_.resize(rowBytes);
+            return true;
+        }
+        // Interlaced rows arrive in passes, so the whole image is read at once.
+        whole_ = true;
+        pixels_.resize(rowBytes * static_cast<std::size_t>(h.height));
+        std::vector<unsigned char*> rows(static_cast<std::size_t>(h.height));
+        for (std::size_t y = 0; y < rows.size(); ++y) rows[y] = pixels_.data() + y * rowBytes;
+        if (!PngReadImage(&record_, rows.data())) return Fail(Fault::Unreadable);
         return true;
     }
 
     bool ReadRow(unsigned char* row) override {
-        if (record_.png == nullptr || problem_) return false;
+        if (record_.png == nullptr || problem_ || rowsRead_ >= desc_.height) return false;
+        if (whole_) {
+            const std::size_t rowBytes = pixels_.size() / static_cast<std::size_t>(desc_.height);
+            Split(pixels_.data() + rowBytes * static_cast<std::size_t>(rowsRead_++), row, desc_.dataType == 3, false);
+            return true;
+        }
         if (!PngReadRow(&record_, pixels_.data())) return Fail(Fault::Unreadable);
         Split(pixels_.data(), row, desc_.dataType == 3, false);
         if (++rowsRead_ == desc_.height && !PngReadEnd(&record_)) return Fail(Fault::Unreadable);
@@ -161,7 +185,8 @@ private:
     }
 
     PngRecord record_{};
-    std::vector<unsigned char> pixels_;
+    std::vector<unsigned char> pixels_;  // one row, or the whole of an interlaced image
+    bool whole_ = false;
     int rowsRead_ = 0;
 };
 

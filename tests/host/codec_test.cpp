@@ -61,7 +61,7 @@ std::vector<uint8_t> ExtraSamples(const Picture& p, int colour) {
     return extras;
 }
 
-enum class Maker { Png, TiffStrips, TiffTiles, JpegAdobe, JpegPlain, Pnm };
+enum class Maker { Png, PngInterlaced, TiffStrips, TiffTiles, JpegAdobe, JpegPlain, Pnm };
 
 struct ReadCase {
     const char* name;
@@ -72,6 +72,7 @@ struct ReadCase {
 bool Make(const ReadCase& c, const std::string& path, const Picture& p) {
     switch (c.maker) {
     case Maker::Png: return hosttest::WritePng(path, p);
+    case Maker::PngInterlaced: return hosttest::WriteInterlacedPng(path, p);
     case Maker::TiffStrips: return hosttest::WriteTiff(path, p, c.compression, false, c.channels > c.colour);
     case Maker::TiffTiles: return hosttest::WriteTiff(path, p, c.compression, true, c.channels > c.colour);
     case Maker::JpegAdobe: return hosttest::WriteJpeg(path, p, true);
@@ -87,6 +88,7 @@ TEST(Codecs, ReadEveryFormatAndDataTypeIntoFrameRows) {
         {"grey-alpha.png", Maker::Png, 2, 1, 0, 0},
         {"rgb.png", Maker::Png, 3, 3, 3, 0},
         {"rgba.png", Maker::Png, 4, 3, 3, 0},
+        {"rgb-interlaced.png", Maker::PngInterlaced, 3, 3, 3, 0},
         {"grey.tif", Maker::TiffStrips, 1, 1, 0, COMPRESSION_NONE},
         {"rgb-lzw-tiles.tif", Maker::TiffTiles, 3, 3, 3, COMPRESSION_LZW},
         {"rgba-deflate.tif", Maker::TiffStrips, 4, 3, 3, COMPRESSION_ADOBE_DEFLATE},

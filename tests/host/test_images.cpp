@@ -59,11 +59,11 @@ struct PngWrite {
 };
 
 bool WritePngRows(PngWrite* w, int width, int height, int bitDepth, int colourType, const std::vector<uint8_t>& rows,
-                  const std::vector<uint8_t>* palette) {
+                  const std::vector<uint8_t>* palette, bool interlaced) {
     if (setjmp(png_jmpbuf(w->png))) return false;
     png_init_io(w->png, w->file);
-    png_set_IHDR(w->png, w->info, width, height, bitDepth, colourType, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(w->png, w->info, width, height, bitDepth, colourType, interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     if (palette != nullptr) {
         std::vector<png_color> colours(palette->size() / 3);
         for (size_t i = 0; i < colours.size(); ++i) colours[i] = {(*palette)[3 * i], (*palette)[3 * i + 1], (*palette)[3 * i + 2]};
@@ -71,17 +71,19 @@ bool WritePngRows(PngWrite* w, int width, int height, int bitDepth, int colourTy
     }
     png_write_info(w->png, w->info);
     size_t stride = rows.size() / height;
-    for (int y = 0; y < height; ++y) png_write_row(w->png, const_cast<png_bytep>(rows.data() + y * stride));
+    int passes = interlaced ? png_set_interlace_handling(w->png) : 1;
+    for (int pass = 0; pass < passes; ++pass)
+        for (int y = 0; y < height; ++y) png_write_row(w->png, const_cast<png_bytep>(rows.data() + y * stride));
     png_write_end(w->png, w->info);
     return true;
 }
 
 bool WriteRawPng(const std::string& path, int width, int height, int bitDepth, int colourType,
-                 const std::vector<uint8_t>& rows, const std::vector<uint8_t>* palette = nullptr) {
+                 const std::vector<uint8_t>& rows, const std::vector<uint8_t>* palette = nullptr, bool interlaced = false) {
     PngWrite w{png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr), nullptr,
                std::fopen(path.c_str(), "wb")};
     w.info = png_create_info_struct(w.png);
-    bool ok = w.file != nullptr && WritePngRows(&w, width, height, bitDepth, colourType, rows, palette);
+    bool ok = w.file != nullptr && WritePngRows(&w, width, height, bitDepth, colourType, rows, palette, interlaced);
     png_destroy_write_struct(&w.png, &w.info);
     if (w.file != nullptr) std::fclose(w.file);
     return ok;
@@ -103,6 +105,11 @@ bool WritePng(const std::string& path, const Picture& p, int bitDepth) {
     image.height = p.height;
     image.format = PngFormat(p.channels);
     return png_image_write_to_file(&image, path.c_str(), 0, p.samples.data(), 0, nullptr) != 0;
+}
+
+bool WriteInterlacedPng(const std::string& path, const Picture& p) {
+    return WriteRawPng(path, p.width, p.height, 8, p.channels == 1 ? PNG_COLOR_TYPE_GRAY : PNG_COLOR_TYPE_RGB, p.samples,
+                       nullptr, true);
 }
 
 bool ReadPng(const std::string& path, Picture* p) {

@@ -29,6 +29,8 @@ Picture Expected(const Picture& in, int colourChannels, const std::vector<int>& 
 
 bool WritePng(const std::string& path, const Picture& p, int bitDepth = 8);
 bool ReadPng(const std::string& path, Picture* p);
+// An interlaced grey (1) or RGB (3) PNG.
+bool WriteInterlacedPng(const std::string& path, const Picture& p);
 // A palette PNG with the given colours (RGB triples) and one index per pixel.
 bool WritePalettePng(const std::string& path, int width, int height, const std::vector<uint8_t>& palette,
                      const std::vector<uint8_t>& indices);
