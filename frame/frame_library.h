@@ -8,7 +8,9 @@
 
 // A frame's data type code. 0 and 1 are grey (one byte per pixel), 3 is RGB
 // stored blue, green, red, 4 is CMYK stored cyan, magenta, yellow, black.
-enum FRMDATATYPE { FRM_DATATYPE_FORCE32 = 0x7fffffff };
+// The two bounds make every 32-bit value a valid FRMDATATYPE, so that any code
+// a host puts in its records, negative ones included, can be held and compared.
+enum FRMDATATYPE { FRM_DATATYPE_FORCE32 = 0x7fffffff, FRM_DATATYPE_MIN32 = -0x7fffffff - 1 };
 
 struct _frmcolormap;
 

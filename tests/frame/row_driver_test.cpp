@@ -16,6 +16,7 @@ struct RowCall {
     unsigned char* dst;
     int dataType;
     FRMTYPEINFO* typeInfo;
+    unsigned char typeInfoBytes[sizeof(FRMTYPEINFO)];  // what it held during the call
     void* privateData;
 };
 
@@ -26,7 +27,9 @@ std::vector<RowCall>& RowCalls() {
 
 int32_t RecordRow(int32_t left, int32_t row, int32_t width, unsigned char* src, unsigned char* dst, int32_t dataType,
                   FRMTYPEINFO* typeInfo, void* privateData) {
-    RowCalls().push_back({left, row, width, src, dst, dataType, typeInfo, privateData});
+    RowCall call{left, row, width, src, dst, dataType, typeInfo, {}, privateData};
+    std::memcpy(call.typeInfoBytes, typeInfo, sizeof(FRMTYPEINFO));
+    RowCalls().push_back(call);
     return 0;
 }
 
@@ -60,7 +63,7 @@ TEST_F(RowDriver, OffersEveryRowAfterItsProgressReport) {
         EXPECT_EQ(c.dataType, 3);
         EXPECT_EQ(c.privateData, &marker);
         EXPECT_NE(c.typeInfo, &record.typeInfo);  // the driver's own copy
-        EXPECT_EQ(std::memcmp(c.typeInfo, &record.typeInfo, sizeof(FRMTYPEINFO)), 0);
+        EXPECT_EQ(std::memcmp(c.typeInfoBytes, &record.typeInfo, sizeof(FRMTYPEINFO)), 0);
     }
     // Source rows are read (mode 0), destination rows written (mode 1), both for the full width.
     ASSERT_EQ(src.calls.size(), 50u);
