@@ -124,6 +124,7 @@ TEST_F(ResourceTest, LoadStringNeverSplitsADoubleByteCharacter) {
 // so that a read past it is caught by the address sanitizer.
 TEST(ResourceParsing, TruncatedAndGarbageBuffersAreRefusedInBounds) {
     const std::vector<uint8_t> good = Sample();
+    static std::vector<std::unique_ptr<uint8_t[]>> registered;  // registered modules are never freed
     for (size_t length = 1; length < good.size(); ++length) {
         auto copy = std::make_unique<uint8_t[]>(length);
         std::memcpy(copy.get(), good.data(), length);
@@ -132,8 +133,8 @@ TEST(ResourceParsing, TruncatedAndGarbageBuffersAreRefusedInBounds) {
             char text[32];
             LoadStringA(module, 17, text, sizeof text);
             FindResourceA(module, "HAPPY", "PICTURE");
+            registered.push_back(std::move(copy));
         }
-        copy.release();  // registered modules are never freed; keep the block alive
     }
 
     struct Corruption {
