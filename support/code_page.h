@@ -8,6 +8,11 @@
 #pragma once
 
 #include <stdint.h>
+#include <windows.h>
+
+// The system header maps CharNext onto its own function; ours is a different
+// routine, so the name is taken back here, after that header has been read.
+#undef CharNext
 
 // The code page's lead-byte ranges, captured from GetCPInfo(CP_ACP).
 struct CodePageInfo {
