@@ -14,7 +14,7 @@
 
 namespace {
 
-class CodePageTest : public ::testing::Test {
+class KernelCodePages : public ::testing::Test {
 protected:
     void TearDown() override { win32::testkit::SetAnsiCodePage(1252); }
 };
@@ -23,7 +23,7 @@ protected:
 const char kGothic932[] = "\x82\x6C\x82\x72\x20\x83\x53\x83\x56\x83\x62\x83\x4E";
 const char16_t kGothicWide[] = u"\uFF2D\uFF33\u0020\u30B4\u30B7\u30C3\u30AF";
 
-TEST_F(CodePageTest, InformationAndLeadBytesFollowTheSetting) {
+TEST_F(KernelCodePages, InformationAndLeadBytesFollowTheSetting) {
     CPINFO info;
     ASSERT_TRUE(GetCPInfo(CP_ACP, &info));
     EXPECT_EQ(info.MaxCharSize, 1u);
@@ -52,7 +52,7 @@ TEST_F(CodePageTest, InformationAndLeadBytesFollowTheSetting) {
     EXPECT_EQ(info.MaxCharSize, 2u) << "a refused setting leaves the code page";
 }
 
-TEST_F(CodePageTest, JapaneseFaceNameConvertsToItsCharacters) {
+TEST_F(KernelCodePages, JapaneseFaceNameConvertsToItsCharacters) {
     ASSERT_TRUE(win32::testkit::SetAnsiCodePage(932));
     WCHAR wide[32];
     ASSERT_EQ(MultiByteToWideChar(CP_ACP, 0, kGothic932, -1, wide, 32), 8);  // seven and the terminator
@@ -68,7 +68,7 @@ TEST_F(CodePageTest, JapaneseFaceNameConvertsToItsCharacters) {
     EXPECT_STREQ(back, kGothic932);
 }
 
-TEST_F(CodePageTest, ConversionTable) {
+TEST_F(KernelCodePages, ConversionTable) {
     struct Case {
         UINT codePage;
         const char* text;
@@ -91,7 +91,7 @@ TEST_F(CodePageTest, ConversionTable) {
     }
 }
 
-TEST_F(CodePageTest, BufferAndArgumentRules) {
+TEST_F(KernelCodePages, BufferAndArgumentRules) {
     WCHAR wide[4];
     SetLastError(0);
     EXPECT_EQ(MultiByteToWideChar(CP_ACP, 0, "abcd", -1, wide, 4), 0) << "the terminator does not fit";
@@ -134,7 +134,7 @@ TEST_F(CodePageTest, BufferAndArgumentRules) {
 
 // The environment variable WIN32_ACP chooses the code page at start-up;
 // the probe program reports what it got.
-TEST(CodePageEnvironment, ChoosesTheCodePageAtStartUp) {
+TEST(KernelCodePageEnvironment, ChoosesTheCodePageAtStartUp) {
     const char* folder = std::getenv("FX_BIN_DIR");
     std::string probe = std::string(folder ? folder : ".") + "/kernel_acp_probe";
     struct Case {

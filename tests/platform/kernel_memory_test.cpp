@@ -11,7 +11,7 @@
 
 namespace {
 
-class MemoryTest : public ::testing::Test {
+class KernelMemory : public ::testing::Test {
 protected:
     void SetUp() override { live_ = win32::testkit::LiveGlobalBlocks(); }
     void TearDown() override {
@@ -21,7 +21,7 @@ protected:
     size_t live_ = 0;
 };
 
-TEST_F(MemoryTest, MovableBlocksCountTheirLocks) {
+TEST_F(KernelMemory, MovableBlocksCountTheirLocks) {
     HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, 48);
     ASSERT_NE(memory, nullptr);
     void* address = GlobalLock(memory);
@@ -36,7 +36,7 @@ TEST_F(MemoryTest, MovableBlocksCountTheirLocks) {
     EXPECT_EQ(GlobalFree(memory), nullptr);
 }
 
-TEST_F(MemoryTest, FixedBlocksAreTheirAddresses) {
+TEST_F(KernelMemory, FixedBlocksAreTheirAddresses) {
     struct Case {
         UINT flags;
         SIZE_T bytes;
@@ -58,7 +58,7 @@ TEST_F(MemoryTest, FixedBlocksAreTheirAddresses) {
     }
 }
 
-TEST_F(MemoryTest, BadHandlesAreRefused) {
+TEST_F(KernelMemory, BadHandlesAreRefused) {
     int local = 0;
     HGLOBAL bogus = &local;
     EXPECT_EQ(GlobalLock(bogus), nullptr);
@@ -71,7 +71,7 @@ TEST_F(MemoryTest, BadHandlesAreRefused) {
     EXPECT_EQ(GlobalLock(memory), nullptr);
 }
 
-TEST_F(MemoryTest, FaultsFailTheChosenAllocations) {
+TEST_F(KernelMemory, FaultsFailTheChosenAllocations) {
     win32::testkit::FailGlobalAllocAt(2);
     HGLOBAL first = GlobalAlloc(GMEM_FIXED, 4);
     EXPECT_NE(first, nullptr);
@@ -90,7 +90,7 @@ TEST_F(MemoryTest, FaultsFailTheChosenAllocations) {
     GlobalFree(after);
 }
 
-TEST_F(MemoryTest, ThreadsAllocateAndFreeTogether) {
+TEST_F(KernelMemory, ThreadsAllocateAndFreeTogether) {
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t) {
         threads.emplace_back([] {

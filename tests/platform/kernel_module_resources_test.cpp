@@ -22,7 +22,7 @@ std::vector<uint8_t> ResourceBytes(LPCSTR name, LPCSTR type) {
     return std::vector<uint8_t>(data, data + SizeofResource(module, found));
 }
 
-TEST(ModuleResources, EveryStringOfTheModule) {
+TEST(KernelModuleResources, EveryStringOfTheModule) {
     struct Case {
         UINT id;
         const char* text;
@@ -78,7 +78,7 @@ private:
     size_t at_ = 0;
 };
 
-TEST(ModuleResources, Dialog101IsThePanelTemplate) {
+TEST(KernelModuleResources, Dialog101IsThePanelTemplate) {
     std::vector<uint8_t> bytes = ResourceBytes(MAKEINTRESOURCEA(IDD_PANEL), RT_DIALOG);
     ASSERT_FALSE(bytes.empty());
     TemplateReader reader(bytes);
@@ -137,7 +137,7 @@ TEST(ModuleResources, Dialog101IsThePanelTemplate) {
     EXPECT_EQ(reader.at(), bytes.size()) << "bytes after the last item";
 }
 
-TEST(ModuleResources, HelpCursorIsA32By32MonochromeBalloonWithItsHotSpot) {
+TEST(KernelModuleResources, HelpCursorIsA32By32MonochromeBalloonWithItsHotSpot) {
     // The group names one cursor: 32 x 64 (both masks), one plane, one bit.
     std::vector<uint8_t> group = ResourceBytes(MAKEINTRESOURCEA(IDC_HELP_CURSOR), RT_GROUP_CURSOR);
     ASSERT_EQ(group.size(), 6u + 14u);
@@ -168,7 +168,7 @@ TEST(ModuleResources, HelpCursorIsA32By32MonochromeBalloonWithItsHotSpot) {
     EXPECT_EQ(bit(1, 0, 31), 1) << "the corner is transparent";
 }
 
-TEST(ModuleResources, VersionBlockIsPresent) {
+TEST(KernelModuleResources, VersionBlockIsPresent) {
     std::vector<uint8_t> version = ResourceBytes(MAKEINTRESOURCEA(1), RT_VERSION);
     ASSERT_GT(version.size(), 6u + 32u + 52u);
     // The fixed file information opens with its signature.

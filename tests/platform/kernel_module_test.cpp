@@ -24,7 +24,7 @@ std::string Fixture(const char* name) {
     return std::string(folder ? folder : ".") + "/" + name;
 }
 
-class ModuleTest : public ::testing::Test {
+class KernelModules : public ::testing::Test {
 protected:
     void SetUp() override {
         calls.clear();
@@ -42,7 +42,7 @@ extern "C" __attribute__((visibility("default"))) BOOL FixtureAllowsAttach() { r
 
 namespace {
 
-TEST_F(ModuleTest, AttachOnFirstLoadDetachOnLastFree) {
+TEST_F(KernelModules, AttachOnFirstLoadDetachOnLastFree) {
     const std::string path = Fixture("libkernel_fixture_module.so");
     HMODULE first = LoadLibraryA(path.c_str());
     ASSERT_NE(first, nullptr);
@@ -81,7 +81,7 @@ TEST_F(ModuleTest, AttachOnFirstLoadDetachOnLastFree) {
     EXPECT_EQ(GetModuleFileNameA(first, name, sizeof name), 0u);
 }
 
-TEST_F(ModuleTest, ReloadAfterUnloadAttachesAgain) {
+TEST_F(KernelModules, ReloadAfterUnloadAttachesAgain) {
     const std::string path = Fixture("libkernel_fixture_module.so");
     for (int round = 0; round < 2; ++round) {
         HMODULE module = LoadLibraryA(path.c_str());
@@ -94,7 +94,7 @@ TEST_F(ModuleTest, ReloadAfterUnloadAttachesAgain) {
     EXPECT_EQ(calls[2].second, DWORD(DLL_PROCESS_ATTACH));
 }
 
-TEST_F(ModuleTest, RefusedAttachDetachesAndFails) {
+TEST_F(KernelModules, RefusedAttachDetachesAndFails) {
     allowAttach = FALSE;
     EXPECT_EQ(LoadLibraryA(Fixture("libkernel_fixture_module.so").c_str()), nullptr);
     EXPECT_EQ(GetLastError(), DWORD(ERROR_DLL_INIT_FAILED));
@@ -103,7 +103,7 @@ TEST_F(ModuleTest, RefusedAttachDetachesAndFails) {
     EXPECT_EQ(calls[1].second, DWORD(DLL_PROCESS_DETACH));
 }
 
-TEST_F(ModuleTest, FailuresSayWhy) {
+TEST_F(KernelModules, FailuresSayWhy) {
     struct Case {
         std::string path;
         DWORD error;
@@ -121,7 +121,7 @@ TEST_F(ModuleTest, FailuresSayWhy) {
     EXPECT_FALSE(FreeLibrary(nullptr));
 }
 
-TEST(ModuleFileName, CutAtEverySmallSizeAndAlwaysTerminated) {
+TEST(KernelModuleFileName, CutAtEverySmallSizeAndAlwaysTerminated) {
     const char* name = "/opt/fx/threshold.so";  // 20 characters
     const DWORD length = DWORD(std::strlen(name));
     HINSTANCE module = win32::testkit::RegisterStaticModule(name, nullptr, 0);
@@ -142,14 +142,14 @@ TEST(ModuleFileName, CutAtEverySmallSizeAndAlwaysTerminated) {
     EXPECT_EQ(untouched, 'Z');
 }
 
-TEST(ModuleFileName, NullIsTheProgram) {
+TEST(KernelModuleFileName, NullIsTheProgram) {
     char buffer[PATH_MAX];
     ASSERT_GT(GetModuleFileNameA(nullptr, buffer, sizeof buffer), 0u);
     EXPECT_NE(std::string(buffer).find("kernel_module_test"), std::string::npos) << buffer;
     EXPECT_EQ(GetModuleHandleA(nullptr), GetModuleHandleA(nullptr));
 }
 
-TEST(BuiltModule, OpensWithItsResourcesAndExportsOnlyWhatItShould) {
+TEST(KernelBuiltModule, OpensWithItsResourcesAndExportsOnlyWhatItShould) {
     HMODULE module = LoadLibraryA(BuiltModulePath());
     ASSERT_NE(module, nullptr) << BuiltModulePath() << ": " << GetLastError();
     char text[64];

@@ -25,7 +25,7 @@ std::vector<uint8_t> Sample() {
     return res.bytes();
 }
 
-class ResourceTest : public ::testing::Test {
+class KernelResources : public ::testing::Test {
 protected:
     void SetUp() override {
         bytes_ = Sample();
@@ -38,7 +38,7 @@ protected:
     HINSTANCE module_ = nullptr;
 };
 
-TEST_F(ResourceTest, FindsByOrdinalNameAndNumberText) {
+TEST_F(KernelResources, FindsByOrdinalNameAndNumberText) {
     struct Case {
         LPCSTR name;
         LPCSTR type;
@@ -61,7 +61,7 @@ TEST_F(ResourceTest, FindsByOrdinalNameAndNumberText) {
     }
 }
 
-TEST_F(ResourceTest, MissingResourcesSayWhy) {
+TEST_F(KernelResources, MissingResourcesSayWhy) {
     EXPECT_EQ(FindResourceA(module_, MAKEINTRESOURCEA(8), RT_RCDATA), nullptr);
     EXPECT_EQ(GetLastError(), DWORD(ERROR_RESOURCE_NAME_NOT_FOUND));
     EXPECT_EQ(FindResourceA(module_, MAKEINTRESOURCEA(7), RT_DIALOG), nullptr);
@@ -78,7 +78,7 @@ TEST_F(ResourceTest, MissingResourcesSayWhy) {
     EXPECT_EQ(SizeofResource(second, mine), 0u);
 }
 
-TEST_F(ResourceTest, LoadStringCutsAndTerminates) {
+TEST_F(KernelResources, LoadStringCutsAndTerminates) {
     struct Case {
         UINT id;
         int size;
@@ -109,7 +109,7 @@ TEST_F(ResourceTest, LoadStringCutsAndTerminates) {
     EXPECT_EQ(LoadStringA(module_, 17, nullptr, 10), 0);
 }
 
-TEST_F(ResourceTest, LoadStringNeverSplitsADoubleByteCharacter) {
+TEST_F(KernelResources, LoadStringNeverSplitsADoubleByteCharacter) {
     ASSERT_TRUE(win32::testkit::SetAnsiCodePage(932));
     char buffer[16];
     // Two double-byte characters, a blank, an x: 6 bytes.
@@ -122,7 +122,7 @@ TEST_F(ResourceTest, LoadStringNeverSplitsADoubleByteCharacter) {
 // Every cut of a good buffer, and a few corruptions, are either refused or
 // read within bounds; the buffer is copied to a block of exactly its size
 // so that a read past it is caught by the address sanitizer.
-TEST(ResourceParsing, TruncatedAndGarbageBuffersAreRefusedInBounds) {
+TEST(KernelResourceParsing, TruncatedAndGarbageBuffersAreRefusedInBounds) {
     const std::vector<uint8_t> good = Sample();
     static std::vector<std::unique_ptr<uint8_t[]>> registered;  // registered modules are never freed
     for (size_t length = 1; length < good.size(); ++length) {

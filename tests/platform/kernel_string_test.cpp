@@ -18,7 +18,7 @@ std::string Format(const char* format, ...) {
     return buffer;
 }
 
-TEST(Format, Table) {
+TEST(KernelFormat, Table) {
     const WCHAR wide[] = u"wide \u00e9";
     struct Case {
         std::string result;
@@ -40,7 +40,7 @@ TEST(Format, Table) {
     for (const Case& c : cases) EXPECT_EQ(c.result, c.expected);
 }
 
-TEST(Format, OutputStopsAt1024BytesWithTheTerminator) {
+TEST(KernelFormat, OutputStopsAt1024BytesWithTheTerminator) {
     std::string long_text(2000, 'a');
     std::string result = Format("%s", long_text.c_str());
     EXPECT_EQ(result.size(), 1023u);
@@ -51,7 +51,7 @@ TEST(Format, OutputStopsAt1024BytesWithTheTerminator) {
     EXPECT_EQ(buffer[1024], 'Z');
 }
 
-TEST(Strings, CompareLengthCopy) {
+TEST(KernelStrings, CompareLengthCopy) {
     struct Case {
         const char* a;
         const char* b;
