@@ -116,7 +116,7 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ handle) {
     case Kind::Bitmap:
         if (!record->memory) return nullptr;
         if (handle == record->bitmap) return handle;
-        if (object->selections > 0) return nullptr;  // a bitmap lives in one DC at a time
+        if (object->selections > 0 && !object->stock) return nullptr;  // a bitmap lives in one DC at a time
         record->surface = &object->bitmap.surface;
         record->monochrome = object->bitmap.monochrome;
         return Swap(record->bitmap, handle, *object);

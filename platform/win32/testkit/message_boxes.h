@@ -1,0 +1,27 @@
+// Message boxes for tests: every box the layer was asked to show, in order.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#ifndef WIN32_TESTKIT_API
+#define WIN32_TESTKIT_API __attribute__((visibility("default")))
+#endif
+
+namespace win32::testkit {
+
+struct MessageBoxRecord {
+    HWND owner = nullptr;
+    std::string text;
+    std::string caption;
+    UINT flags = 0;
+    HWND focus = nullptr;  // the window that had the keyboard focus when it was asked for
+};
+
+// The boxes recorded since the start or the last ClearMessageBoxes, oldest first.
+WIN32_TESTKIT_API std::vector<MessageBoxRecord> MessageBoxes();
+WIN32_TESTKIT_API void ClearMessageBoxes();
+
+}  // namespace win32::testkit
