@@ -262,8 +262,10 @@ ApplyOutcome ApplyFile(const EffectModule& module, const ApplyJob& job, Progress
     else if (job.output != "-") type = images::TypeFromExtension(job.output).value_or(desc.type);
 
     TempFile temp;
-    bool made = job.output == "-" ? MakeTempFile(fs::temp_directory_path().string(), "fxhost-output", &temp)
-                                  : MakeTempFile(outputFolder, NameOf(job.output), &temp);
+    std::error_code ec;
+    std::string tempFolder = job.output == "-" ? fs::temp_directory_path(ec).string() : outputFolder;
+    if (tempFolder.empty()) tempFolder = ".";
+    bool made = MakeTempFile(tempFolder, job.output == "-" ? std::string("fxhost-output") : NameOf(job.output), &temp);
     if (!made) return fail(kExitWriteFailed, "cannot write " + shownOut + ": " + std::strerror(errno));
 
     images::ExtraRows extras;
@@ -297,7 +299,6 @@ ApplyOutcome ApplyFile(const EffectModule& module, const ApplyJob& job, Progress
         if (!CopyToStandardOutput(temp.path)) return fail(kExitWriteFailed, "cannot write standard output");
         return outcome;
     }
-    std::error_code ec;
     fs::rename(temp.path, job.output, ec);
     if (ec) return fail(kExitWriteFailed, "cannot write " + shownOut + ": " + ec.message());
     temp.path.clear();

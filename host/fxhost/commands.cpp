@@ -112,7 +112,9 @@ int RunApply(const ApplyOptions& o) {
         ApplyJob job{o.inputs[i], outputs[i], o.format, params, o.autoLevels, stopAtRow};
         ApplyOutcome outcome = ApplyFile(module, job, &progress);
         codes[i] = outcome.exitCode;
-        if (outcome.exitCode != kExitOk) {
+        if (outcome.exitCode == kExitStopped && StopRequested()) {
+            // Ctrl-C: one line for the whole batch, below.
+        } else if (outcome.exitCode != kExitOk) {
             progress.Finish();
             Complain(outcome.error);
         } else if (o.autoLevels) {

@@ -126,7 +126,8 @@ bool TypeAvailable(FileType type);
 std::unique_ptr<ImageReader> OpenImage(const std::string& path, Problem* problem);
 
 // Creates 'path' as an image of 'type' with the size and data type of 'desc'.
-// Null when the file cannot be created or 'type' cannot hold the image.
+// Null when the file cannot be created or 'type' cannot hold the image (CMYK
+// in PNG or PNM, alpha in JPEG or PNM): nothing is dropped on the way.
 std::unique_ptr<ImageWriter> CreateImage(const std::string& path, FileType type, const ImageDesc& desc,
                                          ExtraRows* extras, Problem* problem);
 

@@ -196,7 +196,7 @@ public:
         record_.file = file;
         desc_ = desc;
         extras_ = extras;
-        keep_ = desc.extraSamples > 0 ? 1 : 0;
+        keep_ = desc.extraSamples;
         pixels_.resize(static_cast<std::size_t>(desc.width) * (ColourSamples(desc.dataType) + keep_));
     }
     ~PngWriter() override { PngWriteClose(&record_); }
@@ -252,6 +252,12 @@ std::unique_ptr<ImageWriter> CreatePng(std::FILE* file, const ImageDesc& desc, E
     if (desc.dataType != 0 && desc.dataType != 3) {
         std::fclose(file);
         problem->Set(Fault::Unsupported, "PNG files cannot hold CMYK images");
+        return nullptr;
+    }
+    if (desc.extraSamples > 1) {
+        std::fclose(file);
+        problem->Set(Fault::Unsupported, "PNG files hold one alpha channel, not " + std::to_string(desc.extraSamples) +
+                                             " extra samples; write TIFF");
         return nullptr;
     }
     auto writer = std::make_unique<PngWriter>(file, desc, extras);

@@ -138,6 +138,11 @@ std::unique_ptr<ImageWriter> CreatePnm(std::FILE* file, const ImageDesc& desc, E
         problem->Set(Fault::Unsupported, "PNM files cannot hold CMYK images");
         return nullptr;
     }
+    if (desc.extraSamples > 0) {
+        std::fclose(file);
+        problem->Set(Fault::Unsupported, "PNM files cannot hold the image's alpha channel; write PNG or TIFF");
+        return nullptr;
+    }
     auto writer = std::make_unique<PnmWriter>(file, desc, extras);
     if (!writer->Start()) {
         *problem = writer->Error();

@@ -259,15 +259,26 @@ TEST(Codecs, RefuseBadAndUnsupportedFiles) {
         EXPECT_EQ(problem.text.find('\n'), std::string::npos) << "one line";
     }
 
-    // Output types that cannot hold the image.
-    images::ImageDesc cmyk;
-    cmyk.width = cmyk.height = 4;
-    cmyk.dataType = 4;
-    for (FileType type : {FileType::Png, FileType::Pnm}) {
+    // Output types that cannot hold the image: refused, nothing dropped.
+    struct Holds {
+        FileType type;
+        int dataType, extraSamples;
+        const char* reason;
+    } holds[] = {
+        {FileType::Png, 4, 0, "CMYK"},   {FileType::Pnm, 4, 0, "CMYK"},
+        {FileType::Jpeg, 3, 1, "alpha"}, {FileType::Pnm, 0, 1, "alpha"},
+        {FileType::Png, 3, 2, "extra samples"},
+    };
+    for (const Holds& h : holds) {
+        SCOPED_TRACE(h.reason);
+        images::ImageDesc desc;
+        desc.width = desc.height = 4;
+        desc.dataType = h.dataType;
+        desc.extraSamples = h.extraSamples;
         images::Problem problem;
-        EXPECT_FALSE(images::CreateImage(scratch.Path("cmyk.out"), type, cmyk, nullptr, &problem));
+        EXPECT_FALSE(images::CreateImage(scratch.Path("refused.out"), h.type, desc, nullptr, &problem));
         EXPECT_EQ(problem.fault, Fault::Unsupported);
-        EXPECT_NE(problem.text.find("CMYK"), std::string::npos) << problem.text;
+        EXPECT_NE(problem.text.find(h.reason), std::string::npos) << problem.text;
     }
 }
 

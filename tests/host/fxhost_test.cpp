@@ -165,6 +165,7 @@ TEST(Fxhost, BadRequestsFailWithOneClearLineAndNoOutput) {
     Picture rgb = hosttest::Pattern(64, 64, 3);
     ASSERT_TRUE(hosttest::WritePng(scratch.Path("good.png"), rgb));
     ASSERT_TRUE(hosttest::WritePng(scratch.Path("deep.png"), rgb, 16));
+    ASSERT_TRUE(hosttest::WritePng(scratch.Path("rgba.png"), hosttest::Pattern(8, 8, 4)));
     ASSERT_TRUE(hosttest::WriteTiff(scratch.Path("cmyk.tif"), hosttest::Pattern(8, 8, 4), COMPRESSION_NONE, false));
     ASSERT_TRUE(hosttest::WriteTiff(scratch.Path("good.tif"), rgb, COMPRESSION_LZW, false));
     ASSERT_TRUE(hosttest::WriteJpeg(scratch.Path("good.jpg"), rgb));
@@ -189,6 +190,7 @@ TEST(Fxhost, BadRequestsFailWithOneClearLineAndNoOutput) {
         {{"cut-good.ppm", "-o", "out.ppm"}, 2, "truncated"},
         {{"deep.png", "-o", "out.png"}, 3, "16-bit"},
         {{"cmyk.tif", "-o", "out.png"}, 3, "CMYK"},
+        {{"rgba.png", "-o", "out.jpg"}, 3, "alpha"},
         {{"good.png", "-o", "no/such/folder/out.png"}, 5, "does not exist"},
         {{"good.png", "-o", "good.png"}, 1, "own input"},
         {{"good.png", "-o", "./good.png"}, 1, "own input"},
