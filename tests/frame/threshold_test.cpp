@@ -202,6 +202,58 @@ TEST(ThresholdApply, MapSetAllocationFailureTouchesNothing) {
     for (unsigned char b : f.dst.Bytes()) EXPECT_EQ(b, kGuard);
 }
 
+TEST(ThresholdRowProc, StepTablesAtEveryCutOffForEveryType) {
+    ChannelMapSet* set = ChannelMapSetCreate(nullptr);
+    ASSERT_NE(set, nullptr);
+    const struct { int type; uint16_t maps[4]; } types[] = {
+        {0, {MAP_BLACK}}, {1, {MAP_BLACK}},
+        {3, {MAP_BLUE, MAP_GREEN, MAP_RED}},
+        {4, {MAP_CYAN, MAP_MAGENTA, MAP_YELLOW, MAP_BLACK}},
+    };
+    for (const auto& t : types) {
+        int bpp = kelfrm::BytesPerPixel(DataType(t.type));
+        std::vector<unsigned char> src(256 * bpp), dst(256 * bpp + 2);
+        for (int i = 0; i < 256 * bpp; ++i) src[i] = static_cast<unsigned char>(i / bpp);
+        for (int cut = 0; cut <= 256; ++cut) {
+            // Each channel its own cut, so that a swapped table shows.
+            for (int k = 0; k < bpp; ++k) {
+                int channelCut = (cut + 40 * k) % 257;
+                unsigned char* table = set->maps[t.maps[k] - MAP_MASTER].table;
+                for (int v = 0; v < 256; ++v) table[v] = v < channelCut ? 0 : 255;
+            }
+            std::fill(dst.begin(), dst.end(), kGuard);
+            ThresholdRowProc(0, 0, 256, src.data(), dst.data(), t.type, nullptr, set);
+            for (int i = 0; i < 256 * bpp; ++i) {
+                int channelCut = (cut + 40 * (i % bpp)) % 257;
+                ASSERT_EQ(dst[i], src[i] < channelCut ? 0 : 255)
+                    << "type " << t.type << " cut " << channelCut << " value " << int(src[i]);
+            }
+            ASSERT_EQ(dst[256 * bpp], kGuard);
+            ASSERT_EQ(dst[256 * bpp + 1], kGuard);
+        }
+    }
+    MemoryBlockFree(set);
+}
+
+TEST(ThresholdRowProc, GreyAndRgbGoThroughTheMasterMirroredCmykDirectly) {
+    ChannelMapSet* set = ChannelMapSetCreate(nullptr);
+    ASSERT_NE(set, nullptr);
+    unsigned char* master = set->maps[0].table;
+    for (int v = 0; v < 256; ++v) master[v] = static_cast<unsigned char>(v < 200 ? v + 50 : 255);
+    std::vector<unsigned char> src(256 * 4), dst(256 * 4);
+    for (int i = 0; i < 256 * 4; ++i) src[i] = static_cast<unsigned char>(i / 4);
+    for (int type : {0, 3, 4}) {
+        int bpp = kelfrm::BytesPerPixel(DataType(type));
+        ThresholdRowProc(0, 0, 256, src.data(), dst.data(), type, nullptr, set);
+        for (int i = 0; i < 256 * bpp; ++i) {
+            int v = src[i];
+            int expected = type == 4 ? master[v] : 255 - master[255 - v];
+            ASSERT_EQ(dst[i], expected) << "type " << type << " value " << v;
+        }
+    }
+    MemoryBlockFree(set);
+}
+
 TEST(ThresholdRowProc, WritesNothingWithoutWorkOrAKnownType) {
     ChannelMapSet* set = ChannelMapSetCreate(nullptr);
     ASSERT_NE(set, nullptr);
