@@ -282,6 +282,18 @@ TEST(Codecs, RefuseBadAndUnsupportedFiles) {
     }
 }
 
+// The content decides, whatever the name says.
+TEST(Codecs, AMislabelledImageIsReadByItsContent) {
+    hosttest::Scratch scratch;
+    Picture p = hosttest::Pattern(5, 3, 3);
+    ASSERT_TRUE(hosttest::WritePng(scratch.Path("really-png.jpg"), p));
+    Decoded got;
+    images::Problem problem;
+    ASSERT_TRUE(DecodeWithCodec(scratch.Path("really-png.jpg"), &got, &problem)) << problem.text;
+    EXPECT_EQ(got.desc.type, FileType::Png);
+    EXPECT_EQ(got.rows, FrameRows(p, 3, false));
+}
+
 TEST(Codecs, TypesFromNames) {
     EXPECT_EQ(images::TypeFromExtension("a/b.PNG"), FileType::Png);
     EXPECT_EQ(images::TypeFromExtension("b.tiff"), FileType::Tiff);
