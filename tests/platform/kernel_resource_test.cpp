@@ -15,13 +15,15 @@ namespace {
 
 using restest::ResBuilder;
 
-// Strings 16 to 31 live in block 2; string 17 is long enough to cut.
+// Strings 16 to 31 live in block 2; string 17 is long enough to cut. Block 4
+// is damaged: its second string runs past the end of the block.
 std::vector<uint8_t> Sample() {
     ResBuilder res;
     res.Add(uint16_t(10), uint16_t(7), {1, 2, 3})
         .Add(std::u16string(u"PICTURE"), std::u16string(u"HAPPY"), {9, 8, 7, 6, 5})
         .Add(uint16_t(6), uint16_t(2), ResBuilder::StringBlock({u"", u"Hello, world", u"", u"caf\u00e9"}))
-        .Add(uint16_t(6), uint16_t(3), ResBuilder::StringBlock({u"\uFF2D\uFF33 x"}));
+        .Add(uint16_t(6), uint16_t(3), ResBuilder::StringBlock({u"\uFF2D\uFF33 x"}))
+        .Add(uint16_t(6), uint16_t(4), {0, 0, 100, 0, 'a', 0, 'b', 0});  // string 49 claims 100 characters, has 2
     return res.bytes();
 }
 
@@ -95,6 +97,7 @@ TEST_F(KernelResources, LoadStringCutsAndTerminates) {
         {18, 16, 0, ""},
         {20, 16, 0, ""},               // past the strings of the block
         {1, 16, 0, ""},                // no block 1 at all
+        {49, 16, 0, ""},               // longer than its block: refused, nothing read past it
     };
     for (const Case& c : cases) {
         char buffer[65];
