@@ -30,6 +30,7 @@ void InstallInterruptHandler() {
 #else
     struct sigaction action = {};
     action.sa_handler = OnInterrupt;
+    action.sa_flags = SA_RESTART;  // reads and writes go on; the run stops at its next row
     sigemptyset(&action.sa_mask);
     sigaction(SIGINT, &action, nullptr);
 #endif
