@@ -36,6 +36,16 @@ std::string FormatNumbers(const std::string& pattern, const std::vector<int>& va
     return out;
 }
 
+// Why LoadLibraryA failed, in words.
+std::string LoadFailure(DWORD code) {
+    switch (code) {
+    case ERROR_MOD_NOT_FOUND: return "not found, or a library it needs is missing";
+    case ERROR_BAD_EXE_FORMAT: return "not a valid module";
+    case ERROR_DLL_INIT_FAILED: return "its initialisation failed";
+    default: return "error " + std::to_string(code);
+    }
+}
+
 }  // namespace
 
 bool EffectModule::Load(const std::string& modulePath, std::string* error) {
@@ -43,7 +53,7 @@ bool EffectModule::Load(const std::string& modulePath, std::string* error) {
     path = modulePath;
     handle = LoadLibraryA(modulePath.c_str());
     if (handle == nullptr) {
-        *error = "cannot load the module '" + modulePath + "'";
+        *error = "cannot load the module '" + modulePath + "': " + LoadFailure(GetLastError());
         return false;
     }
     Find(handle, "FXQuery", &query);
