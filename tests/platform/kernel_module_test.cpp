@@ -116,6 +116,9 @@ TEST_F(KernelModules, FailuresSayWhy) {
         EXPECT_EQ(LoadLibraryA(c.path.c_str()), nullptr) << c.path;
         EXPECT_EQ(GetLastError(), c.error) << c.path;
     }
+    LoadLibraryA(Fixture("no_such_module.so").c_str());
+    EXPECT_NE(std::string(win32::testkit::LastLoaderMessage()).find("no_such_module.so"), std::string::npos)
+        << "the loader's reason is kept for tests";
     EXPECT_TRUE(calls.empty()) << "a module with malformed resources is never attached";
     EXPECT_EQ(LoadLibraryA(nullptr), nullptr);
     EXPECT_FALSE(FreeLibrary(nullptr));
@@ -151,7 +154,7 @@ TEST(KernelModuleFileName, NullIsTheProgram) {
 
 TEST(KernelBuiltModule, OpensWithItsResourcesAndExportsOnlyWhatItShould) {
     HMODULE module = LoadLibraryA(BuiltModulePath());
-    ASSERT_NE(module, nullptr) << BuiltModulePath() << ": " << GetLastError();
+    ASSERT_NE(module, nullptr) << BuiltModulePath() << ": " << win32::testkit::LastLoaderMessage();
     char text[64];
     EXPECT_EQ(LoadStringA(module, 9998, text, sizeof text), 22);
     EXPECT_STREQ(text, "Color Adjust>Threshold");

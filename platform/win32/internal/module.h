@@ -29,6 +29,10 @@ std::recursive_mutex& ModulesMutex();
 // The module of that handle, or null; the caller holds ModulesMutex().
 const Module* LockedFindModule(HINSTANCE instance);
 
+// The dynamic linker's message for the last LoadLibraryA on this thread that
+// could not open its file; empty after one that could.
+const char* LastLoaderMessage();
+
 // Registers a module that is already in memory (the test kit's static
 // modules). Null when the resources are malformed.
 HINSTANCE RegisterModule(const char* fileName, const void* resources, size_t size);

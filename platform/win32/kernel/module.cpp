@@ -97,6 +97,9 @@ std::string ObjectName(void* library) {
 
 HINSTANCE AsInstance(win32::Module* module) { return reinterpret_cast<HINSTANCE>(module); }
 
+// Why the last LoadLibraryA on this thread could not open its file.
+thread_local std::string loaderMessage;
+
 }  // namespace
 
 namespace win32 {
@@ -104,6 +107,8 @@ namespace win32 {
 std::recursive_mutex& ModulesMutex() { return TheRegistry().mutex; }
 
 const Module* LockedFindModule(HINSTANCE instance) { return FindLocked(TheRegistry(), instance); }
+
+const char* LastLoaderMessage() { return loaderMessage.c_str(); }
 
 HINSTANCE RegisterModule(const char* fileName, const void* resources, size_t size) {
     auto module = std::make_unique<Module>();
@@ -144,6 +149,7 @@ void Win32WithdrawModule(const void* resources) {
 
 HMODULE LoadLibraryA(LPCSTR fileName) {
     if (!fileName || !*fileName) {
+        loaderMessage = "no file name";
         SetLastError(ERROR_MOD_NOT_FOUND);
         return nullptr;
     }
@@ -151,9 +157,12 @@ HMODULE LoadLibraryA(LPCSTR fileName) {
     std::lock_guard<std::recursive_mutex> lock(registry.mutex);
     void* library = dlopen(fileName, RTLD_NOW | RTLD_LOCAL);
     if (!library) {
+        const char* message = dlerror();
+        loaderMessage = message ? message : "";
         SetLastError(ERROR_MOD_NOT_FOUND);
         return nullptr;
     }
+    loaderMessage.clear();
     for (auto& module : registry.modules) {
         if (module->library == library) {
             ++module->loads;  // dlopen counted too; each FreeLibrary closes once

@@ -8,4 +8,6 @@ HINSTANCE RegisterStaticModule(const char* fileName, const void* resources, size
     return win32::RegisterModule(fileName, resources, size);
 }
 
+const char* LastLoaderMessage() { return win32::LastLoaderMessage(); }
+
 }  // namespace win32::testkit

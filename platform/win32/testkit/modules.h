@@ -17,4 +17,9 @@ namespace win32::testkit {
 // freed. Null when the resources are malformed.
 WIN32_TESTKIT_API HINSTANCE RegisterStaticModule(const char* fileName, const void* resources, size_t size);
 
+// Why the last LoadLibraryA on this thread failed to open its file, in the
+// dynamic linker's words (a missing file, an undefined symbol...); empty
+// when it opened the file. Windows has no such text; tests print it.
+WIN32_TESTKIT_API const char* LastLoaderMessage();
+
 }  // namespace win32::testkit
