@@ -219,7 +219,9 @@ int StopRowFromEnvironment() {
     return (*end == '\0' && row >= 0 && row < 0x7fffffff) ? static_cast<int>(row) : -1;
 }
 
-ApplyOutcome ApplyFile(const EffectModule& module, const ApplyJob& job, ProgressBar* progress) {
+namespace {
+
+ApplyOutcome ApplyFileOrThrow(const EffectModule& module, const ApplyJob& job, ProgressBar* progress) {
     ApplyOutcome outcome;
     outcome.params = job.params;
     const std::string shownIn = Quoted(job.input);
@@ -303,6 +305,20 @@ ApplyOutcome ApplyFile(const EffectModule& module, const ApplyJob& job, Progress
     if (ec) return fail(kExitWriteFailed, "cannot write " + shownOut + ": " + ec.message());
     temp.path.clear();
     return outcome;
+}
+
+}  // namespace
+
+ApplyOutcome ApplyFile(const EffectModule& module, const ApplyJob& job, ProgressBar* progress) {
+    try {
+        return ApplyFileOrThrow(module, job, progress);
+    } catch (const std::bad_alloc&) {
+        // A row of an absurdly wide image: the temporary files are gone already.
+        ApplyOutcome outcome;
+        outcome.exitCode = kExitUnsupported;
+        outcome.error = "cannot read " + Quoted(job.input) + ": the image is too large for memory";
+        return outcome;
+    }
 }
 
 }  // namespace fxhost

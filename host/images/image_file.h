@@ -62,6 +62,9 @@ struct ImageDesc {
     int tiffAlphaKind = 2;     // TIFF kind of the first extra sample (2: unassociated alpha)
 };
 
+// The widest image handled, in pixels, in every format: rows are held whole.
+constexpr int kMaxWidth = 1000000;
+
 // Colour samples of a data type: 1, 3 or 4.
 int ColourSamples(int dataType);
 

@@ -57,7 +57,8 @@ bool PngReadHeader(PngRecord* r, PngHeader* h) {
     if (r->info == nullptr) { std::snprintf(r->message, sizeof r->message, "out of memory"); return false; }
     if (setjmp(png_jmpbuf(r->png))) return false;
     png_set_read_fn(r->png, r, ReadPngBytes);
-    png_set_user_limits(r->png, 0x7fffffff, 0x7fffffff);
+    // Rows are streamed, so height needs no limit; width keeps the library's.
+    png_set_user_limits(r->png, kMaxWidth, 0x7fffffff);
     png_read_info(r->png, r->info);
     h->bitDepth = png_get_bit_depth(r->png, r->info);
     h->colourType = png_get_color_type(r->png, r->info);

@@ -50,7 +50,7 @@ public:
         desc_.width = static_cast<int>(width);
         desc_.height = static_cast<int>(height);
         desc_.dataType = kind == '5' ? 0 : 3;
-        if (static_cast<std::size_t>(width) > (SIZE_MAX / 8)) return Fail(Fault::Unsupported, "image too wide");
+        if (width > kMaxWidth) return Fail(Fault::Unsupported, "images wider than 1000000 pixels are not handled");
         pixels_.resize(static_cast<std::size_t>(width) * ColourSamples(desc_.dataType));
         return true;
     }

@@ -68,6 +68,8 @@ public:
             return Fail(Fault::Unreadable, "TIFF file without a photometric tag");
         if (width == 0 || height == 0 || width > 0x7fffffff || height > 0x7fffffff)
             return Fail(Fault::Unreadable, "TIFF file with an invalid size");
+        if (width > static_cast<uint32_t>(kMaxWidth))
+            return Fail(Fault::Unsupported, "images wider than 1000000 pixels are not handled");
         if (photometric == PHOTOMETRIC_PALETTE) return Fail(Fault::Unsupported, "palette TIFF images are not handled");
         if (bits == 1) return Fail(Fault::Unsupported, "bilevel TIFF images are not handled");
         if (bits == 16) return Fail(Fault::Unsupported, "16-bit images are not handled");

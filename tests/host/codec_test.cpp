@@ -231,6 +231,7 @@ TEST(Codecs, RefuseBadAndUnsupportedFiles) {
     hosttest::WriteBytes(scratch.Path("empty.png"), "");
     hosttest::WriteBytes(scratch.Path("header.pgm"), "P5\n64 64\n");
     hosttest::WriteBytes(scratch.Path("shallow.pgm"), "P5\n1 1\n15\n\x07");
+    hosttest::WriteBytes(scratch.Path("wide.pgm"), "P5\n2000000000 1\n255\n\x07");
 
     struct Case {
         const char* name;
@@ -248,6 +249,7 @@ TEST(Codecs, RefuseBadAndUnsupportedFiles) {
         {"empty.png", Fault::Unreadable, "empty"},
         {"header.pgm", Fault::Unreadable, "malformed"},
         {"shallow.pgm", Fault::Unsupported, "maxval"},
+        {"wide.pgm", Fault::Unsupported, "wider than"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
