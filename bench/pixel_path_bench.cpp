@@ -1,0 +1,268 @@
+// The pixel path at memory speed: for grey, RGB and CMYK frames 4096 pixels
+// wide, one that fits in cache and one of 64 MiB or more, measured side by
+// side in one run:
+//
+//   memcpy       each row copied with memcpy: the limit for these bytes
+//   reference    ThresholdRowProc, the plain per-byte loop, each row
+//   row_path     the module's row callback over a prepared run, each row
+//   row_path_K   the same with kernel K forced (table, sse2, avx2)
+//   fxapply      FXApplyEffect over in-memory frames: map build, plan, row
+//                driver, progress call and BuildLine included
+//
+// Every figure is bytes of pixels per second; a summary at the end gives
+// each one as a ratio to memcpy of the same frame, and fxapply also as a
+// ratio to the row path alone.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "frame/pixel_kernels.h"
+#include "frame/threshold.h"
+#include "frame/threshold_run.h"
+#include "kelfrm40/frame.h"
+#include "plugin/fx_exports.h"
+#include "support/memory_block.h"
+
+namespace {
+
+const int kWidth = 4096;
+const int kCacheRows = 8;                   // 32 KiB to 128 KiB of pixels each way: within L2
+const size_t kLargeBytes = 64u << 20;       // at least this many bytes of pixels each way
+const char* kParams = "0 50 25 75 60";      // locked, then one level per slider
+
+struct DataType {
+    const char* name;
+    int32_t code;
+    int bytesPerPixel;
+};
+const DataType kTypes[] = {{"grey", 0, 1}, {"rgb", 3, 3}, {"cmyk", 4, 4}};
+
+struct Size {
+    const char* name;
+    bool large;
+};
+const Size kSizes[] = {{"cache", false}, {"64MiB", true}};
+
+// A frame over a buffer of whole pages that the benchmark owns, so that
+// every measurement sees the same placement of source and destination. (The
+// placement matters to memcpy here: with the destination 16 bytes past a
+// 4 KiB multiple from the source, this processor's string copy slows to a
+// few GB/s, which would make a poor limit.)
+class PageFrame : public kelfrm::Frame {
+public:
+    PageFrame(int width, int height, FRMDATATYPE type) : kelfrm::Frame(width, height, type) {
+        rowBytes_ = (size_t)width * BytesPerPixel();
+        size_t bytes = (rowBytes_ * height + 4095) / 4096 * 4096;
+        bytes_ = (unsigned char*)std::aligned_alloc(4096, bytes);
+        std::memset(bytes_, 1, bytes);  // every page touched before timing
+    }
+    ~PageFrame() override { std::free(bytes_); }
+
+    unsigned char* Row(int y) { return bytes_ + rowBytes_ * y; }
+    size_t RowBytes() const { return rowBytes_; }
+
+    // As an in-memory frame does: row y from column x, the count cut to the row.
+    unsigned char* Line(int x, int y, unsigned long, int* count) override {
+        int wanted = *count;
+        *count = 0;
+        if (x < 0 || x >= Width() || y < 0 || y >= Height() || wanted <= 0) return nullptr;
+        *count = wanted < Width() - x ? wanted : Width() - x;
+        return Row(y) + (size_t)x * BytesPerPixel();
+    }
+
+private:
+    size_t rowBytes_ = 0;
+    unsigned char* bytes_ = nullptr;
+};
+
+// A source frame of noise and a destination frame, kept for the whole run.
+struct Frames {
+    std::unique_ptr<PageFrame> src, dst;
+    size_t rowBytes = 0;
+    int rows = 0;
+    size_t Bytes() const { return rowBytes * rows; }
+};
+
+Frames& FramesFor(const DataType& type, const Size& size) {
+    static std::map<std::string, Frames> all;
+    Frames& f = all[std::string(type.name) + size.name];
+    if (f.src) return f;
+    f.rowBytes = (size_t)kWidth * type.bytesPerPixel;
+    f.rows = size.large ? (int)((kLargeBytes + f.rowBytes - 1) / f.rowBytes) : kCacheRows;
+    FRMDATATYPE code = (FRMDATATYPE)type.code;
+    f.src = std::make_unique<PageFrame>(kWidth, f.rows, code);
+    f.dst = std::make_unique<PageFrame>(kWidth, f.rows, code);
+    unsigned seed = 12345;
+    for (size_t i = 0; i < f.Bytes(); ++i) {
+        seed = seed * 1103515245u + 12345u;
+        f.src->Row(0)[i] = (unsigned char)(seed >> 16);
+    }
+    return f;
+}
+
+ThresholdParams Params() {
+    ThresholdParams params;
+    ParseThresholdParams(kParams, &params);
+    return params;
+}
+
+void Finish(benchmark::State& state, const Frames& f) {
+    state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)f.Bytes());
+}
+
+void Memcpy(benchmark::State& state, const DataType& type, const Size& size) {
+    Frames& f = FramesFor(type, size);
+    for (auto _ : state) {
+        for (int y = 0; y < f.rows; ++y) std::memcpy(f.dst->Row(y), f.src->Row(y), f.rowBytes);
+        benchmark::ClobberMemory();
+    }
+    Finish(state, f);
+}
+
+void Reference(benchmark::State& state, const DataType& type, const Size& size) {
+    Frames& f = FramesFor(type, size);
+    ChannelMapSet set;
+    ChannelMapSetCreate(&set);
+    ThresholdParams params = Params();
+    BuildThresholdMaps(&set, type.code, &params);
+    for (auto _ : state) {
+        for (int y = 0; y < f.rows; ++y) {
+            ThresholdRowProc(0, y, kWidth, f.src->Row(y), f.dst->Row(y), type.code, nullptr, &set);
+        }
+        benchmark::ClobberMemory();
+    }
+    Finish(state, f);
+}
+
+void RowPath(benchmark::State& state, const DataType& type, const Size& size, int32_t kernel) {
+    if (!PixelKernelAvailable(kernel)) {
+        state.SkipWithError("kernel not available on this processor");
+        return;
+    }
+    Frames& f = FramesFor(type, size);
+    ThresholdRun* run = ThresholdRunCreate();
+    ThresholdParams params = Params();
+    BuildThresholdMaps(&run->set, type.code, &params);
+    ThresholdRunPrepare(run, type.code, kernel);
+    for (auto _ : state) {
+        for (int y = 0; y < f.rows; ++y) {
+            ThresholdRunRowProc(0, y, kWidth, f.src->Row(y), f.dst->Row(y), type.code, nullptr, run);
+        }
+        benchmark::ClobberMemory();
+    }
+    Finish(state, f);
+    MemoryBlockFree(run);
+}
+
+int32_t KeepGoing(int32_t, int32_t, int32_t) { return 0; }
+
+void ApplyEffect(benchmark::State& state, const DataType& type, const Size& size) {
+    Frames& f = FramesFor(type, size);
+    EffectRecord record;
+    std::memset(&record, 0, sizeof record);
+    record.progressProc = KeepGoing;
+    FrameSetTypeInfo(&record.typeInfo, (FRMDATATYPE)type.code, nullptr);
+    record.srcFrame = f.src.get();
+    record.dstFrame = f.dst.get();
+    record.dataType = (FRMDATATYPE)type.code;
+    record.workRect = {0, 0, kWidth - 1, f.rows - 1};
+    if (!FXBeginEffect(&record, kParams)) {
+        state.SkipWithError("FXBeginEffect failed");
+        return;
+    }
+    for (auto _ : state) {
+        if (!FXApplyEffect(&record)) state.SkipWithError("FXApplyEffect failed");
+        benchmark::ClobberMemory();
+    }
+    Finish(state, f);
+    FXEndEffect(&record);
+}
+
+// Keeps every run's rate and, at the end, prints the median of each
+// benchmark's repetitions as a ratio to memcpy of the same frame.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs) {
+            if (run.error_occurred || run.run_type != Run::RT_Iteration) continue;
+            auto rate = run.counters.find("bytes_per_second");
+            if (rate != run.counters.end()) rates_[run.run_name.str()].push_back(rate->second.value);
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    void Finalize() override {
+        ConsoleReporter::Finalize();
+        std::printf("\nMedian over the repetitions; GB/s is 1e9 bytes of pixels per second.\n");
+        std::printf("%-26s %10s %10s %10s\n", "benchmark", "GB/s", "x memcpy", "x row_path");
+        for (const Size& size : kSizes) {
+            for (const DataType& type : kTypes) {
+                std::string suffix = std::string("/") + type.name + "/" + size.name;
+                double limit = Median("memcpy" + suffix);
+                double rowPath = Median("row_path" + suffix);
+                for (const char* what : {"memcpy", "reference", "row_path", "row_path_table", "row_path_sse2",
+                                         "row_path_avx2", "fxapply"}) {
+                    std::string name = what + suffix;
+                    double rate = Median(name);
+                    if (rate <= 0) continue;
+                    std::printf("%-26s %10.2f %10.3f", name.c_str(), rate / 1e9, limit > 0 ? rate / limit : 0.0);
+                    if (std::strcmp(what, "fxapply") == 0 && rowPath > 0) std::printf(" %10.3f", rate / rowPath);
+                    std::printf("\n");
+                }
+            }
+        }
+        std::fflush(stdout);
+    }
+
+private:
+    double Median(const std::string& name) const {
+        auto it = rates_.find(name);
+        if (it == rates_.end() || it->second.empty()) return 0.0;
+        std::vector<double> values = it->second;
+        std::sort(values.begin(), values.end());
+        size_t n = values.size();
+        return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+    }
+    std::map<std::string, std::vector<double>> rates_;
+};
+
+void RegisterAll() {
+    struct Kernel {
+        const char* suffix;
+        int32_t code;
+    } kernels[] = {{"row_path", PIXEL_KERNEL_AUTO},
+                   {"row_path_table", PIXEL_KERNEL_TABLE},
+                   {"row_path_sse2", PIXEL_KERNEL_SSE2},
+                   {"row_path_avx2", PIXEL_KERNEL_AVX2}};
+    for (const Size& size : kSizes) {
+        for (const DataType& type : kTypes) {
+            std::string suffix = std::string("/") + type.name + "/" + size.name;
+            // memcpy first: every ratio is taken against it.
+            benchmark::RegisterBenchmark(("memcpy" + suffix).c_str(), Memcpy, type, size);
+            benchmark::RegisterBenchmark(("reference" + suffix).c_str(), Reference, type, size);
+            for (const Kernel& k : kernels) {
+                benchmark::RegisterBenchmark((k.suffix + suffix).c_str(), RowPath, type, size, k.code);
+            }
+            benchmark::RegisterBenchmark(("fxapply" + suffix).c_str(), ApplyEffect, type, size);
+        }
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    RegisterAll();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}
