@@ -1,0 +1,316 @@
+// The trackbar control ("msctls_trackbar32"): a position kept inside a range,
+// moved by TBM_ messages, by keys and by the mouse, painted as a channel, a
+// thumb and ticks. Geometry is in trackbar_geometry.h.
+//
+// Keys: Right and Down add the line size (TB_LINEDOWN), Left and Up take it
+// away (TB_LINEUP), Page Down and Page Up move by the page size (TB_PAGEDOWN,
+// TB_PAGEUP), Home and End go to the ends (TB_TOP, TB_BOTTOM); each press
+// notifies the parent, and its release sends TB_ENDTRACK. Mouse: a press on
+// the thumb drags it (TB_THUMBTRACK at every move that changes the position,
+// TB_THUMBPOSITION and TB_ENDTRACK at the release); a press elsewhere pages
+// one page toward the point, never past it (TB_PAGEUP or TB_PAGEDOWN, then
+// TB_ENDTRACK at the release). The control holds no timers, so a held press
+// does not repeat.
+#include <commctrl.h>
+
+#include "platform/win32/comctl/trackbar_geometry.h"
+#include "platform/win32/internal/system_classes.h"
+#include "platform/win32/internal/window_manager.h"
+
+namespace win32 {
+namespace {
+
+struct TrackbarState {
+    LONG minimum;
+    LONG maximum;
+    LONG position;
+    LONG lineSize;
+    LONG pageSize;
+    BOOL pageSizeSet;  // until set, the page is a fifth of the range
+    LONG ticFrequency;
+    BOOL dragging;
+    BOOL paging;
+    int grabOffset;    // pointer minus thumb centre along the axis, while dragging
+};
+
+TrackbarState* StateOf(HWND trackbar) {
+    return reinterpret_cast<TrackbarState*>(ExtraBytes(trackbar, 0, sizeof(TrackbarState)));
+}
+
+DWORD StyleOf(HWND trackbar) { return static_cast<DWORD>(GetWindowLongA(trackbar, GWL_STYLE)); }
+
+trackbar::Geometry GeometryFor(HWND trackbar, const TrackbarState& s) {
+    RECT client{};
+    GetClientRect(trackbar, &client);
+    return trackbar::GeometryOf(client.right, client.bottom, StyleOf(trackbar), s.minimum, s.maximum);
+}
+
+LONG PageSize(const TrackbarState& s) { return s.pageSizeSet ? s.pageSize : (s.maximum - s.minimum) / 5; }
+
+LONG Clamp(const TrackbarState& s, LONG position) {
+    if (position > s.maximum) position = s.maximum;
+    if (position < s.minimum) position = s.minimum;
+    return position;
+}
+
+void Redraw(HWND trackbar) { InvalidateRect(trackbar, nullptr, TRUE); }
+
+// Clamps, and stores only a change; true when the position moved.
+bool MoveTo(HWND trackbar, LONG position, bool redraw) {
+    TrackbarState* s = StateOf(trackbar);
+    if (!s) return false;
+    position = Clamp(*s, position);
+    if (position == s->position) return false;
+    s->position = position;
+    if (redraw) Redraw(trackbar);
+    return true;
+}
+
+// Tells the parent; the position has been stored before.
+void Notify(HWND trackbar, UINT code) {
+    TrackbarState* s = StateOf(trackbar);
+    if (!s) return;
+    WORD position = (code == TB_THUMBTRACK || code == TB_THUMBPOSITION) ? static_cast<WORD>(s->position) : 0;
+    UINT message = (StyleOf(trackbar) & TBS_VERT) ? WM_VSCROLL : WM_HSCROLL;
+    SendMessageA(GetParent(trackbar), message, MAKEWPARAM(code, position), reinterpret_cast<LPARAM>(trackbar));
+}
+
+void SetRangeEnd(HWND trackbar, LONG TrackbarState::*end, LONG value, bool redraw) {
+    TrackbarState* s = StateOf(trackbar);
+    if (!s) return;
+    s->*end = value;
+    s->position = Clamp(*s, s->position);
+    if (redraw) Redraw(trackbar);
+}
+
+LRESULT Exchange(LONG& field, LONG value) {
+    LONG previous = field;
+    field = value;
+    return previous;
+}
+
+// --- User input -------------------------------------------------------------
+
+bool IsScrollKey(UINT key) {
+    switch (key) {
+    case VK_LEFT: case VK_UP: case VK_RIGHT: case VK_DOWN:
+    case VK_PRIOR: case VK_NEXT: case VK_HOME: case VK_END:
+        return true;
+    }
+    return false;
+}
+
+LRESULT OnKeyDown(HWND trackbar, UINT key) {
+    TrackbarState* s = StateOf(trackbar);
+    if (!s || !IsScrollKey(key)) return 0;
+    LONG target = s->position;
+    UINT code = TB_LINEUP;
+    switch (key) {
+    case VK_LEFT: case VK_UP:    target -= s->lineSize; code = TB_LINEUP; break;
+    case VK_RIGHT: case VK_DOWN: target += s->lineSize; code = TB_LINEDOWN; break;
+    case VK_PRIOR:               target -= PageSize(*s); code = TB_PAGEUP; break;
+    case VK_NEXT:                target += PageSize(*s); code = TB_PAGEDOWN; break;
+    case VK_HOME:                target = s->minimum; code = TB_TOP; break;
+    case VK_END:                 target = s->maximum; code = TB_BOTTOM; break;
+    }
+    MoveTo(trackbar, target, true);
+    Notify(trackbar, code);
+    return 0;
+}
+
+LRESULT OnKeyUp(HWND trackbar, UINT key) {
+    if (IsScrollKey(key)) Notify(trackbar, TB_ENDTRACK);
+    return 0;
+}
+
+int AlongOf(const trackbar::Geometry& g, LPARAM point) {
+    return g.vertical ? GET_Y_LPARAM(point) : GET_X_LPARAM(point);
+}
+
+LRESULT OnButtonDown(HWND trackbar, LPARAM point) {
+    SetFocus(trackbar);
+    TrackbarState* s = StateOf(trackbar);
+    if (!s) return 0;
+    trackbar::Geometry g = GeometryFor(trackbar, *s);
+    RECT thumb = g.Thumb(s->position);
+    POINT at{GET_X_LPARAM(point), GET_Y_LPARAM(point)};
+    SetCapture(trackbar);
+    s = StateOf(trackbar);
+    if (!s) return 0;
+    if (PtInRect(&thumb, at)) {
+        s->dragging = TRUE;
+        s->grabOffset = AlongOf(g, point) - g.CentreFor(s->position);
+        return 0;
+    }
+    // Page toward the point, stopping at the position under it.
+    s->paging = TRUE;
+    LONG under = g.PositionAt(AlongOf(g, point));
+    bool up = AlongOf(g, point) < g.CentreFor(s->position);
+    LONG target = up ? std::max(s->position - PageSize(*s), under) : std::min(s->position + PageSize(*s), under);
+    MoveTo(trackbar, target, true);
+    Notify(trackbar, up ? TB_PAGEUP : TB_PAGEDOWN);
+    return 0;
+}
+
+LRESULT OnMouseMove(HWND trackbar, LPARAM point) {
+    TrackbarState* s = StateOf(trackbar);
+    if (!s || !s->dragging) return 0;
+    trackbar::Geometry g = GeometryFor(trackbar, *s);
+    if (MoveTo(trackbar, g.PositionAt(AlongOf(g, point) - s->grabOffset), true)) Notify(trackbar, TB_THUMBTRACK);
+    return 0;
+}
+
+LRESULT OnButtonUp(HWND trackbar) {
+    TrackbarState* s = StateOf(trackbar);
+    if (!s || (!s->dragging && !s->paging)) return 0;
+    bool dragged = s->dragging;
+    s->dragging = s->paging = FALSE;
+    if (GetCapture() == trackbar) ReleaseCapture();
+    if (dragged) Notify(trackbar, TB_THUMBPOSITION);
+    Notify(trackbar, TB_ENDTRACK);
+    return 0;
+}
+
+LRESULT OnCaptureChanged(HWND trackbar) {
+    // Capture taken away mid-gesture ends it without the release's notifications.
+    if (TrackbarState* s = StateOf(trackbar)) s->dragging = s->paging = FALSE;
+    return 0;
+}
+
+// --- Painting -----------------------------------------------------------------
+
+void PaintTicks(HDC dc, HWND trackbar, const TrackbarState& s, const trackbar::Geometry& g) {
+    DWORD style = StyleOf(trackbar);
+    if (style & TBS_NOTICKS) return;
+    bool nearEdge = (style & TBS_TOP) || (style & TBS_BOTH);
+    bool farEdge = !(style & TBS_TOP) || (style & TBS_BOTH);
+    HBRUSH ink = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+    auto tick = [&](LONG position) {
+        int at = g.CentreFor(position);
+        RECT near = g.Oriented(at, at + 1, 0, trackbar::kTickLength);
+        RECT far = g.Oriented(at, at + 1, g.across - trackbar::kTickLength, g.across);
+        if (nearEdge) FillRect(dc, &near, ink);
+        if (farEdge) FillRect(dc, &far, ink);
+    };
+    tick(s.minimum);
+    tick(s.maximum);
+    if ((style & TBS_AUTOTICKS) && s.ticFrequency > 0) {
+        for (int64_t p = int64_t(s.minimum) + s.ticFrequency; p < s.maximum; p += s.ticFrequency) {
+            tick(static_cast<LONG>(p));
+        }
+    }
+}
+
+LRESULT OnPaint(HWND trackbar) {
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(trackbar, &ps);
+    TrackbarState* s = StateOf(trackbar);
+    if (dc && s) {
+        RECT client{};
+        GetClientRect(trackbar, &client);
+        FillRect(dc, &client, GetSysColorBrush(COLOR_BTNFACE));
+        trackbar::Geometry g = GeometryFor(trackbar, *s);
+        RECT channel = g.Channel();
+        FillRect(dc, &channel, GetSysColorBrush(COLOR_WINDOW));
+        FrameRect(dc, &channel, GetSysColorBrush(COLOR_BTNSHADOW));
+        PaintTicks(dc, trackbar, *s, g);
+        RECT thumb = g.Thumb(s->position);
+        FillRect(dc, &thumb, GetSysColorBrush(COLOR_BTNFACE));
+        FrameRect(dc, &thumb, GetSysColorBrush(IsWindowEnabled(trackbar) ? COLOR_WINDOWFRAME : COLOR_BTNSHADOW));
+    }
+    EndPaint(trackbar, &ps);
+    return 0;
+}
+
+// --- Messages -------------------------------------------------------------------
+
+LRESULT OnCreate(HWND trackbar) {
+    if (TrackbarState* s = StateOf(trackbar)) {
+        *s = TrackbarState{};
+        s->maximum = 100;
+        s->lineSize = 1;
+        s->ticFrequency = 1;
+    }
+    return 0;
+}
+
+LRESULT OnControlMessage(HWND trackbar, UINT message, WPARAM wParam, LPARAM lParam) {
+    TrackbarState* s = StateOf(trackbar);
+    if (!s) return 0;
+    switch (message) {
+    case TBM_GETPOS:      return s->position;
+    case TBM_GETRANGEMIN: return s->minimum;
+    case TBM_GETRANGEMAX: return s->maximum;
+    case TBM_SETPOS:      MoveTo(trackbar, static_cast<LONG>(lParam), wParam != 0); return 0;
+    case TBM_SETRANGE:
+        SetRangeEnd(trackbar, &TrackbarState::minimum, static_cast<SHORT>(LOWORD(lParam)), false);
+        SetRangeEnd(trackbar, &TrackbarState::maximum, static_cast<SHORT>(HIWORD(lParam)), wParam != 0);
+        return 0;
+    case TBM_SETRANGEMIN: SetRangeEnd(trackbar, &TrackbarState::minimum, static_cast<LONG>(lParam), wParam != 0); return 0;
+    case TBM_SETRANGEMAX: SetRangeEnd(trackbar, &TrackbarState::maximum, static_cast<LONG>(lParam), wParam != 0); return 0;
+    case TBM_SETTICFREQ:  s->ticFrequency = static_cast<LONG>(wParam); Redraw(trackbar); return 0;
+    case TBM_GETNUMTICS: {
+        if (StyleOf(trackbar) & TBS_NOTICKS) return 0;
+        LRESULT inner = 0;
+        if ((StyleOf(trackbar) & TBS_AUTOTICKS) && s->ticFrequency > 0 && s->maximum > s->minimum) {
+            inner = (int64_t(s->maximum) - s->minimum - 1) / s->ticFrequency;
+        }
+        return inner + 2;
+    }
+    case TBM_SETPAGESIZE: {
+        LONG previous = PageSize(*s);
+        s->pageSize = static_cast<LONG>(lParam);
+        s->pageSizeSet = TRUE;
+        return previous;
+    }
+    case TBM_GETPAGESIZE: return PageSize(*s);
+    case TBM_SETLINESIZE: return Exchange(s->lineSize, static_cast<LONG>(lParam));
+    case TBM_GETLINESIZE: return s->lineSize;
+    case TBM_GETTHUMBRECT:
+        if (lParam) *reinterpret_cast<RECT*>(lParam) = GeometryFor(trackbar, *s).Thumb(s->position);
+        return 0;
+    case TBM_GETCHANNELRECT:
+        if (lParam) *reinterpret_cast<RECT*>(lParam) = GeometryFor(trackbar, *s).Channel();
+        return 0;
+    }
+    return 0;
+}
+
+LRESULT CALLBACK TrackbarProc(HWND trackbar, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_CREATE:         return OnCreate(trackbar);
+    case WM_GETDLGCODE:     return DLGC_WANTARROWS;
+    case WM_KEYDOWN:        return OnKeyDown(trackbar, static_cast<UINT>(wParam));
+    case WM_KEYUP:          return OnKeyUp(trackbar, static_cast<UINT>(wParam));
+    case WM_LBUTTONDOWN:    return OnButtonDown(trackbar, lParam);
+    case WM_MOUSEMOVE:      return OnMouseMove(trackbar, lParam);
+    case WM_LBUTTONUP:      return OnButtonUp(trackbar);
+    case WM_CAPTURECHANGED: return OnCaptureChanged(trackbar);
+    case WM_PAINT:          return OnPaint(trackbar);
+    case WM_ERASEBKGND:     return TRUE;  // painting covers the whole client
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+    case WM_ENABLE:
+    case WM_SIZE:           Redraw(trackbar); return 0;
+    }
+    if (message >= TBM_GETPOS && message <= TBM_GETCHANNELRECT) return OnControlMessage(trackbar, message, wParam, lParam);
+    return DefWindowProcA(trackbar, message, wParam, lParam);
+}
+
+}  // namespace
+
+void RegisterTrackbarClass() {
+    WNDCLASSA wc{};
+    wc.style = CS_HREDRAW | CS_VREDRAW | CS_GLOBALCLASS;
+    wc.lpfnWndProc = TrackbarProc;
+    wc.cbWndExtra = sizeof(TrackbarState);
+    wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+    wc.lpszClassName = TRACKBAR_CLASSA;
+    RegisterSystemClass(wc);
+}
+
+}  // namespace win32
+
+void InitCommonControls(void) {}
+
+BOOL InitCommonControlsEx(const INITCOMMONCONTROLSEX* controls) { return controls != nullptr; }
