@@ -3,6 +3,7 @@
 // unaligned lines, for each kernel this processor can run.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <vector>
@@ -253,22 +254,26 @@ TEST_P(PixelKernels, EveryWidthAndAlignmentWritesExactlyTheLine) {
                 const size_t bytes = (size_t)width * bpp;
                 std::vector<unsigned char> line = NoiseLine(bytes, (unsigned)width * 31u + type);
                 std::vector<unsigned char> expected = Reference(set, type, line, width);
+                std::vector<unsigned char> srcBuffer(bytes + 64, 0);
+                std::vector<unsigned char> dstBuffer(bytes + 64 + kGuardBytes);
                 for (int offset = 0; offset < 32; ++offset) {
                     int dstOffset = (offset * 13 + 7) % 32;
-                    std::vector<unsigned char> srcBuffer(bytes + 64, 0);
-                    std::vector<unsigned char> dstBuffer(bytes + 64 + kGuardBytes, kGuard);
-                    std::memcpy(srcBuffer.data() + offset, line.data(), bytes);
+                    if (bytes) std::memcpy(srcBuffer.data() + offset, line.data(), bytes);
+                    std::fill(dstBuffer.begin(), dstBuffer.end(), kGuard);
                     unsigned char* dst = dstBuffer.data() + dstOffset;
                     PixelPlanRun(&plan, srcBuffer.data() + offset, dst, width);
 
-                    SCOPED_TRACE(testing::Message() << "type " << type << " width " << width << " offsets "
-                                                    << offset << "/" << dstOffset);
-                    EXPECT_SAME_BYTES(expected.data(), dst, bytes);
-                    for (size_t i = 0; i < dstBuffer.size(); ++i) {
+                    long at = FirstDifference(expected.data(), dst, bytes);
+                    long outside = -1;
+                    for (size_t i = 0; i < dstBuffer.size() && outside < 0; ++i) {
                         bool inLine = i >= (size_t)dstOffset && i < dstOffset + bytes;
-                        if (!inLine) ASSERT_EQ(dstBuffer[i], kGuard) << "wrote byte " << i;
+                        if (!inLine && dstBuffer[i] != kGuard) outside = (long)i;
                     }
-                    if (HasFailure()) return;
+                    if (at >= 0 || outside >= 0) {
+                        FAIL() << "type " << type << " width " << width << " offsets " << offset << "/"
+                               << dstOffset << ": first wrong byte " << at << ", first byte written outside "
+                               << outside;
+                    }
                 }
             }
         }
