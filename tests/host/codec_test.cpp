@@ -284,6 +284,37 @@ TEST(Codecs, RefuseBadAndUnsupportedFiles) {
     }
 }
 
+// Damaged files end in a result or a clear refusal: never a crash, never an
+// error without a reason (the sanitizer builds watch every byte read).
+TEST(Codecs, DamagedFilesFailCleanly) {
+    hosttest::Scratch scratch;
+    Picture rgb = hosttest::Pattern(24, 20, 3), cmyk = hosttest::Pattern(24, 20, 4);
+    ASSERT_TRUE(hosttest::WritePng(scratch.Path("a.png"), rgb));
+    ASSERT_TRUE(hosttest::WriteTiff(scratch.Path("a.tif"), cmyk, COMPRESSION_LZW, true));
+    ASSERT_TRUE(hosttest::WriteJpeg(scratch.Path("a.jpg"), rgb));
+    ASSERT_TRUE(hosttest::WritePnm(scratch.Path("a.ppm"), rgb));
+    int refused = 0;
+    for (const char* name : {"a.png", "a.tif", "a.jpg", "a.ppm"}) {
+        const std::string original = hosttest::ReadBytes(scratch.Path(name));
+        for (int i = 1; i <= 60; ++i) {
+            std::string bytes = original;
+            const size_t at = (static_cast<size_t>(i) * 7919) % bytes.size();
+            bytes[at] = static_cast<char>(bytes[at] ^ (i * 37 | 1));
+            if (i % 3 == 0) bytes.resize(at + 1);  // and cut short
+            const std::string path = scratch.Path(std::string("damaged-") + name);
+            hosttest::WriteBytes(path, bytes);
+            Decoded got;
+            images::Problem problem;
+            if (!DecodeWithCodec(path, &got, &problem)) {
+                ++refused;
+                EXPECT_NE(problem.fault, Fault::None) << name << " variant " << i;
+                EXPECT_FALSE(problem.text.empty()) << name << " variant " << i;
+            }
+        }
+    }
+    EXPECT_GT(refused, 0);
+}
+
 // The content decides, whatever the name says.
 TEST(Codecs, AMislabelledImageIsReadByItsContent) {
     hosttest::Scratch scratch;
