@@ -243,8 +243,8 @@ LRESULT OnControlMessage(HWND trackbar, UINT message, WPARAM wParam, LPARAM lPar
     case TBM_GETRANGEMAX: return s->maximum;
     case TBM_SETPOS:      MoveTo(trackbar, static_cast<LONG>(lParam), wParam != 0); return 0;
     case TBM_SETRANGE:
-        SetRangeEnd(trackbar, &TrackbarState::minimum, static_cast<SHORT>(LOWORD(lParam)), false);
-        SetRangeEnd(trackbar, &TrackbarState::maximum, static_cast<SHORT>(HIWORD(lParam)), wParam != 0);
+        SetRangeEnd(trackbar, &TrackbarState::minimum, static_cast<LONG>(LOWORD(lParam)), false);
+        SetRangeEnd(trackbar, &TrackbarState::maximum, static_cast<LONG>(HIWORD(lParam)), wParam != 0);
         return 0;
     case TBM_SETRANGEMIN: SetRangeEnd(trackbar, &TrackbarState::minimum, static_cast<LONG>(lParam), wParam != 0); return 0;
     case TBM_SETRANGEMAX: SetRangeEnd(trackbar, &TrackbarState::maximum, static_cast<LONG>(lParam), wParam != 0); return 0;
