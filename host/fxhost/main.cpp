@@ -4,6 +4,7 @@
 
 #include "commands.h"
 #include "exit_codes.h"
+#include "register_command.h"
 
 namespace {
 
@@ -110,6 +111,18 @@ int main(int argc, char** argv) {
     demoCommand->add_option("--plugin", demoPlugin, "the effect module (default: the one beside fxhost)")->type_name("PATH");
     demoCommand->footer(kExitCodes);
 
+    std::string registerPlugin;
+    std::string registerFile;
+    CLI::App* registerCommand =
+        app.add_subcommand("register", "enter the module in the host's effect list (DllRegisterServer) and show what it wrote");
+    registerCommand->add_option("--plugin", registerPlugin, "the effect module (default: the one beside fxhost)")
+        ->type_name("PATH");
+    registerCommand->add_option("--reg", registerFile,
+                                "write the registry as a REGEDIT4 .reg file that the registry editor imports,\n"
+                                "instead of printing one line per value (key, name, type, data; tab-separated)")
+        ->type_name("FILE");
+    registerCommand->footer(kExitCodes);
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -122,5 +135,6 @@ int main(int argc, char** argv) {
         return fxhost::RunApply(apply);
     }
     if (infoCommand->parsed()) return fxhost::RunInfo(infoPlugin);
+    if (registerCommand->parsed()) return fxhost::RunRegister(registerPlugin, registerFile);
     return fxhost::RunDemo(demoFolder, demoPlugin);
 }

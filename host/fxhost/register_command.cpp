@@ -1,0 +1,128 @@
+// fxhost register: DllRegisterServer and what it wrote.
+#include "register_command.h"
+
+#include <cstdio>
+#include <map>
+#include <vector>
+
+#include "commands.h"
+#include "effect_module.h"
+#include "exit_codes.h"
+
+#ifndef _WIN32
+#include "platform/win32/testkit/registry_kit.h"
+#endif
+
+namespace fxhost {
+
+namespace {
+
+#ifndef _WIN32
+
+// The layer's registry lives in this process only, so what the call wrote
+// is the difference between two walks of it.
+struct Entry {
+    std::string key;
+    std::string name;
+    DWORD type = 0;
+    std::vector<BYTE> data;
+};
+
+using Snapshot = std::map<std::pair<std::string, std::string>, std::pair<DWORD, std::vector<BYTE>>>;
+
+const std::pair<HKEY, const char*> kRoots[] = {
+    {HKEY_CLASSES_ROOT, "HKEY_CLASSES_ROOT"},
+    {HKEY_CURRENT_USER, "HKEY_CURRENT_USER"},
+    {HKEY_LOCAL_MACHINE, "HKEY_LOCAL_MACHINE"},
+    {HKEY_USERS, "HKEY_USERS"},
+};
+
+// Every value below 'path' of 'root', keys in the registry's order and
+// values in the order they were first set.
+void Walk(HKEY root, const std::string& rootName, const std::string& path, std::vector<Entry>* entries) {
+    std::string shown = path.empty() ? rootName : rootName + "\\" + path;
+    for (const win32::testkit::RegistryValue& v : win32::testkit::RegistryValues(root, path))
+        entries->push_back({shown, v.name, v.type, v.data});
+    for (const std::string& sub : win32::testkit::RegistrySubkeys(root, path))
+        Walk(root, rootName, path.empty() ? sub : path + "\\" + sub, entries);
+}
+
+std::vector<Entry> AllEntries() {
+    std::vector<Entry> entries;
+    for (const auto& [root, name] : kRoots) Walk(root, name, "", &entries);
+    return entries;
+}
+
+Snapshot Snap(const std::vector<Entry>& entries) {
+    Snapshot snapshot;
+    for (const Entry& e : entries) snapshot[{e.key, e.name}] = {e.type, e.data};
+    return snapshot;
+}
+
+std::string TypeName(DWORD type) {
+    switch (type) {
+    case REG_SZ: return "REG_SZ";
+    case REG_DWORD: return "REG_DWORD";
+    case REG_BINARY: return "REG_BINARY";
+    default: return "type " + std::to_string(type);
+    }
+}
+
+// Strings up to their first zero byte, everything else as hex bytes.
+std::string DataText(const Entry& e) {
+    if (e.type == REG_SZ) {
+        std::string text(e.data.begin(), e.data.end());
+        return text.substr(0, text.find('\0'));
+    }
+    std::string hex;
+    char byte[4];
+    for (size_t i = 0; i < e.data.size(); ++i) {
+        std::snprintf(byte, sizeof byte, i ? ",%02x" : "%02x", e.data[i]);
+        hex += byte;
+    }
+    return hex;
+}
+
+#endif
+
+}  // namespace
+
+int RunRegister(const std::string& plugin, const std::string& regFile) {
+#ifdef _WIN32
+    if (!regFile.empty()) {
+        Complain("--reg needs the in-memory registry of the Linux build; on Windows export with the registry editor");
+        return kExitUsage;
+    }
+#endif
+    EffectModule module;
+    std::string error;
+    if (!module.Load(plugin.empty() ? DefaultModulePath() : plugin, &error)) {
+        Complain(error);
+        return kExitModule;
+    }
+    if (!module.registerServer) {
+        Complain("the module '" + module.path + "' has no DllRegisterServer");
+        return kExitModule;
+    }
+#ifdef _WIN32
+    module.registerServer();
+    std::printf("registered '%s' in the system registry\n", module.path.c_str());
+    return kExitOk;
+#else
+    Snapshot before = Snap(AllEntries());
+    module.registerServer();
+    if (!regFile.empty()) {
+        if (win32::testkit::ExportRegistryFile(regFile)) return kExitOk;
+        Complain("cannot write '" + regFile + "'");
+        return kExitWriteFailed;
+    }
+    for (const Entry& e : AllEntries()) {
+        auto old = before.find({e.key, e.name});
+        if (old != before.end() && old->second == std::make_pair(e.type, e.data)) continue;
+        std::printf("%s\t%s\t%s\t%s\n", e.key.c_str(), e.name.c_str(), TypeName(e.type).c_str(), DataText(e).c_str());
+    }
+    return kExitOk;
+#endif
+}
+
+}  // namespace fxhost
