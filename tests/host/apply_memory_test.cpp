@@ -9,26 +9,43 @@
 
 namespace {
 
+// Writes a grey PNG of 'width' x 'height' whose values the oracle can recompute.
+void WriteTallPng(const std::string& path, int width, int height) {
+    images::ImageDesc desc;
+    desc.type = images::FileType::Png;
+    desc.width = width;
+    desc.height = height;
+    desc.dataType = 0;
+    images::Problem problem;
+    auto writer = images::CreateImage(path, images::FileType::Png, desc, nullptr, &problem);
+    ASSERT_TRUE(writer) << problem.text;
+    std::vector<unsigned char> row(width);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) row[x] = static_cast<unsigned char>(x * 4 + y);
+        ASSERT_TRUE(writer->WriteRow(row.data()));
+    }
+    ASSERT_TRUE(writer->Finish());
+}
+
+// The tool itself: an image with four times the rows (48 MB more pixels)
+// costs the process next to no more memory.
+TEST(ApplyMemory, TheToolsPeakMemoryDoesNotGrowWithHeight) {
+    hosttest::Scratch scratch;
+    const int width = 256;
+    WriteTallPng(scratch.Path("short.png"), width, 64000);
+    WriteTallPng(scratch.Path("tall.png"), width, 256000);
+    hosttest::ToolPeak small = hosttest::FxhostPeak({"apply", scratch.Path("short.png"), "-o", scratch.Path("a.png"), "-q"});
+    hosttest::ToolPeak large = hosttest::FxhostPeak({"apply", scratch.Path("tall.png"), "-o", scratch.Path("b.png"), "-q"});
+    ASSERT_EQ(small.code, 0);
+    ASSERT_EQ(large.code, 0);
+    EXPECT_LT(large.maxRssKb - small.maxRssKb, 8 * 1024) << small.maxRssKb << " kB, then " << large.maxRssKb << " kB";
+}
+
 TEST(ApplyMemory, ATallImageRunsInAFewRows) {
     hosttest::Scratch scratch;
     const int width = 64, height = 200000;
     const std::string in = scratch.Path("tall.png"), out = scratch.Path("tall-out.png");
-    {
-        images::ImageDesc desc;
-        desc.type = images::FileType::Png;
-        desc.width = width;
-        desc.height = height;
-        desc.dataType = 0;
-        images::Problem problem;
-        auto writer = images::CreateImage(in, images::FileType::Png, desc, nullptr, &problem);
-        ASSERT_TRUE(writer) << problem.text;
-        std::vector<unsigned char> row(width);
-        for (int y = 0; y < height; ++y) {
-            for (int x = 0; x < width; ++x) row[x] = static_cast<unsigned char>(x * 4 + y);
-            ASSERT_TRUE(writer->WriteRow(row.data()));
-        }
-        ASSERT_TRUE(writer->Finish());
-    }
+    WriteTallPng(in, width, height);
     fxhost::EffectModule module;
     std::string error;
     ASSERT_TRUE(module.Load(hosttest::BinDir() + "/libthreshold.so", &error)) << error;

@@ -1,5 +1,8 @@
 #include "tool.h"
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -7,6 +10,8 @@
 #include <filesystem>
 
 #include "test_images.h"
+
+extern "C" char** environ;
 
 namespace hosttest {
 
@@ -40,6 +45,28 @@ ToolRun Fxhost(const std::vector<std::string>& args, const std::string& env, con
     std::filesystem::remove(outPath);
     std::filesystem::remove(errPath);
     return run;
+}
+
+ToolPeak FxhostPeak(const std::vector<std::string>& args) {
+    ToolPeak peak;
+    const std::string program = BinDir() + "/fxhost";
+    std::vector<char*> argv = {const_cast<char*>(program.c_str())};
+    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) return peak;
+    int status = 0;
+    struct rusage usage = {};
+    if (wait4(pid, &status, 0, &usage) != pid) return peak;
+    peak.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    peak.maxRssKb = usage.ru_maxrss;
+    return peak;
 }
 
 }  // namespace hosttest

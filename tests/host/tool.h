@@ -16,6 +16,14 @@ struct ToolRun {
 // Standard output and error are captured.
 ToolRun Fxhost(const std::vector<std::string>& args, const std::string& env = "", const std::string& input = "");
 
+// Runs fxhost with 'args', output discarded; returns its exit code and its
+// peak resident memory in kilobytes (from wait4), or code -1 when it cannot run.
+struct ToolPeak {
+    int code = -1;
+    long maxRssKb = 0;
+};
+ToolPeak FxhostPeak(const std::vector<std::string>& args);
+
 // The folder holding the built products.
 std::string BinDir();
 
