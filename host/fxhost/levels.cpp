@@ -2,6 +2,8 @@
 #include "levels.h"
 
 #include <cstdlib>
+#include <initializer_list>
+#include <utility>
 
 namespace fxhost {
 
