@@ -113,6 +113,18 @@ TEST_F(UserPaint, ShowingAndResizingInvalidateAndSurfacesFollowTheSize) {
     EXPECT_EQ(h, 3);
 }
 
+TEST_F(UserPaint, HugeWindowsGetBoundedSurfaces) {
+    HWND window = Top(0, 0, 100000, 3);
+    RECT client;
+    GetClientRect(window, &client);
+    EXPECT_EQ(client.right, 100000);   // the window keeps its size
+    int w = 0, h = 0;
+    kit::SurfacePixels(window, &w, &h);
+    EXPECT_EQ(w, 4096);
+    EXPECT_EQ(h, 3);
+    kit::PaintAll(window);   // drawing past the surface is clipped, not written
+}
+
 // The capture is the window with its visible children over it, each
 // clipped to its parent; every pixel is checked.
 TEST_F(UserPaint, CaptureComposesVisibleChildrenInZOrder) {

@@ -3,6 +3,11 @@
 //
 // A paint DC draws on the whole surface: it is not clipped to the update
 // rectangle, which BeginPaint reports in rcPaint.
+//
+// A surface has at most kMaxSurfaceSide pixels each way, however large its
+// window: a template or caller asking for a window tens of thousands of
+// pixels wide gets one, but only its top left part has pixels (drawing
+// beyond is clipped away) rather than gigabytes of memory.
 #include "platform/win32/internal/window_manager.h"
 
 #include <algorithm>
@@ -10,6 +15,8 @@
 namespace win32 {
 
 namespace {
+
+constexpr int kMaxSurfaceSide = 4096;
 
 bool Empty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
 
@@ -48,7 +55,7 @@ void InvalidateWhole(HWND window, bool erase) {
 }
 
 void ResizeSurface(Window& window) {
-    window.surface.Resize(window.Width(), window.Height());
+    window.surface.Resize(std::min(window.Width(), kMaxSurfaceSide), std::min(window.Height(), kMaxSurfaceSide));
     window.invalid = Clip(window.invalid, window);
 }
 
