@@ -1,4 +1,4 @@
-// The settings phase, the dialog procedure and registration, until they are built.
+// The settings phase and the dialog procedure, until they are built.
 #include "plugin/fx_exports.h"
 
 // Stub until the settings phase is built: no panel is created.
@@ -28,6 +28,3 @@ FX_EXPORT INT_PTR CALLBACK DlgProc(HWND dialog, UINT message, WPARAM wParam, LPA
     (void)lParam;
     return FALSE;
 }
-
-// Stub until registration is built: writes nothing.
-FX_EXPORT int FX_CALL DllRegisterServer(void) { return 0; }
