@@ -14,6 +14,7 @@
 #include "frame/threshold_run.h"
 #include "platform/win32/testkit/faults.h"
 #include "support/memory_block.h"
+#include "test_frames.h"
 
 namespace {
 
@@ -369,6 +370,41 @@ TEST_F(ThresholdRunRows, CreateFailsCleanlyWhenOutOfMemory) {
     EXPECT_EQ(ThresholdRunCreate(), nullptr);
     EXPECT_EQ(win32::testkit::LiveGlobalBlocks(), before);
     EXPECT_EQ(ThresholdRunPrepare(nullptr, 3, PIXEL_KERNEL_AUTO), 0);
+}
+
+// The whole run: every row of a working rectangle that starts off a pixel
+// boundary of the buffers, as the plain loop gives it over the same maps, and
+// nothing outside the rectangle.
+TEST(ApplyThresholdRows, EveryRowMatchesThePlainLoopOverTheSameMaps) {
+    const ThresholdParams cases[] = {{0, 50, 25, 75, 90}, {0, 30, 101, 102, -4}};
+    for (const ThresholdParams& params : cases) {
+        for (int32_t type : kDataTypes) {
+            const int width = 133, height = 5, bpp = BytesPerPixel(type);
+            const WorkRect rect = {3, 1, 130, 4};
+            kelfrm::MemoryFrame src(width, height, fxtest::DataType(type));
+            kelfrm::MemoryFrame dst(width, height, fxtest::DataType(type));
+            src.Bytes() = NoiseLine(src.Bytes().size(), 3u + type);
+            std::fill(dst.Bytes().begin(), dst.Bytes().end(), kGuard);
+
+            ChannelMapSet set;
+            ChannelMapSetCreate(&set);
+            BuildThresholdMaps(&set, type, &params);
+            std::vector<unsigned char> expected = dst.Bytes();
+            for (int y = rect.top; y <= rect.bottom; ++y) {
+                size_t at = (size_t)y * src.Stride() + (size_t)rect.left * bpp;
+                ThresholdRowProc(rect.left, y, rect.right - rect.left + 1, src.Bytes().data() + at,
+                                 expected.data() + at, type, nullptr, &set);
+            }
+
+            fxtest::ProgressLog log;
+            EffectRecord record = fxtest::MakeRecord(&src, &dst, type, rect, &log);
+            ASSERT_EQ(ApplyThreshold(&record, &params), 1);
+            EXPECT_EQ(log.calls.size(), 4u);
+            EXPECT_EQ(record.privateData, nullptr);
+            SCOPED_TRACE(testing::Message() << "type " << type << " level1 " << params.level1);
+            EXPECT_SAME_BYTES(expected.data(), dst.Bytes().data(), expected.size());
+        }
+    }
 }
 
 }  // namespace
