@@ -2,15 +2,18 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <deque>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "kit/module_under_test.h"
+#include "platform/kernel_res_builder.h"
 #include "platform/win32/testkit/codepage.h"
 #include "platform/win32/testkit/cursor.h"
 #include "platform/win32/testkit/gdi_objects.h"
 #include "platform/win32/testkit/message_boxes.h"
+#include "platform/win32/testkit/modules.h"
 
 namespace {
 
@@ -93,6 +96,81 @@ TEST(Cursors, ModuleCursorHasItsHotSpotAndMasks) {
         }
     }
     EXPECT_FALSE(win32::testkit::CursorShapeOf(reinterpret_cast<HCURSOR>(0x1234)).has_value());
+}
+
+// A hand-made 16 x 16 cursor: its group names image 7; the image is stored
+// bottom row first, with the XOR mask's bottom-left pixel set and the AND
+// mask's top row cleared.
+struct HandMadeCursor {
+    uint16_t groupType = 2;
+    uint16_t groupCount = 1;
+    uint16_t imageOrdinal = 7;
+    uint16_t bitCount = 1;
+    size_t cutFromImage = 0;
+};
+
+void Put(std::vector<uint8_t>& out, uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) out.push_back(uint8_t(value >> (8 * i)));
+}
+
+HINSTANCE ModuleWith(const HandMadeCursor& c) {
+    std::vector<uint8_t> image;
+    Put(image, 2, 2);  // hot spot x
+    Put(image, 5, 2);  // hot spot y
+    for (uint32_t field : {40u, 16u, 32u}) Put(image, field, 4);
+    Put(image, 1, 2);
+    Put(image, c.bitCount, 2);
+    for (int i = 0; i < 6; ++i) Put(image, 0, 4);
+    Put(image, 0x000000, 4);  // colour table: black, white
+    Put(image, 0xFFFFFF, 4);
+    for (int row = 0; row < 16; ++row) Put(image, row == 0 ? 0x80 : 0, 4);           // XOR, bottom row first
+    for (int row = 0; row < 16; ++row) Put(image, row == 15 ? 0 : 0xFFFFFFFF, 4);  // AND
+    image.resize(image.size() - c.cutFromImage);
+    std::vector<uint8_t> group;
+    Put(group, 0, 2);
+    Put(group, c.groupType, 2);
+    Put(group, c.groupCount, 2);
+    for (uint32_t word : {16u, 32u, 1u, 1u}) Put(group, word, 2);
+    Put(group, uint32_t(image.size()), 4);
+    Put(group, 7, 2);
+    restest::ResBuilder res;
+    res.Add(uint16_t(1), c.imageOrdinal, image).Add(uint16_t(12), uint16_t(1), group);
+    static std::deque<std::vector<uint8_t>> kept;  // modules read their resources in place
+    kept.push_back(res.bytes());
+    return win32::testkit::RegisterStaticModule("cursor_module.dll", kept.back().data(), kept.back().size());
+}
+
+TEST(Cursors, HandMadeCursorIsReadTopRowFirst) {
+    HINSTANCE module = ModuleWith(HandMadeCursor{});
+    ASSERT_NE(module, nullptr);
+    auto shape = win32::testkit::CursorShapeOf(LoadCursorA(module, MAKEINTRESOURCEA(1)));
+    ASSERT_TRUE(shape.has_value());
+    EXPECT_EQ(shape->width, 16);
+    EXPECT_EQ(shape->height, 16);
+    EXPECT_EQ(shape->hotSpot.x, 2);
+    EXPECT_EQ(shape->hotSpot.y, 5);
+    for (int y = 0; y < 16; ++y) {
+        for (int x = 0; x < 16; ++x) {
+            EXPECT_EQ(shape->xorMask[y * 16 + x], x == 0 && y == 15 ? 1 : 0) << x << "," << y;
+            EXPECT_EQ(shape->andMask[y * 16 + x], y == 0 ? 0 : 1) << x << "," << y;
+        }
+    }
+}
+
+TEST(Cursors, MalformedCursorResourcesLoadNothing) {
+    struct { const char* what; HandMadeCursor cursor; } cases[] = {
+        {"an icon group", {.groupType = 1}},
+        {"an empty group", {.groupCount = 0}},
+        {"more entries than the group holds", {.groupCount = 3}},
+        {"a missing image", {.imageOrdinal = 9}},
+        {"a cut image", {.cutFromImage = 10}},
+        {"a colour image", {.bitCount = 4}},
+    };
+    for (const auto& c : cases) {
+        HINSTANCE module = ModuleWith(c.cursor);
+        ASSERT_NE(module, nullptr) << c.what;
+        EXPECT_EQ(LoadCursorA(module, MAKEINTRESOURCEA(1)), nullptr) << c.what;
+    }
 }
 
 }  // namespace
