@@ -9,7 +9,6 @@
 // read. Cursors are decoded once, kept for the life of the process and shared.
 #include <windows.h>
 
-#include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
