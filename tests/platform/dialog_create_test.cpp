@@ -3,7 +3,9 @@
 #include "dialog_template_builder.h"
 #include "user_test_window.h"
 
+#include "kernel_res_builder.h"
 #include "platform/win32/testkit/capture.h"
+#include "platform/win32/testkit/modules.h"
 
 namespace {
 
@@ -224,6 +226,35 @@ TEST_F(DialogCreate, TruncatedTemplatesCreateNothing) {
         MessageSpy spy(nullptr);
         EXPECT_EQ(Create(cut), nullptr) << "length " << length;
         EXPECT_EQ(spy.Count(WM_NCCREATE), 0u) << "length " << length;
+    }
+}
+
+// A template read in place from a module's resources is bounded by its
+// resource: one whose items run past the resource's end is refused, and
+// nothing beyond the resource data is read (the buffer below ends there).
+TEST_F(DialogCreate, TemplateInAResourceIsBoundedByIt) {
+    std::vector<BYTE> good = TemplateBuilder(WS_CHILD, 0, 0, 40, 40)
+                                 .Name(nullptr).Name(nullptr).Name(nullptr)
+                                 .Item(kChildVisible, 0, 0, 4, 4, 1, 0x80, "one")
+                                 .Bytes();
+    std::vector<BYTE> cut = good;
+    cut[8] = 2;   // two items promised, one present
+    static std::vector<uint8_t>* resources = [&] {
+        restest::ResBuilder res;
+        res.Add(uint16_t(5), uint16_t(101), std::vector<uint8_t>(good.begin(), good.end()));
+        res.Add(uint16_t(5), uint16_t(102), std::vector<uint8_t>(cut.begin(), cut.end()));
+        return new std::vector<uint8_t>(res.bytes());
+    }();
+    static HINSTANCE module =
+        win32::testkit::RegisterStaticModule("/fixture/dialogs.so", resources->data(), resources->size());
+    ASSERT_NE(module, nullptr);
+    for (int id : {101, 102}) {
+        HRSRC found = FindResourceA(module, MAKEINTRESOURCEA(id), RT_DIALOG);
+        ASSERT_NE(found, nullptr);
+        auto* bytes = static_cast<LPCDLGTEMPLATEA>(LockResource(LoadResource(module, found)));
+        HWND dialog = CreateDialogIndirectParamA(module, bytes, host_, TestDialogProc, 0);
+        EXPECT_EQ(dialog != nullptr, id == 101) << id;
+        if (dialog) DestroyWindow(dialog);
     }
 }
 

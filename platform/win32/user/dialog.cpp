@@ -7,10 +7,12 @@
 // and rounded, at least 1 x 1. Without DS_SETFONT (or with size 0) they are
 // the system font's 8 x 16. x_px = MulDiv(x, baseX, 4), y_px = MulDiv(y, baseY, 8).
 #include "platform/win32/internal/dialog_template.h"
+#include "platform/win32/internal/module.h"
 #include "platform/win32/internal/system_classes.h"
 #include "platform/win32/internal/window_manager.h"
 
 #include <cstring>
+#include <mutex>
 
 namespace win32 {
 
@@ -54,12 +56,21 @@ RECT ToPixels(const BaseUnits& units, short x, short y, short cx, short cy) {
     return RECT{left, top, left + Scale(cx, units.x, 4), top + Scale(cy, units.y, 8)};
 }
 
-// How many template bytes may be read: the rest of the global block the
-// template sits at the start of, or a fixed limit for any other memory.
-size_t TemplateBound(const void* data) {
+// How many template bytes may be read: the global block the template sits
+// at the start of, the rest of the instance's resource it lies in, or a
+// fixed limit for any other memory.
+size_t TemplateBound(const void* data, HINSTANCE instance) {
     if (HGLOBAL block = GlobalHandle(data)) {
         SIZE_T size = GlobalSize(block);
         if (size > 0) return size;
+    }
+    const std::byte* at = static_cast<const std::byte*>(data);
+    std::lock_guard<std::recursive_mutex> lock(ModulesMutex());
+    if (const Module* module = LockedFindModule(instance)) {
+        for (const ResourceEntry& entry : module->resources) {
+            const std::byte* begin = entry.data.data();
+            if (at >= begin && at < begin + entry.data.size()) return static_cast<size_t>(begin + entry.data.size() - at);
+        }
     }
     return kUnknownTemplateLimit;
 }
@@ -185,7 +196,7 @@ HWND CreateDialogIndirectParamA(HINSTANCE instance, LPCDLGTEMPLATEA dialogTempla
                                 DLGPROC dialogProc, LPARAM initParam) {
     DialogTemplate dialog;
     const BYTE* bytes = reinterpret_cast<const BYTE*>(dialogTemplate);
-    if (!bytes || !ReadDialogTemplate(bytes, TemplateBound(bytes), &dialog)) {
+    if (!bytes || !ReadDialogTemplate(bytes, TemplateBound(bytes, instance), &dialog)) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
