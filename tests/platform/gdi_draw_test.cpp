@@ -160,12 +160,16 @@ TEST_F(SurfaceDraw, LineToLeavesTheEndPointUnpaintedInEveryDirection) {
         EXPECT_EQ(at.y, line.to.y);
         EXPECT_EQ(At(line.to.x, line.to.y), kBlank);
         bool zeroLength = line.from.x == line.to.x && line.from.y == line.to.y;
-        if (!zeroLength && line.from.x >= 0) EXPECT_EQ(At(line.from.x, line.from.y), RGB(0, 0, 255));
-        // One pixel per step along the longer axis, those off the surface left out.
+        if (!zeroLength && line.from.x >= 0) {
+            EXPECT_EQ(At(line.from.x, line.from.y), RGB(0, 0, 255));
+        }
+        // One pixel per step along the longer axis; of a line that starts off
+        // the surface only the steps on it.
         int painted = 0;
         for (COLORREF pixel : Pixels()) painted += pixel == RGB(0, 0, 255);
         int steps = std::max(std::abs(line.to.x - line.from.x), std::abs(line.to.y - line.from.y));
-        if (line.from.x >= 0) EXPECT_EQ(painted, steps);
+        int offSurface = line.from.x < 0 ? -line.from.x : 0;
+        EXPECT_EQ(painted, steps - offSurface);
     }
     SelectObject(dc, old);
     DeleteObject(pen);
