@@ -124,7 +124,7 @@ HGDIOBJ StockObject(int number) {
         stock[BLACK_PEN] = MakeStockPen(PS_SOLID, RGB(0, 0, 0));
         stock[NULL_PEN] = MakeStockPen(PS_NULL, 0);
         stock[SYSTEM_FONT] = MakeStockFont("System", 16);
-        stock[DEFAULT_GUI_FONT] = MakeStockFont("MS Shell Dlg", 11);
+        stock[DEFAULT_GUI_FONT] = MakeStockFont("Dialog", 11);
     }
     if (number < 0 || number > DEFAULT_GUI_FONT) return nullptr;
     return stock[number];
