@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include "plugin/module_state.h"
+#include "plugin/settings_phase.h"
 #include "support/code_page.h"
 
 // On Windows the DLL entry point; elsewhere the layer calls it from
@@ -12,8 +13,10 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved
     case DLL_PROCESS_ATTACH:
         SetModuleInstance(instance);
         CaptureCodePage();
+        RegisterPanelDialogClass();
         break;
     case DLL_PROCESS_DETACH:
+        UnregisterPanelDialogClass();
         break;
     }
     return TRUE;
