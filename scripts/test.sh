@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds every preset this machine can build and runs
-# every test: ctest on default, abi32 and asan; the DLL checks on mingw.
+# every test: ctest on default, abi32 and asan; the DLL checks on
+# mingw; then every fuzz target for FX_FUZZ_SECONDS (default 30, 0 skips).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -15,6 +16,11 @@ for preset in "${presets[@]}"; do
     failed+=("$preset")
   fi
 done
+fuzz_seconds=${FX_FUZZ_SECONDS:-30}
+if [ "$fuzz_seconds" != 0 ]; then
+  echo "== fuzz" >&2
+  FUZZ_SECONDS=$fuzz_seconds fuzz/run.sh || failed+=(fuzz)
+fi
 if ((${#failed[@]})); then
   echo "test: failed presets: ${failed[*]}" >&2
   exit 1

@@ -1,0 +1,29 @@
+// The host's TIFF reader over any bytes (see image_reader_fuzz.h). TIFF is
+// read by name from a seekable file: the bytes go to an in-memory file that
+// is opened through /proc/self/fd.
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include "codecs.h"
+#include "fuzz/image_reader_fuzz.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    int fd = memfd_create("fuzzed.tif", 0);
+    FUZZ_CHECK(fd >= 0);
+    size_t written = 0;
+    while (written < size) {
+        ssize_t n = write(fd, data + written, size - written);
+        FUZZ_CHECK(n > 0);
+        written += static_cast<size_t>(n);
+    }
+    const std::string path = "/proc/self/fd/" + std::to_string(fd);
+    try {
+        images::Problem problem;
+        std::unique_ptr<images::ImageReader> reader = images::OpenTiff(path, &problem);
+        if (reader) fuzz::ReadWhole(*reader);
+        else FUZZ_CHECK(problem.fault != images::Fault::None && !problem.text.empty());
+    } catch (const std::bad_alloc&) {
+    }
+    close(fd);
+    return 0;
+}

@@ -1,0 +1,66 @@
+// The driver shared by the image reader targets: open the bytes with one
+// reader, then read rows as the host does, each into a buffer with guard
+// bytes after it. A reader must refuse what it cannot read with a reason,
+// describe what it opens within the limits it promises, and write no byte
+// past a row. A file whose claims need more memory than there is may end in
+// std::bad_alloc, as the host expects (it reports the image as too large);
+// run.sh caps single allocations so that such claims end that way.
+#pragma once
+
+#include <memory>
+#include <new>
+#include <string>
+
+#include "fuzz/fuzz_check.h"
+#include "image_file.h"
+
+namespace fuzz {
+
+// Rows are read up to this many bytes of pixels, so that a tiny file that
+// claims a vast image (and a reader that makes up missing rows) ends in time.
+constexpr size_t kPixelBudget = size_t(4) << 20;
+
+inline void ReadWhole(images::ImageReader& reader) {
+    const images::ImageDesc& desc = reader.Desc();
+    FUZZ_CHECK(desc.width > 0 && desc.width <= images::kMaxWidth && desc.height > 0);
+    FUZZ_CHECK(desc.dataType == 0 || desc.dataType == 3 || desc.dataType == 4);
+    FUZZ_CHECK(desc.extraSamples >= 0);
+    images::ExtraRows extras;
+    reader.CarryExtras(&extras);
+    const size_t rowBytes = static_cast<size_t>(desc.width) * images::ColourSamples(desc.dataType);
+    const size_t extraBytes = static_cast<size_t>(desc.width) * desc.extraSamples;
+    constexpr size_t kGuard = 16;
+    std::vector<unsigned char> row(rowBytes + kGuard, 0x5A);
+    std::vector<unsigned char> extra(extraBytes ? extraBytes : 1);
+    size_t read = 0;
+    for (int y = 0; y < desc.height && read < kPixelBudget; ++y, read += rowBytes + extraBytes) {
+        const bool ok = reader.ReadRow(row.data());
+        for (size_t g = 0; g < kGuard; ++g) FUZZ_CHECK(row[rowBytes + g] == 0x5A);
+        if (!ok) {
+            FUZZ_CHECK(reader.Error().fault != images::Fault::None && !reader.Error().text.empty());
+            return;
+        }
+        if (extraBytes) FUZZ_CHECK(extras.Pop(extra.data(), extraBytes));
+        FUZZ_CHECK(extras.Count() == 0);
+    }
+}
+
+// Opens with 'open' (which owns the stream) a stream over the bytes.
+template <typename Open>
+void FuzzStreamReader(const uint8_t* data, size_t size, Open open) {
+    std::vector<uint8_t> copy(data, data + size);
+    std::FILE* file = fmemopen(copy.empty() ? nullptr : copy.data(), copy.size(), "rb");
+    if (!file) return;
+    images::Problem problem;
+    try {
+        std::unique_ptr<images::ImageReader> reader = open(file, &problem);
+        if (!reader) {
+            FUZZ_CHECK(problem.fault != images::Fault::None && !problem.text.empty());
+            return;
+        }
+        ReadWhole(*reader);
+    } catch (const std::bad_alloc&) {
+    }
+}
+
+}  // namespace fuzz
