@@ -1,6 +1,7 @@
 // Classes, windows, texts, longs, z-order, focus and destruction order.
 #include "user_test_window.h"
 
+#include "platform/win32/testkit/capture.h"
 #include "platform/win32/testkit/input.h"
 
 namespace {
@@ -100,6 +101,29 @@ TEST_F(UserWindow, ClassCopiedFromDialogClassWorks) {
     EXPECT_STREQ(name, "copydlg");
     EXPECT_EQ(GetClassNameA(dialog, name, 4), 3);   // cut, and terminated
     EXPECT_STREQ(name, "cop");
+    // Without a dialog procedure the default erases with the new brush.
+    win32::testkit::PaintAll(dialog);
+    EXPECT_EQ(win32::testkit::PixelAt(dialog, 5, 5), RGB(192, 192, 192));
+}
+
+TEST_F(UserWindow, SpyWatchesDescendantsCreatedLaterUntilStopped) {
+    HWND parent = Top(0, 0, 50, 50);
+    MessageSpy own(parent), family(parent, true);
+    HWND child = Child(parent, 1, 0, 0, 5, 5);
+    HWND grandchild = Child(child, 2, 0, 0, 2, 2);
+    SendMessageA(grandchild, WM_USER, 1, 2);
+    SendMessageA(parent, WM_USER, 3, 4);
+    family.Stop();
+    SendMessageA(child, WM_USER, 5, 6);
+    ASSERT_EQ(family.Only(WM_USER).size(), 2u);
+    EXPECT_EQ(family.Only(WM_USER)[0].window, grandchild);
+    EXPECT_EQ(family.Only(WM_USER)[0].wParam, 1u);
+    EXPECT_EQ(family.Only(WM_USER)[0].lParam, 2);
+    EXPECT_EQ(family.Only(WM_USER)[1].window, parent);
+    EXPECT_FALSE(family.To(child).empty());   // its creation messages
+    ASSERT_EQ(own.Only(WM_USER).size(), 1u);
+    EXPECT_EQ(own.Only(WM_USER)[0].wParam, 3u);
+    EXPECT_TRUE(own.To(child).empty());
 }
 
 TEST_F(UserWindow, ExtraBytesStartZeroAndStayInRange) {
