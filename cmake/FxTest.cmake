@@ -20,7 +20,10 @@ function(fx_add_test name)
   target_link_libraries(${name} PRIVATE ${T_LIBS} gtest gmock gtest_main)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
   include(GoogleTest)
+  # Tests find the built products through FX_BIN_DIR and the source tree's
+  # fixtures through the FX_SOURCE_DIR definition.
+  target_compile_definitions(${name} PRIVATE FX_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin
-    PROPERTIES ENVIRONMENT "FX_BIN_DIR=${CMAKE_BINARY_DIR}/bin;FX_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+    PROPERTIES ENVIRONMENT "FX_BIN_DIR=${CMAKE_BINARY_DIR}/bin")
 endfunction()
