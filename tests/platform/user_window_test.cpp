@@ -36,6 +36,22 @@ TEST_F(UserWindow, SecondRegistrationFailsUntilUnregistered) {
     EXPECT_NE(RegisterClassA(&wc), 0);
 }
 
+// A null instance is the program's own module.
+TEST_F(UserWindow, NullInstanceIsTheProgram) {
+    HINSTANCE program = GetModuleHandleA(nullptr);
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = TestProc;
+    wc.lpszClassName = "programwnd";
+    ASSERT_NE(RegisterClassA(&wc), 0);
+    wc.hInstance = program;
+    EXPECT_EQ(RegisterClassA(&wc), 0);   // the same class
+    HWND window = CreateWindowExA(0, "programwnd", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, program, nullptr);
+    EXPECT_NE(window, nullptr);
+    DestroyWindow(window);
+    EXPECT_TRUE(UnregisterClassA("programwnd", program));
+    EXPECT_FALSE(UnregisterClassA("programwnd", nullptr));
+}
+
 TEST_F(UserWindow, RegistrationRejectsUnusableRecords) {
     WNDCLASSA good{};
     good.lpfnWndProc = TestProc;

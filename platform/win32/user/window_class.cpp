@@ -57,7 +57,11 @@ bool Matches(const WindowClass& cls, LPCSTR name) {
     return Lower(cls.name) == Lower(name);
 }
 
+// A null instance stands for the program's own module, as it does in Win32.
+HINSTANCE Owner(HINSTANCE instance) { return instance ? instance : GetModuleHandleA(nullptr); }
+
 std::shared_ptr<WindowClass> FindOwn(LPCSTR name, HINSTANCE instance) {
+    instance = Owner(instance);
     for (auto& cls : Table().classes)
         if (!cls->system && cls->instance == instance && Matches(*cls, name)) return cls;
     return nullptr;
@@ -134,6 +138,7 @@ ATOM RegisterClassA(const WNDCLASSA* wndClass) {
         return 0;
     }
     auto cls = MakeClass(*wndClass);
+    cls->instance = Owner(wndClass->hInstance);
     cls->atom = AtomFor(cls->name, 0);
     Table().classes.push_back(cls);
     return cls->atom;
