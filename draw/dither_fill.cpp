@@ -1,6 +1,6 @@
-// The dithered fill: one row of the pattern is held as an RGB strip, as the
-// frame library describes such a row, converted to the display's pixels and
-// repeated over the rectangle as a pattern brush.
+// The dithered fill: one row of the pattern is held as a strip described by
+// the display's type information, turned into a bitmap and repeated over the
+// rectangle as a pattern brush.
 #include "draw/dither_fill.h"
 
 #include "frame/frame_library.h"
@@ -10,22 +10,20 @@ static const int kPatternWidth = 8;
 // The frame library's code for RGB rows: three bytes a pixel, blue first.
 static const FRMDATATYPE kRgbType = (FRMDATATYPE)3;
 
-// One row of pattern pixels with the type information that says how they
-// are stored.
+// One row of pattern pixels and the type information that says how the
+// display takes them.
 struct DitherStrip {
     FRMTYPEINFO typeInfo;
     _rgb pixels[kPatternWidth];
 };
 
-// The display's pixels for one strip: 0x00RRGGBB each.
-struct DisplayRow {
-    FRMTYPEINFO typeInfo;
-    DWORD pixels[kPatternWidth];
-};
-
-// Every strip pixel holds the colour: on a true-colour display no mixing of
-// neighbours is needed to reach it.
-static void FillStrip(DitherStrip* strip, COLORREF colour) {
+// The strip for 'colour' on 'display'. A true-colour display takes colours
+// as they are, so no pixel needs a neighbour to reach the colour: every
+// pixel of the strip is the colour itself. The strip takes over the
+// display's colour map with its type information; a true-colour display has
+// none, so there is nothing to copy.
+static void BuildStrip(DitherStrip* strip, FRMTYPEINFO* display, COLORREF colour) {
+    FrameCopyColorMap(strip->typeInfo.colorMap, display->colorMap);
     for (int x = 0; x < kPatternWidth; ++x) {
         strip->pixels[x].red = GetRValue(colour);
         strip->pixels[x].green = GetGValue(colour);
@@ -33,20 +31,15 @@ static void FillStrip(DitherStrip* strip, COLORREF colour) {
     }
 }
 
-// A true-colour display shows each strip pixel as it is. The display row
-// takes over the strip's colour map, so that a strip that has one is shown
-// through it; an RGB strip has none, and then neither has the display row.
-static void ConvertForDisplay(DitherStrip* strip, DisplayRow* row) {
-    FrameCopyColorMap(row->typeInfo.colorMap, strip->typeInfo.colorMap);
+// A brush repeating the strip, from a 32-bit bitmap of 0x00RRGGBB pixels;
+// null when it cannot be made.
+static HBRUSH CreateStripBrush(const DitherStrip* strip) {
+    DWORD bits[kPatternWidth];
     for (int x = 0; x < kPatternWidth; ++x) {
         const _rgb* p = &strip->pixels[x];
-        row->pixels[x] = ((DWORD)p->red << 16) | ((DWORD)p->green << 8) | (DWORD)p->blue;
+        bits[x] = ((DWORD)p->red << 16) | ((DWORD)p->green << 8) | (DWORD)p->blue;
     }
-}
-
-// A brush repeating the display row; null when it cannot be made.
-static HBRUSH CreateRowBrush(const DisplayRow* row) {
-    HBITMAP bitmap = CreateBitmap(kPatternWidth, 1, 1, 32, row->pixels);
+    HBITMAP bitmap = CreateBitmap(kPatternWidth, 1, 1, 32, bits);
     if (!bitmap) return 0;
     HBRUSH brush = CreatePatternBrush(bitmap);
     DeleteObject(bitmap);
@@ -55,13 +48,12 @@ static HBRUSH CreateRowBrush(const DisplayRow* row) {
 
 void DitherFill(HDC dc, const RECT* rect, COLORREF colour) {
     if (!dc || !rect || rect->right < rect->left || rect->bottom < rect->top) return;
-    FRMTYPEINFO rgb;
-    FrameSetTypeInfo(&rgb, kRgbType, 0);
-    DitherStrip strip = {FRMTYPEINFO(rgb), {}};
-    DisplayRow row = {FRMTYPEINFO(rgb), {}};
-    FillStrip(&strip, colour);
-    ConvertForDisplay(&strip, &row);
-    HBRUSH brush = CreateRowBrush(&row);
+    // Every display counts as true colour: RGB, without a colour map.
+    FRMTYPEINFO display;
+    FrameSetTypeInfo(&display, kRgbType, 0);
+    DitherStrip strip = {FRMTYPEINFO(display), {}};
+    BuildStrip(&strip, &display, colour);
+    HBRUSH brush = CreateStripBrush(&strip);
     if (!brush) return;
     RECT exclusive = {rect->left, rect->top, rect->right + 1, rect->bottom + 1};
     FillRect(dc, &exclusive, brush);
