@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds every preset this machine can build and runs
-# every test: ctest on default, abi32 and asan; the DLL checks on
-# mingw; then every fuzz target for FX_FUZZ_SECONDS (default 30, 0 skips).
+# every test: ctest on default, abi32 and asan, the concurrent runs on tsan;
+# the DLL checks on mingw; then every fuzz target for FX_FUZZ_SECONDS
+# (default 30, 0 skips).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
 
-presets=(${FX_PRESETS:-default abi32 asan mingw})
+presets=(${FX_PRESETS:-default abi32 asan tsan mingw})
 failed=()
 for preset in "${presets[@]}"; do
   echo "== $preset" >&2

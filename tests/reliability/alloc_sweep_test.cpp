@@ -1,0 +1,117 @@
+// Every GlobalAlloc of every sequence a host makes, failed in turn, through
+// the built module as a host loads it: each call reports the failure as its
+// contract says, frames and records are left as documented, and nothing
+// leaks (global blocks and GDI objects here, heap memory under the asan
+// preset's LeakSanitizer).
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "../frame/test_frames.h"
+#include "alloc_sweep.h"
+#include "loaded_module.h"
+#include "platform/win32/testkit/faults.h"
+#include "platform/win32/testkit/gdi_objects.h"
+
+namespace {
+
+using fxtest::DataType;
+using fxtest::MakeRecord;
+using fxtest::ProgressLog;
+using kelfrm::MemoryFrame;
+using reliability::SweepAllocations;
+
+constexpr unsigned char kUntouched = 0x5C;
+
+class AllocationSweep : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(module.Load()) << BuiltModulePath(); }
+    void TearDown() override {
+        win32::testkit::ClearAllocFaults();
+        module.Free();
+    }
+    reliability::LoadedModule module;
+};
+
+// Begin, apply, begin again with other parameters, end: over a frame of
+// 'type' with guard bytes after each row. Returns the calls that failed.
+struct RunPhase {
+    const reliability::LoadedModule& module;
+    int type;
+    const char* parameters;
+    std::vector<unsigned char> cleanResult;  // the destination after the clean run
+
+    int operator()(bool faulted) {
+        const int width = 7, height = 3, bpp = kelfrm::BytesPerPixel(DataType(type));
+        MemoryFrame src(width, height, DataType(type)), dst(width, height, DataType(type), width * bpp + 5);
+        for (size_t i = 0; i < src.Bytes().size(); ++i) src.Bytes()[i] = static_cast<unsigned char>(i * 37 + 11);
+        std::fill(dst.Bytes().begin(), dst.Bytes().end(), kUntouched);
+        ProgressLog log;
+        EffectRecord record = MakeRecord(&src, &dst, type, {0, 0, width - 1, height - 1}, &log);
+        int failures = 0;
+
+        if (!module.begin(&record, parameters)) {
+            ++failures;
+            EXPECT_EQ(record.privateData, nullptr) << "a failed begin leaves no parameters";
+        } else {
+            EXPECT_NE(record.privateData, nullptr);
+        }
+        void* params = record.privateData;
+        if (!module.apply(&record)) {
+            ++failures;
+            EXPECT_TRUE(log.calls.empty()) << "a run that cannot start reports no progress";
+            EXPECT_EQ(dst.Bytes(), std::vector<unsigned char>(dst.Bytes().size(), kUntouched))
+                << "a run that cannot start writes nothing";
+        } else {
+            EXPECT_EQ(log.calls.size(), static_cast<size_t>(height));
+            if (faulted) EXPECT_EQ(dst.Bytes(), cleanResult) << "a run that goes ahead gives the clean result";
+        }
+        EXPECT_EQ(record.privateData, params) << "apply puts the parameters back";
+        for (int y = 0; y < height; ++y)
+            for (int g = 0; g < 5; ++g) EXPECT_EQ(dst.Row(y)[width * bpp + g], kUntouched) << "guard byte, row " << y;
+
+        if (!module.begin(&record, "0 10 20 30 40")) {
+            ++failures;
+            EXPECT_EQ(record.privateData, nullptr) << "a failed second begin has freed the first parameters";
+        }
+        EXPECT_EQ(module.end(&record), 1);
+        EXPECT_EQ(record.privateData, nullptr);
+        if (!faulted) cleanResult = dst.Bytes();
+        return failures;
+    }
+};
+
+TEST_F(AllocationSweep, RunPhaseOfEveryDataType) {
+    const struct { int type; const char* parameters; } runs[] = {
+        {0, "1 100"}, {3, "0 50 25 75 0"}, {4, "1 50 50 50 50"}, {2, nullptr}, {1, "1 101"},
+    };
+    long points = 0;
+    for (const auto& run : runs) {
+        SCOPED_TRACE(testing::Message() << "data type " << run.type);
+        points += SweepAllocations("run phase", RunPhase{module, run.type, run.parameters, {}});
+    }
+    EXPECT_GE(points, 3 * 5) << "each run allocates its parameters twice and its map set once";
+}
+
+TEST_F(AllocationSweep, LoadRunUnload) {
+    // The module's own start-up and shutdown, around one run.
+    module.Free();
+    const size_t objects = win32::testkit::LiveGdiObjects();
+    reliability::LoadedModule loaded;
+    RunPhase run{loaded, 3, "0 50 25 75 0", {}};
+    long points = SweepAllocations("load, run, unload", [&](bool faulted) {
+        if (!loaded.Load()) {
+            ADD_FAILURE() << "the module failed to load";
+            return 1;
+        }
+        int failures = run(faulted);
+        loaded.Free();
+        EXPECT_EQ(win32::testkit::LiveGdiObjects(), objects) << "unloading deletes the drawing objects";
+        return failures;
+    });
+    EXPECT_GE(points, 3);
+    ASSERT_TRUE(module.Load());
+}
+
+}  // namespace
