@@ -1,17 +1,18 @@
 // The pixel path at memory speed: for grey, RGB and CMYK frames 4096 pixels
-// wide, one that fits in cache and one of 64 MiB or more, measured side by
-// side in one run:
+// wide, one within a core's own cache (8 rows), one within the shared cache
+// (4 MiB) and one of 64 MiB, measured side by side in one run:
 //
 //   memcpy       each row copied with memcpy: the limit for these bytes
 //   reference    ThresholdRowProc, the plain per-byte loop, each row
 //   row_path     the module's row callback over a prepared run, each row
 //   row_path_K   the same with kernel K forced (table, sse2, avx2)
-//   fxapply      FXApplyEffect over in-memory frames: map build, plan, row
-//                driver, progress call and BuildLine included
+//   fxapply      FXApplyEffect over in-memory frames: map set, table builds,
+//                plan, row driver, progress call and BuildLine included
 //
-// Every figure is bytes of pixels per second; a summary at the end gives
-// each one as a ratio to memcpy of the same frame, and fxapply also as a
-// ratio to the row path alone.
+// Every figure is bytes of pixels per second; a summary at the end gives the
+// median of each as a ratio to memcpy of the same frame, and for fxapply
+// also as a ratio to the row path alone, with what a call costs beyond its
+// rows.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -33,9 +34,9 @@
 namespace {
 
 const int kWidth = 4096;
-const int kCacheRows = 8;                   // 32 KiB to 128 KiB of pixels each way: within L2
-const size_t kLargeBytes = 64u << 20;       // at least this many bytes of pixels each way
-const char* kParams = "0 50 25 75 60";      // locked, then one level per slider
+const int kCacheRows = 8;               // 32 KiB to 128 KiB of pixels each way
+const size_t kLargeBytes = 64u << 20;   // at least this many bytes of pixels each way
+const char* kParams = "0 50 25 75 60";  // locked, then one level per slider
 
 struct DataType {
     const char* name;
@@ -44,11 +45,17 @@ struct DataType {
 };
 const DataType kTypes[] = {{"grey", 0, 1}, {"rgb", 3, 3}, {"cmyk", 4, 4}};
 
+// Frame sizes: 'rows' rows, or as many as make 'bytes' bytes of pixels.
 struct Size {
     const char* name;
-    bool large;
+    int rows;
+    size_t bytes;
 };
-const Size kSizes[] = {{"cache", false}, {"64MiB", true}};
+const Size kSizes[] = {
+    {"cache", kCacheRows, 0},   // source and destination within this core's L2
+    {"4MiB", 0, 4u << 20},      // within the shared L3
+    {"64MiB", 0, kLargeBytes},  // far beyond every cache
+};
 
 // A frame over a buffer of whole pages that the benchmark owns, so that
 // every measurement sees the same placement of source and destination. (The
@@ -95,7 +102,7 @@ Frames& FramesFor(const DataType& type, const Size& size) {
     Frames& f = all[std::string(type.name) + size.name];
     if (f.src) return f;
     f.rowBytes = (size_t)kWidth * type.bytesPerPixel;
-    f.rows = size.large ? (int)((kLargeBytes + f.rowBytes - 1) / f.rowBytes) : kCacheRows;
+    f.rows = size.rows ? size.rows : (int)((size.bytes + f.rowBytes - 1) / f.rowBytes);
     FRMDATATYPE code = (FRMDATATYPE)type.code;
     f.src = std::make_unique<PageFrame>(kWidth, f.rows, code);
     f.dst = std::make_unique<PageFrame>(kWidth, f.rows, code);
@@ -201,7 +208,7 @@ public:
     void Finalize() override {
         ConsoleReporter::Finalize();
         std::printf("\nMedian over the repetitions; GB/s is 1e9 bytes of pixels per second.\n");
-        std::printf("%-26s %10s %10s %10s\n", "benchmark", "GB/s", "x memcpy", "x row_path");
+        std::printf("%-26s %10s %10s %10s %12s\n", "benchmark", "GB/s", "x memcpy", "x row_path", "us per call");
         for (const Size& size : kSizes) {
             for (const DataType& type : kTypes) {
                 std::string suffix = std::string("/") + type.name + "/" + size.name;
@@ -213,7 +220,14 @@ public:
                     double rate = Median(name);
                     if (rate <= 0) continue;
                     std::printf("%-26s %10.2f %10.3f", name.c_str(), rate / 1e9, limit > 0 ? rate / limit : 0.0);
-                    if (std::strcmp(what, "fxapply") == 0 && rowPath > 0) std::printf(" %10.3f", rate / rowPath);
+                    if (std::strcmp(what, "fxapply") == 0 && rowPath > 0) {
+                        // What a call costs beyond its rows (the map set, the
+                        // table builds, the plan, the driver), where the frame
+                        // is small enough for it to stand out of the noise.
+                        double bytes = (double)FramesFor(type, size).Bytes();
+                        std::printf(" %10.3f", rate / rowPath);
+                        if (bytes < kLargeBytes / 4) std::printf(" %12.1f", (bytes / rate - bytes / rowPath) * 1e6);
+                    }
                     std::printf("\n");
                 }
             }

@@ -13,12 +13,23 @@ static const unsigned char* MapTable(const ChannelMapSet* set, uint16_t id) {
 }
 
 // Grey and RGB go through the master table as 255 - s and come back as
-// 255 - M[...].
-static void ComposeMirrored(unsigned char* out, const unsigned char* channel, const unsigned char* master) {
+// 255 - M[...]. With the master at the identity, as the effect leaves it,
+// both routes come to the channel's own table.
+static void ComposeMirrored(unsigned char* out, const unsigned char* channel, const unsigned char* master,
+                            int32_t masterIsIdentity) {
+    if (masterIsIdentity) {
+        memcpy(out, channel, 256);
+        return;
+    }
     for (int s = 0; s < 256; ++s) out[s] = channel[255 - master[255 - s]];
 }
 
-static void ComposeDirect(unsigned char* out, const unsigned char* channel, const unsigned char* master) {
+static void ComposeDirect(unsigned char* out, const unsigned char* channel, const unsigned char* master,
+                          int32_t masterIsIdentity) {
+    if (masterIsIdentity) {
+        memcpy(out, channel, 256);
+        return;
+    }
     for (int s = 0; s < 256; ++s) out[s] = channel[master[s]];
 }
 
@@ -53,24 +64,25 @@ int32_t ComposeTables(ComposedTables* out, const ChannelMapSet* set, int32_t dat
     if (!out || !set) return 0;
     memset(out, 0, sizeof(*out));
     const unsigned char* master = MapTable(set, MAP_MASTER);
+    const int32_t identity = TableIsIdentity(master);
     switch (dataType) {
     case DATATYPE_GREY:
     case DATATYPE_GREY_ALT:
         out->channels = 1;
-        ComposeMirrored(out->table[0], MapTable(set, MAP_BLACK), master);
+        ComposeMirrored(out->table[0], MapTable(set, MAP_BLACK), master, identity);
         break;
     case DATATYPE_RGB:
         out->channels = 3;
-        ComposeMirrored(out->table[0], MapTable(set, MAP_BLUE), master);
-        ComposeMirrored(out->table[1], MapTable(set, MAP_GREEN), master);
-        ComposeMirrored(out->table[2], MapTable(set, MAP_RED), master);
+        ComposeMirrored(out->table[0], MapTable(set, MAP_BLUE), master, identity);
+        ComposeMirrored(out->table[1], MapTable(set, MAP_GREEN), master, identity);
+        ComposeMirrored(out->table[2], MapTable(set, MAP_RED), master, identity);
         break;
     case DATATYPE_CMYK:
         out->channels = 4;
-        ComposeDirect(out->table[0], MapTable(set, MAP_CYAN), master);
-        ComposeDirect(out->table[1], MapTable(set, MAP_MAGENTA), master);
-        ComposeDirect(out->table[2], MapTable(set, MAP_YELLOW), master);
-        ComposeDirect(out->table[3], MapTable(set, MAP_BLACK), master);
+        ComposeDirect(out->table[0], MapTable(set, MAP_CYAN), master, identity);
+        ComposeDirect(out->table[1], MapTable(set, MAP_MAGENTA), master, identity);
+        ComposeDirect(out->table[2], MapTable(set, MAP_YELLOW), master, identity);
+        ComposeDirect(out->table[3], MapTable(set, MAP_BLACK), master, identity);
         break;
     default:
         out->channels = 0;
