@@ -5,6 +5,7 @@
 #include "commands.h"
 #include "exit_codes.h"
 #include "register_command.h"
+#include "settings_cli.h"
 
 namespace {
 
@@ -123,6 +124,9 @@ int main(int argc, char** argv) {
         ->type_name("FILE");
     registerCommand->footer(kExitCodes);
 
+    fxhost::SettingsOptions settings;
+    CLI::App* settingsCommand = fxhost::AddSettingsCommand(&app, &settings, kExitCodes);
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -136,5 +140,6 @@ int main(int argc, char** argv) {
     }
     if (infoCommand->parsed()) return fxhost::RunInfo(infoPlugin);
     if (registerCommand->parsed()) return fxhost::RunRegister(registerPlugin, registerFile);
+    if (settingsCommand->parsed()) return fxhost::RunSettingsCommand(settingsCommand, &settings);
     return fxhost::RunDemo(demoFolder, demoPlugin);
 }

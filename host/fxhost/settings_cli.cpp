@@ -1,0 +1,99 @@
+// The command line of fxhost settings: its options, and its actions put
+// back into the order they were given.
+#include "settings_cli.h"
+
+#include <vector>
+
+#include "commands.h"
+#include "exit_codes.h"
+
+namespace fxhost {
+
+namespace {
+
+// What the options hold until the command runs.
+struct SettingsCommandLine {
+    std::string type = "rgb";
+    std::string params;
+    std::vector<std::string> drags, keys, clicks;
+    CLI::Option* paramsOption = nullptr;
+    CLI::Option* dragOption = nullptr;
+    CLI::Option* keyOption = nullptr;
+    CLI::Option* clickOption = nullptr;
+};
+
+SettingsCommandLine& Line() {
+    static SettingsCommandLine line;
+    return line;
+}
+
+// One value per occurrence, so that every occurrence is one action.
+CLI::Option* ActionOption(CLI::App* command, const char* name, std::vector<std::string>* values, const char* what,
+                          const char* typeName) {
+    return command->add_option(name, *values, what)
+        ->expected(1)
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
+        ->type_name(typeName);
+}
+
+}  // namespace
+
+CLI::App* AddSettingsCommand(CLI::App* app, SettingsOptions* options, const std::string& footer) {
+    SettingsCommandLine& line = Line();
+    CLI::App* command = app->add_subcommand(
+        "settings", "open the module's settings panel without a screen, move its sliders and print the parameters");
+    command->add_option("--type", line.type, "the image's data type: grey, rgb or cmyk (default rgb)")
+        ->check(CLI::IsMember({"grey", "gray", "rgb", "cmyk"}))
+        ->type_name("TYPE");
+    line.paramsOption = command->add_option("--params", line.params,
+                                            "the parameter string the panel starts from (default: the module's,\n"
+                                            "\"1 50 50 50 50\"): locked, then levels 1 to 4")
+                            ->type_name("TEXT");
+    line.dragOption = ActionOption(command, "--drag", &line.drags,
+                                   "drag slider N's thumb to position POS (0 to 100) with the mouse;\n"
+                                   "positions the mouse cannot reach exactly are finished with arrow keys",
+                                   "N=POS");
+    line.keyOption = ActionOption(command, "--key", &line.keys,
+                                  "press a key on slider N: Left, Right, Up, Down, PageUp, PageDown, Home, End",
+                                  "N=KEY");
+    line.clickOption = ActionOption(command, "--click", &line.clicks,
+                                    "click the lock box (lock) or the title button, which shows the help box (help)",
+                                    "WHAT");
+    command->add_option("--png", options->png, "write what the panel looks like as a PNG image")->type_name("FILE");
+    command->add_option("--plugin", options->plugin, "the effect module (default: the one beside fxhost)")
+        ->type_name("PATH");
+    command->footer(std::string("Sliders are 1 to 4: grey; red, green, blue; cyan, magenta, yellow, black.\n"
+                                "Actions run in the order given. The parameter string is printed first, then\n"
+                                "the title and text of every help box shown. The panel uses the face \"") +
+                    kSettingsFontFace + "\" at " + std::to_string(kSettingsFontPoints) + " points.\n\n" + footer);
+    return command;
+}
+
+int RunSettingsCommand(const CLI::App* command, SettingsOptions* options) {
+    SettingsCommandLine& line = Line();
+    options->dataType = line.type == "cmyk" ? 4 : line.type == "rgb" ? 3 : 0;
+    options->hasParams = line.paramsOption->count() > 0;
+    options->params = line.params;
+    std::size_t nextDrag = 0, nextKey = 0, nextClick = 0;
+    for (const CLI::Option* option : command->parse_order()) {
+        SettingsAction action;
+        std::string error;
+        bool parsed = true;
+        if (option == line.dragOption && nextDrag < line.drags.size())
+            parsed = ParseSettingsAction(SettingsAction::Drag, line.drags[nextDrag++], &action, &error);
+        else if (option == line.keyOption && nextKey < line.keys.size())
+            parsed = ParseSettingsAction(SettingsAction::Key, line.keys[nextKey++], &action, &error);
+        else if (option == line.clickOption && nextClick < line.clicks.size())
+            parsed = ParseSettingsAction(SettingsAction::Click, line.clicks[nextClick++], &action, &error);
+        else
+            continue;
+        if (!parsed) {
+            Complain(error);
+            return kExitUsage;
+        }
+        options->actions.push_back(action);
+    }
+    return RunSettings(*options);
+}
+
+}  // namespace fxhost

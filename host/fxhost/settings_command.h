@@ -1,0 +1,53 @@
+// fxhost settings: the module's settings phase from the command line, without
+// a screen. A plain host window receives the module's panel; scripted user
+// actions move its sliders and press its buttons through the window layer's
+// input kit; the resulting parameter string is printed for `fxhost apply`.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace fxhost {
+
+// One scripted user action, run in command-line order.
+struct SettingsAction {
+    enum Kind { Drag, Key, Click };
+    Kind kind = Drag;
+    int row = 0;        // Drag, Key: slider 1 to 4
+    int position = 0;   // Drag: 0 to 100
+    unsigned key = 0;   // Key: a virtual key code
+    std::string what;   // Click: "lock" or "help"; every kind: the text as given, for messages
+};
+
+struct SettingsOptions {
+    int dataType = 3;                    // 0 grey, 3 RGB, 4 CMYK
+    bool hasParams = false;
+    std::string params;                  // used when hasParams
+    std::vector<SettingsAction> actions;
+    std::string png;                     // empty: no picture
+    std::string plugin;                  // empty: the module beside the tool
+};
+
+// The face and size the host gives the panel.
+extern const char* const kSettingsFontFace;
+constexpr int kSettingsFontPoints = 8;
+
+// Reads "N=POS" (--drag), "N=KEY" (--key: Left, Right, Up, Down, PageUp,
+// PageDown, Home, End, in any case) or "lock" / "help" (--click). Returns
+// false with 'error' set for anything else: a slider outside 1 to 4, a
+// position outside 0 to 100, an unknown key or button.
+bool ParseSettingsAction(SettingsAction::Kind kind, const std::string& text, SettingsAction* action,
+                         std::string* error);
+
+// Opens the panel for the data type with the parameters (none: the module's
+// defaults), runs the actions, prints the parameter string on standard
+// output, then the text of every help box shown, and writes the picture of
+// the host window with the panel when asked. Returns the exit code:
+// kExitUsage for an action on a control that the panel does not show or has
+// disabled, kExitModule when the module cannot be loaded, lacks the settings
+// entry points or opens no panel, kExitWriteFailed when the picture cannot be
+// written. On Windows, where there is no headless input, it is refused with
+// kExitUsage.
+int RunSettings(const SettingsOptions& options);
+
+}  // namespace fxhost

@@ -1,0 +1,127 @@
+// fxhost settings, run as a user runs it: scripted actions on the panel, the
+// parameter string it prints, the help box, the picture, and its errors.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "scratch.h"
+#include "test_images.h"
+#include "tool.h"
+
+namespace {
+
+using hosttest::Fxhost;
+using hosttest::ToolRun;
+
+std::vector<std::string> Settings(std::vector<std::string> args) {
+    args.insert(args.begin(), "settings");
+    return args;
+}
+
+TEST(FxhostSettings, PrintsTheParametersAfterTheActionsInTheirOrder) {
+    const struct { std::vector<std::string> args; std::string out; } cases[] = {
+        {{}, "1 50 50 50 50\n"},
+        {{"--type", "rgb", "--drag", "2=30"}, "1 30 30 30 30\n"},
+        {{"--params", "0 10 20 30 40", "--drag", "2=30"}, "0 10 30 30 40\n"},
+        {{"--params", "0 10 20 30 40", "--drag", "2=30", "--click", "lock"}, "1 10 10 10 10\n"},
+        {{"--params", "0 10 20 30 40", "--click", "lock", "--drag", "2=30"}, "1 30 30 30 30\n"},
+        {{"--params", "0 10 20 30 40", "--key", "3=Right", "--key", "3=PageDown", "--key", "1=end"},
+         "0 100 20 51 40\n"},
+        {{"--type", "grey", "--params", "0 10 20 30 40", "--key", "1=Left"}, "0 9 20 30 40\n"},
+        {{"--type", "cmyk", "--params", "0 10 20 30 40", "--key", "4=Home", "--key", "2=Up"}, "0 10 19 30 0\n"},
+        {{"--type", "gray", "--params", "1 10 20 30 40", "--key", "1=Down"}, "1 11 11 11 11\n"},
+    };
+    for (const auto& c : cases) {
+        ToolRun run = Fxhost(Settings(c.args));
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        EXPECT_EQ(run.code, 0) << run.err;
+        EXPECT_EQ(run.out, c.out);
+        EXPECT_EQ(run.err, "");
+    }
+}
+
+TEST(FxhostSettings, DragsReachEveryPositionExactly) {
+    // At the panel's 8 points a slider has fewer pixels than positions.
+    for (int position : {0, 1, 33, 49, 77, 99, 100}) {
+        std::string p = std::to_string(position);
+        ToolRun run = Fxhost(Settings({"--params", "0 50 50 50 50", "--drag", "1=" + p}));
+        EXPECT_EQ(run.code, 0) << run.err;
+        EXPECT_EQ(run.out, "0 " + p + " 50 50 50\n");
+    }
+}
+
+TEST(FxhostSettings, PrintsTheHelpBoxWhenTheTitleButtonIsClicked) {
+    ToolRun run = Fxhost(Settings({"--click", "help"}));
+    ASSERT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(run.out,
+              "1 50 50 50 50\n"
+              "\n[Threshold]\n"
+              "The Threshold effect makes colors above the threshold level pure, and\n"
+              "makes the colors below the threshold level black. Drag the slider \n"
+              "to adjust the threshold levels. Click the Unlock button to adjust \n"
+              "Red/Cyan, Green/Magenta, and Blue/Yellow thresholds separately.\n");
+}
+
+// How many pixels of the picture have exactly 'rgb'.
+int CountColour(const hosttest::Picture& p, uint8_t r, uint8_t g, uint8_t b) {
+    int count = 0;
+    for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x)
+            count += p.At(x, y, 0) == r && p.At(x, y, 1) == g && p.At(x, y, 2) == b;
+    return count;
+}
+
+TEST(FxhostSettings, PictureShowsThePanelWithItsPatches) {
+    hosttest::Scratch scratch;
+    const struct { const char* type; int red, green, blue, grey; } cases[] = {
+        {"rgb", 1, 1, 1, 0},
+        {"grey", 0, 0, 0, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        std::string png = scratch.Path(std::string(c.type) + ".png");
+        ToolRun run = Fxhost(Settings({"--type", c.type, "--drag", "1=30", "--png", png}));
+        ASSERT_EQ(run.code, 0) << run.err;
+        EXPECT_EQ(run.out, "1 30 30 30 30\n");
+        hosttest::Picture picture;
+        ASSERT_TRUE(hosttest::ReadPng(png, &picture));
+        EXPECT_EQ(picture.channels, 3);
+        EXPECT_GT(picture.width, 100);
+        EXPECT_GT(picture.height, 100);
+        EXPECT_EQ(CountColour(picture, 255, 0, 0) > 0, c.red > 0);
+        EXPECT_EQ(CountColour(picture, 0, 255, 0) > 0, c.green > 0);
+        EXPECT_EQ(CountColour(picture, 0, 0, 255) > 0, c.blue > 0);
+        // The controls' own shading uses grey too, so only its presence tells.
+        if (c.grey) EXPECT_GT(CountColour(picture, 128, 128, 128), 0);
+    }
+    EXPECT_EQ(scratch.Files(), (std::vector<std::string>{"grey.png", "rgb.png"})) << "nothing else is left";
+}
+
+TEST(FxhostSettings, RefusesActionsItCannotCarryOut) {
+    hosttest::Scratch scratch;
+    const struct { std::vector<std::string> args; int code; std::string err; } cases[] = {
+        {{"--drag", "5=30"}, 1, "fxhost: --drag 5=30: give N=POS, a slider 1 to 4 and a position 0 to 100\n"},
+        {{"--drag", "2=101"}, 1, "fxhost: --drag 2=101: give N=POS, a slider 1 to 4 and a position 0 to 100\n"},
+        {{"--drag", "2"}, 1, "fxhost: --drag 2: give N=POS, a slider 1 to 4 and a position 0 to 100\n"},
+        {{"--key", "1=Sideways"}, 1,
+         "fxhost: --key 1=Sideways: give N=KEY, a slider 1 to 4 and one of Left, Right, Up, Down, PageUp, "
+         "PageDown, Home, End\n"},
+        {{"--click", "patch"}, 1, "fxhost: --click patch: give lock or help\n"},
+        {{"--type", "rgb", "--drag", "4=10"}, 1, "fxhost: slider 4 is not shown for RGB images\n"},
+        {{"--type", "grey", "--key", "2=Left"}, 1, "fxhost: slider 2 is not shown for grey images\n"},
+        {{"--type", "grey", "--click", "lock"}, 1, "fxhost: the lock box is disabled for grey images\n"},
+        {{"--png", scratch.Path("missing/panel.png")}, 5, ""},
+        {{"--plugin", scratch.Path("nothing.so")}, 6, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        ToolRun run = Fxhost(Settings(c.args));
+        EXPECT_EQ(run.code, c.code);
+        if (!c.err.empty()) EXPECT_EQ(run.err, c.err);
+        if (c.code != 5) EXPECT_EQ(run.out, "") << "no parameters after a refusal";
+    }
+    EXPECT_TRUE(scratch.Files().empty());
+}
+
+}  // namespace
