@@ -2,6 +2,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -13,7 +14,9 @@ class Scratch {
 public:
     Scratch() {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = std::string("fxhost-") + info->test_suite_name() + "-" + info->name();
+        // The process id keeps two builds' runs of the same test apart.
+        std::string name = std::string("fxhost-") + info->test_suite_name() + "-" + info->name() + "-" +
+                           std::to_string(getpid());
         for (char& c : name)
             if (c == '/') c = '_';
         dir_ = std::filesystem::temp_directory_path() / name;
