@@ -151,6 +151,27 @@ TEST_F(SettingsPhase, SecondBeginWhileShownReturnsZeroAndTheEditsGoToTheNewRecor
     EXPECT_NE(panel, nullptr);
 }
 
+// A second FXBeginParms whose parameter record cannot be allocated leaves the
+// panel without a record to edit: its controls still move, and nothing breaks.
+TEST_F(SettingsPhase, APanelLeftWithoutParametersIgnoresItsControls) {
+    ASSERT_EQ(Begin(3, "0 10 20 30 40"), 1);
+    static ParmsRecord second;
+    NewRecord(&second, 3);
+    others.push_back(&second);
+    kit::FailGlobalAllocAt(1);
+    EXPECT_EQ(beginParms(&second, "0 1 2 3 4"), 0);
+    kit::ClearAllocFaults();
+    EXPECT_EQ(second.params, nullptr);
+    KeyOnSlider(1, VK_RIGHT);
+    DragSlider(2, 90);
+    kit::Click(Item(IDC_LOCK));
+    EXPECT_EQ(Params(&second), "(null)");
+    EXPECT_EQ(Params(), "0 10 20 30 40") << "the first record is no longer the panel's";
+    EXPECT_EQ(Text(ValueId(1)), "10%");
+    EXPECT_EQ(endParms(&second), 1);
+    EXPECT_FALSE(IsWindow(panel));
+}
+
 TEST_F(SettingsPhase, PanelUsesTheHostsFontOrTheFixedFaceOnADoubleByteSystem) {
     const std::string thirtyTwo = "ABCDEFGHIJKLMNOPQRSTUVWXYZ012345";  // fills the field, no terminator
     const struct { UINT codePage; std::string face; int points; std::string shownFace; int shownPoints; } cases[] = {
