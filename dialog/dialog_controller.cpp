@@ -21,25 +21,24 @@ static const int kSliderMaximum = 100;
 static const WCHAR kPercentSuffix[] = {'%', 0};
 
 // Data type codes as the host reports them.
-static const int32_t kGreyType = 0;
+static const int32_t kGreyType0 = 0;
 static const int32_t kGreyType1 = 1;
 static const int32_t kRgbType = 3;
 static const int32_t kCmykType = 4;
 
 static const int kRowCount = 4;
 
-// The controls of one slider row.
+// The slider and value text of one row; the patches are reached through the layouts.
 struct PanelRow {
     int slider;
     int value;
-    int patch;
 };
 
 static const PanelRow kRows[kRowCount] = {
-    {IDC_SLIDER1, IDC_VALUE1, IDC_PATCH1},
-    {IDC_SLIDER2, IDC_VALUE2, IDC_PATCH2},
-    {IDC_SLIDER3, IDC_VALUE3, IDC_PATCH3},
-    {IDC_SLIDER4, IDC_VALUE4, IDC_PATCH4},
+    {IDC_SLIDER1, IDC_VALUE1},
+    {IDC_SLIDER2, IDC_VALUE2},
+    {IDC_SLIDER3, IDC_VALUE3},
+    {IDC_SLIDER4, IDC_VALUE4},
 };
 
 // A patch and the colour of its channel.
@@ -81,7 +80,7 @@ static const PanelLayout kCmykLayout = {0, 0, 0, 0, kCmykColours, FX_COUNT(kCmyk
 
 // The layout of a data type; null for a type that keeps the template's.
 static const PanelLayout* LayoutOf(int32_t dataType) {
-    if (dataType == kGreyType || dataType == kGreyType1) return &kGreyLayout;
+    if (dataType == kGreyType0 || dataType == kGreyType1) return &kGreyLayout;
     if (dataType == kRgbType) return &kRgbLayout;
     if (dataType == kCmykType) return &kCmykLayout;
     return 0;
