@@ -81,10 +81,9 @@ FX_EXPORT char* FX_CALL FXGetParms(ParmsRecord* record) {
 }
 
 FX_EXPORT int FX_CALL FXEndParms(ParmsRecord* record) {
-    if (g_panel) {
-        DestroyWindow(g_panel);
-        g_panel = 0;
-    }
+    // The host may have destroyed the panel with its own window already.
+    if (g_panel && IsWindow(g_panel)) DestroyWindow(g_panel);
+    g_panel = 0;
     if (g_dialogClassMarked) UnregisterPanelDialogClass();
     if (record) {
         if (record->params == g_lastParams) g_lastParams = 0;

@@ -90,6 +90,16 @@ TEST_F(SettingsPhase, EndingTwiceOrWithoutABeginIsHarmless) {
     EXPECT_EQ(FindPanel(), nullptr);
 }
 
+TEST_F(SettingsPhase, EndingAfterTheHostDestroyedItsWindowStillFreesEverything) {
+    ASSERT_EQ(Begin(3, "0 10 20 30 40"), 1);
+    DestroyWindow(host);
+    EXPECT_FALSE(IsWindow(panel));
+    EXPECT_EQ(Params(), "0 10 20 30 40");
+    EXPECT_EQ(endParms(&record), 1);
+    EXPECT_EQ(record.params, nullptr);
+    EXPECT_FALSE(ClassExists("patch"));
+}
+
 // Every global allocation of FXBeginParms fails in turn: each time either the
 // panel shows with its parameters or nothing shows, and FXEndParms frees all.
 TEST_F(SettingsPhase, EveryAllocationFailureEndsCleanly) {
