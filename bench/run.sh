@@ -15,4 +15,5 @@ if (($# == 0)); then
   set -- --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true --benchmark_min_time=0.2
 fi
 echo "machine: $(nproc) processors, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ //')"
+lscpu 2>/dev/null | grep -E '^L[23] cache' | sed 's/  */ /g' || true
 exec "$build/bin/pixel_path_bench" "$@"
