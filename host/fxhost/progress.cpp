@@ -32,7 +32,12 @@ void InstallInterruptHandler() {
     action.sa_handler = OnInterrupt;
     action.sa_flags = SA_RESTART;  // reads and writes go on; the run stops at its next row
     sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, nullptr);
+    // A termination request or a closed terminal stops the run like Ctrl-C,
+    // so the temporary files go too instead of being left behind.
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
+    // Past a file-size limit a write then fails (EFBIG) and is reported as a
+    // full disk, instead of the signal killing the tool half way.
+    std::signal(SIGXFSZ, SIG_IGN);
 #endif
 }
 

@@ -11,7 +11,9 @@
 
 namespace fxhost {
 
-// Makes SIGINT request a stop. Cannot fail.
+// Makes SIGINT (and elsewhere than Windows SIGTERM and SIGHUP) request a
+// stop, and makes a write past a file-size limit fail instead of killing
+// the tool. Cannot fail.
 void InstallInterruptHandler();
 bool StopRequested();
 void RequestStop();

@@ -1,0 +1,178 @@
+// fxhost under faults from outside: a disk that fills up (a file-size limit,
+// ulimit -f), an output that cannot take a byte (/dev/full), an input cut
+// short, and a signal while the input is still arriving. Each ends with a
+// clear error and a non-zero exit, writes no output, leaves no temporary
+// file beside the output or in the temporary folder, and never touches the
+// input.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <thread>
+
+#include "scratch.h"
+#include "test_images.h"
+#include "tool.h"
+
+extern char** environ;
+
+namespace {
+
+using hosttest::Fxhost;
+using hosttest::ToolRun;
+
+std::string Quote(const std::string& text) { return "'" + text + "'"; }
+
+// A grey image of noise whose PNM file is about 40 KB; its thresholded
+// result stays far above a few KB in every format.
+std::string WriteLargeInput(const hosttest::Scratch& scratch) {
+    const std::string path = scratch.Path("in.pgm");
+    hosttest::Picture noise = hosttest::Pattern(200, 200, 1);
+    unsigned state = 12345;
+    for (uint8_t& v : noise.samples) {
+        state = state * 1103515245u + 12345u;
+        v = static_cast<uint8_t>(state >> 16);
+    }
+    EXPECT_TRUE(hosttest::WritePnm(path, noise));
+    return path;
+}
+
+void ExpectOneComplaint(const ToolRun& run, const std::string& reason) {
+    EXPECT_EQ(run.err.rfind("fxhost: ", 0), 0u) << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    EXPECT_NE(run.err.find(reason), std::string::npos) << run.err;
+}
+
+TEST(HostFaults, AFullDiskFailsTheRunAndLeavesNothing) {
+    // The output is at least 5 KB and the limit 2 KB (4 blocks of 512 bytes). With SIGXFSZ ignored
+    // the write fails with EFBIG; with the signal at its default the tool
+    // must not be killed by it half way either.
+    for (const char* shell : {"trap '' XFSZ; ulimit -f 4;", "ulimit -f 4;"}) {
+        SCOPED_TRACE(shell);
+        hosttest::Scratch scratch;
+        const std::string in = WriteLargeInput(scratch);
+        const std::string before = hosttest::ReadBytes(in);
+        for (const char* name : {"out.pgm", "out.png", "out.tif"}) {
+            ToolRun run = Fxhost({"apply", in, "-o", scratch.Path(name)}, shell);
+            EXPECT_EQ(run.code, 5) << name << ": " << run.err;
+            ExpectOneComplaint(run, "cannot write");
+            EXPECT_EQ(scratch.Files(), std::vector<std::string>{"in.pgm"}) << name << ": nothing beside the input";
+        }
+        EXPECT_EQ(hosttest::ReadBytes(in), before) << "the input is untouched";
+    }
+}
+
+TEST(HostFaults, AnOutputThatTakesNoBytesFails) {
+    hosttest::Scratch scratch;
+    const std::string in = WriteLargeInput(scratch);
+    const std::string command = "TMPDIR=" + Quote(scratch.Dir()) + " " + Quote(hosttest::BinDir() + "/fxhost") +
+                                " apply " + Quote(in) + " -o - >/dev/full 2>" + Quote(scratch.Path("err"));
+    int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 5);
+    EXPECT_NE(hosttest::ReadBytes(scratch.Path("err")).find("cannot write standard output"), std::string::npos);
+    EXPECT_EQ(scratch.Files(), (std::vector<std::string>{"err", "in.pgm"})) << "no temporary file is left";
+}
+
+TEST(HostFaults, AnInputCutShortIsRefused) {
+    hosttest::Scratch scratch;
+    const std::string whole = hosttest::ReadBytes(WriteLargeInput(scratch));
+    const std::string cut = scratch.Path("cut.pgm");
+    for (size_t keep : {whole.size() / 2, whole.size() - 1}) {
+        hosttest::WriteBytes(cut, whole.substr(0, keep));
+        for (bool piped : {false, true}) {
+            SCOPED_TRACE(testing::Message() << keep << " bytes" << (piped ? " through standard input" : ""));
+            ToolRun run = piped ? Fxhost({"apply", "-", "-o", scratch.Path("out.pgm")}, "TMPDIR=" + Quote(scratch.Dir()), cut)
+                                : Fxhost({"apply", cut, "-o", scratch.Path("out.pgm")});
+            EXPECT_EQ(run.code, 2) << run.err;
+            ExpectOneComplaint(run, "cannot read");
+            EXPECT_EQ(scratch.Files(), (std::vector<std::string>{"cut.pgm", "in.pgm"}));
+        }
+    }
+}
+
+// fxhost with standard input from a pipe whose other end is returned in
+// 'writer', its temporary folder 'tmp', standard output and error to files.
+pid_t SpawnReadingPipe(int* writer, const std::string& tmp, const std::vector<std::string>& args,
+                       const std::string& out, const std::string& err) {
+    int ends[2];
+    if (pipe(ends) != 0) return -1;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, ends[0], 0);
+    posix_spawn_file_actions_addclose(&actions, ends[0]);
+    posix_spawn_file_actions_addclose(&actions, ends[1]);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    std::vector<std::string> env{"TMPDIR=" + tmp};
+    for (char** e = environ; *e; ++e)
+        if (std::strncmp(*e, "TMPDIR=", 7) != 0) env.emplace_back(*e);
+    std::vector<char*> envp, argv;
+    for (std::string& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::string tool = hosttest::BinDir() + "/fxhost";
+    std::vector<std::string> all{tool};
+    all.insert(all.end(), args.begin(), args.end());
+    for (std::string& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    int failed = posix_spawn(&pid, tool.c_str(), &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    close(ends[0]);
+    if (failed) {
+        close(ends[1]);
+        return -1;
+    }
+    *writer = ends[1];
+    return pid;
+}
+
+bool FolderHoldsFile(const std::string& folder) {
+    return std::filesystem::directory_iterator(folder) != std::filesystem::directory_iterator();
+}
+
+TEST(HostFaults, ASignalWhileTheInputArrivesStopsTheRunCleanly) {
+    const std::string whole = [] {
+        hosttest::Scratch scratch;
+        return hosttest::ReadBytes(WriteLargeInput(scratch));
+    }();
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(testing::Message() << "signal " << signal);
+        hosttest::Scratch scratch;
+        const std::string tmp = scratch.Path("tmp"), out = scratch.Path("out.pgm");
+        std::filesystem::create_directory(tmp);
+        int writer = -1;
+        pid_t pid = SpawnReadingPipe(&writer, tmp, {"apply", "-", "-o", out}, scratch.Path("stdout"), scratch.Path("stderr"));
+        ASSERT_GT(pid, 0);
+        const size_t half = whole.size() / 2;
+        ASSERT_EQ(write(writer, whole.data(), half), static_cast<ssize_t>(half));
+        // The tool is reading standard input into its temporary folder.
+        for (int wait = 0; wait < 1000 && !FolderHoldsFile(tmp); ++wait)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_TRUE(FolderHoldsFile(tmp)) << "the tool never started buffering its input";
+        kill(pid, signal);
+        // The rest may or may not be taken; either way the run must not go ahead.
+        std::signal(SIGPIPE, SIG_IGN);
+        (void)!write(writer, whole.data() + half, whole.size() - half);
+        close(writer);
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status)) << "killed by signal " << WTERMSIG(status);
+        EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 4);
+        EXPECT_NE(hosttest::ReadBytes(scratch.Path("stderr")).find("stopped"), std::string::npos);
+        EXPECT_FALSE(std::filesystem::exists(out)) << "no output";
+        EXPECT_FALSE(FolderHoldsFile(tmp)) << "no buffered input left behind";
+        EXPECT_EQ(scratch.Files(), (std::vector<std::string>{"stderr", "stdout", "tmp"}));
+    }
+}
+
+}  // namespace
