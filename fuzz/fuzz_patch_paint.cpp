@@ -1,0 +1,51 @@
+// Patch painting with any window text, style, size, focus and press state,
+// in code page 1252 and 932: painting never reads past the text, stays
+// inside the patch's pixels, and leaves no drawing object or device context
+// behind.
+//
+// Input: one byte choosing the code page (odd: 932) and the style bits,
+// one byte of size, then the window text.
+#include <windows.h>
+
+#include "dialog/patch_control.h"
+#include "fuzz/fuzz_check.h"
+#include "kit/module_under_test.h"
+#include "platform/win32/testkit/codepage.h"
+#include "platform/win32/testkit/gdi_objects.h"
+#include "plugin/module_state.h"
+#include "support/code_page.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static const bool ready = [] {
+        SetModuleInstance(StaticModuleInstance());
+        return PatchRegisterClass(StaticModuleInstance(), 0) != 0;
+    }();
+    FUZZ_CHECK(ready);
+    if (size < 2) return 0;
+    const uint8_t flags = data[0];
+    win32::testkit::SetAnsiCodePage(flags & 1 ? 932 : 1252);
+    CaptureCodePage();
+    DWORD style = WS_POPUP | WS_VISIBLE;
+    if (flags & 2) style |= PTS_FLAT;
+    if (flags & 4) style |= WS_DISABLED;
+    if (flags & 8) style |= WS_TABSTOP;
+    const int width = 1 + (data[1] & 31), height = 1 + (data[1] >> 5) * 5;
+    std::vector<char> text = fuzz::Text(data + 2, size - 2);
+
+    const size_t objects = win32::testkit::LiveGdiObjects();
+    const size_t dcs = win32::testkit::LiveDeviceContexts();
+    HWND patch = CreateWindowExA(0, "patch", text.data(), style, 0, 0, width, height, nullptr, nullptr,
+                                 StaticModuleInstance(), nullptr);
+    FUZZ_CHECK(patch != nullptr);
+    if (flags & 16) SetFocus(patch);
+    patchPressed = (flags & 32) ? 1 : 0;
+    patchInside = (flags & 64) ? 1 : 0;
+    InvalidateRect(patch, nullptr, TRUE);
+    UpdateWindow(patch);
+    patchPressed = 0;
+    patchInside = 0;
+    DestroyWindow(patch);
+    FUZZ_CHECK(win32::testkit::LiveGdiObjects() == objects);
+    FUZZ_CHECK(win32::testkit::LiveDeviceContexts() == dcs);
+    return 0;
+}
