@@ -1,0 +1,50 @@
+// Every GlobalAlloc of the host tool's apply, failed in turn: fxhost's run
+// over a file ends with the module's failure (exit code 6), writes no output
+// and no temporary file, and leaves its input as it was.
+#include <gtest/gtest.h>
+
+#include "alloc_sweep.h"
+#include "apply.h"
+#include "host/scratch.h"
+#include "host/test_images.h"
+#include "host/tool.h"
+
+namespace {
+
+TEST(HostApplySweep, EveryFormatsRun) {
+    fxhost::EffectModule module;
+    std::string error;
+    ASSERT_TRUE(module.Load(hosttest::BinDir() + "/libthreshold.so", &error)) << error;
+    for (const char* name : {"in.pgm", "in.png", "in.tif", "in.jpg"}) {
+        SCOPED_TRACE(name);
+        hosttest::Scratch scratch;
+        const std::string in = scratch.Path(name), out = scratch.Path(std::string("out") + (name + 2));
+        const hosttest::Picture picture = hosttest::Pattern(40, 8, 3);
+        const hosttest::Picture grey = hosttest::Pattern(40, 8, 1);
+        const std::string type = name + 3;
+        ASSERT_TRUE(type == "pgm" ? hosttest::WritePnm(in, grey)
+                    : type == "png" ? hosttest::WritePng(in, picture)
+                    : type == "tif" ? hosttest::WriteTiff(in, picture, 1, false)
+                                    : hosttest::WriteJpeg(in, picture));
+        const std::string original = hosttest::ReadBytes(in);
+        std::string cleanOutput;
+        long points = reliability::SweepAllocations("fxhost apply", [&](bool faulted) {
+            fxhost::ApplyOutcome outcome = fxhost::ApplyFile(module, {in, out, std::nullopt, "0 50 25 75 0", false, -1}, nullptr);
+            EXPECT_EQ(hosttest::ReadBytes(in), original) << "the input is untouched";
+            if (outcome.exitCode != 0) {
+                EXPECT_EQ(outcome.exitCode, 6) << outcome.error;
+                EXPECT_NE(outcome.error.find("the module failed"), std::string::npos) << outcome.error;
+                EXPECT_EQ(scratch.Files(), std::vector<std::string>{name}) << "no output and no temporary file";
+                return 1;
+            }
+            const std::string output = hosttest::ReadBytes(out);
+            if (!faulted) cleanOutput = output;
+            EXPECT_EQ(output, cleanOutput);
+            std::filesystem::remove(out);
+            return 0;
+        });
+        EXPECT_GE(points, 2) << "the parameters and the map set";
+    }
+}
+
+}  // namespace
