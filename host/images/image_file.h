@@ -65,6 +65,10 @@ struct ImageDesc {
 // The widest image handled, in pixels, in every format: rows are held whole.
 constexpr int kMaxWidth = 1000000;
 
+// The most a reader may hold for its working rows or tiles, in bytes: a file's
+// header alone must never make the tool ask for gigabytes.
+constexpr std::size_t kMaxReaderBuffer = std::size_t{256} << 20;
+
 // Colour samples of a data type: 1, 3 or 4.
 int ColourSamples(int dataType);
 

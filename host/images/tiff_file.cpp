@@ -100,15 +100,22 @@ public:
         desc_.tiffCompression = compression;
         desc_.tiffAlphaKind = extraCount > 0 && extraKinds != nullptr ? extraKinds[0] : EXTRASAMPLE_UNASSALPHA;
         rowBytes_ = static_cast<std::size_t>(width) * samples;
+        if (rowBytes_ > kMaxReaderBuffer) return Fail(Fault::Unsupported, "TIFF rows this long are not handled");
         if (TIFFIsTiled(tiff_)) {
             TIFFGetField(tiff_, TIFFTAG_TILEWIDTH, &tileWidth_);
             TIFFGetField(tiff_, TIFFTAG_TILELENGTH, &tileLength_);
             if (tileWidth_ == 0 || tileLength_ == 0) return Fail(Fault::Unreadable, "TIFF file with an invalid tile size");
-            tile_.resize(static_cast<std::size_t>(TIFFTileSize(tiff_)));
+            tmsize_t tileSize = TIFFTileSize(tiff_);
+            if (tileSize <= 0) return Fail(Fault::Unreadable, "TIFF file with an invalid tile size");
+            if (static_cast<std::size_t>(tileSize) > kMaxReaderBuffer ||
+                rowBytes_ * tileLength_ > kMaxReaderBuffer - static_cast<std::size_t>(tileSize))
+                return Fail(Fault::Unsupported, "TIFF tiles this large are not handled");
+            tile_.resize(static_cast<std::size_t>(tileSize));
             band_.resize(rowBytes_ * tileLength_);
         } else {
             tmsize_t size = TIFFScanlineSize(tiff_);
             if (size <= 0 || static_cast<std::size_t>(size) < rowBytes_) return Fail(Fault::Unreadable, "TIFF file with an invalid row size");
+            if (static_cast<std::size_t>(size) > kMaxReaderBuffer) return Fail(Fault::Unsupported, "TIFF rows this long are not handled");
             band_.resize(static_cast<std::size_t>(size));
         }
         return true;
