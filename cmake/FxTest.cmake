@@ -21,9 +21,10 @@ function(fx_add_test name)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
   include(GoogleTest)
   # Tests find the built products through FX_BIN_DIR and the source tree's
-  # fixtures through the FX_SOURCE_DIR definition.
+  # fixtures through the FX_SOURCE_DIR definition. A test that hangs fails
+  # after five minutes instead of holding the whole run.
   target_compile_definitions(${name} PRIVATE FX_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin
-    PROPERTIES ENVIRONMENT "FX_BIN_DIR=${CMAKE_BINARY_DIR}/bin")
+    PROPERTIES ENVIRONMENT "FX_BIN_DIR=${CMAKE_BINARY_DIR}/bin" TIMEOUT 300)
 endfunction()
