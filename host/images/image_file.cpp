@@ -122,11 +122,14 @@ std::unique_ptr<ImageReader> OpenImage(const std::string& path, Problem* problem
     }
     unsigned char head[8] = {};
     std::size_t n = std::fread(head, 1, sizeof head, file);
+    // A folder opens but cannot be read: say so rather than call it empty.
+    const int readError = std::ferror(file) ? errno : 0;
     std::optional<FileType> type = TypeFromSignature(head, n);
     if (!type) {
         std::fclose(file);
         std::optional<FileType> named = TypeFromExtension(path);
-        if (n == 0) problem->Set(Fault::Unreadable, "empty file");
+        if (n == 0 && readError) problem->Set(Fault::Unreadable, std::strerror(readError));
+        else if (n == 0) problem->Set(Fault::Unreadable, "empty file");
         else if (named) problem->Set(Fault::Unreadable, std::string("not a ") + TypeName(*named) + " file");
         else problem->Set(Fault::Unreadable, "not a PNG, TIFF, JPEG or PNM file");
         return nullptr;

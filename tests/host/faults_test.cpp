@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -98,6 +99,15 @@ TEST(HostFaults, AnInputCutShortIsRefused) {
             EXPECT_EQ(scratch.Files(), (std::vector<std::string>{"cut.pgm", "in.pgm"}));
         }
     }
+}
+
+TEST(HostFaults, AFolderGivenAsInputIsRefusedForWhatItIs) {
+    hosttest::Scratch scratch;
+    std::filesystem::create_directory(scratch.Path("photos"));
+    ToolRun run = Fxhost({"apply", scratch.Path("photos"), "-o", scratch.Path("out.pgm")});
+    EXPECT_EQ(run.code, 2);
+    ExpectOneComplaint(run, std::strerror(EISDIR));
+    EXPECT_EQ(scratch.Files(), std::vector<std::string>{"photos"});
 }
 
 // fxhost with standard input from a pipe whose other end is returned in
