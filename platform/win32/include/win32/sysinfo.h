@@ -6,6 +6,7 @@
 #pragma once
 
 #include "types.h"
+#include "user.h"
 
 // --- System colours -----------------------------------------------------------
 #define COLOR_SCROLLBAR 0
@@ -102,15 +103,7 @@ WIN32API int GetSystemMetrics(int index);
 #define MB_SYSTEMMODAL 0x00001000
 #define MB_TASKMODAL 0x00002000
 
-#ifndef IDOK
-#define IDOK 1
-#define IDCANCEL 2
-#define IDABORT 3
-#define IDRETRY 4
-#define IDIGNORE 5
-#define IDYES 6
-#define IDNO 7
-#endif
+// MessageBoxA answers with the dialog result ids of user.h (IDOK ...).
 
 // Records the box (owner, text, caption, flags and the focus window of the
 // moment) and returns the answer of its first button: IDOK for MB_OK and
