@@ -93,32 +93,42 @@ std::string FolderOf(const std::string& path) {
 
 std::string NameOf(const std::string& path) { return fs::path(path).filename().string(); }
 
-// Copies standard input into 'temp'; false when it cannot.
-bool CopyStandardInput(TempFile* temp, std::string* error) {
+// Copies the stream 'in' (standard input, or a pipe given by name) into
+// 'temp'; false with the reason in 'error' when it cannot.
+bool CopyInput(std::FILE* in, TempFile* temp, std::string* error) {
     std::error_code ec;
     std::string folder = fs::temp_directory_path(ec).string();
     if (ec || folder.empty()) folder = ".";
     if (!MakeTempFile(folder, "fxhost-input", temp)) {
-        *error = std::string("cannot buffer standard input: ") + std::strerror(errno);
+        *error = std::string("cannot buffer it: ") + std::strerror(errno);
         return false;
     }
 #ifdef _WIN32
-    _setmode(_fileno(stdin), _O_BINARY);
+    _setmode(_fileno(in), _O_BINARY);
 #endif
     std::FILE* out = std::fopen(temp->path.c_str(), "wb");
     if (out == nullptr) {
-        *error = std::string("cannot buffer standard input: ") + std::strerror(errno);
+        *error = std::string("cannot buffer it: ") + std::strerror(errno);
         return false;
     }
     char buffer[1 << 16];
     std::size_t n;
     bool ok = true;
-    while ((n = std::fread(buffer, 1, sizeof buffer, stdin)) > 0)
+    while ((n = std::fread(buffer, 1, sizeof buffer, in)) > 0)
         if (std::fwrite(buffer, 1, n, out) != n) ok = false;
-    if (std::ferror(stdin)) ok = false;
+    if (std::ferror(in)) ok = false;
     if (std::fclose(out) != 0) ok = false;
-    if (!ok) *error = std::string("cannot buffer standard input: ") + std::strerror(errno);
+    if (!ok) *error = std::string("cannot buffer it: ") + std::strerror(errno);
     return ok;
+}
+
+// Whether 'path' can be read only once from its start (a named pipe, a
+// terminal): images are read by their content, which needs a second look,
+// so such an input is buffered as standard input is.
+bool ReadableOnlyOnce(const std::string& path) {
+    std::error_code ec;
+    fs::file_type type = fs::status(path, ec).type();
+    return !ec && (type == fs::file_type::fifo || type == fs::file_type::character);
 }
 
 bool CopyToStandardOutput(const std::string& path) {
@@ -237,7 +247,15 @@ ApplyOutcome ApplyFileOrThrow(const EffectModule& module, const ApplyJob& job, P
     std::string inputPath = job.input;
     if (job.input == "-") {
         std::string error;
-        if (!CopyStandardInput(&bufferedInput, &error)) return fail(kExitUnreadable, "cannot read standard input: " + error);
+        if (!CopyInput(stdin, &bufferedInput, &error)) return fail(kExitUnreadable, "cannot read standard input: " + error);
+        inputPath = bufferedInput.path;
+    } else if (ReadableOnlyOnce(job.input)) {
+        std::string error;
+        std::FILE* in = std::fopen(job.input.c_str(), "rb");
+        if (in == nullptr) return fail(kExitUnreadable, "cannot read " + shownIn + ": " + std::strerror(errno));
+        bool copied = CopyInput(in, &bufferedInput, &error);
+        std::fclose(in);
+        if (!copied) return fail(kExitUnreadable, "cannot read " + shownIn + ": " + error);
         inputPath = bufferedInput.path;
     }
 

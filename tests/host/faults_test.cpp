@@ -110,6 +110,40 @@ TEST(HostFaults, AFolderGivenAsInputIsRefusedForWhatItIs) {
     EXPECT_EQ(scratch.Files(), std::vector<std::string>{"photos"});
 }
 
+TEST(HostFaults, ANamedPipeIsReadWholeOrRefusedWhenCut) {
+    // A pipe can be read only once, from its start: the tool must still
+    // recognise the image and read it, also twice over with --auto.
+    hosttest::Scratch scratch;
+    const std::string in = WriteLargeInput(scratch), pipe = scratch.Path("pipe.pgm"), tmp = scratch.Path("tmp");
+    const std::string whole = hosttest::ReadBytes(in);
+    hosttest::WriteBytes(scratch.Path("cut.pgm"), whole.substr(0, whole.size() / 2));
+    std::filesystem::create_directory(tmp);
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    for (bool autoLevels : {false, true}) {
+        SCOPED_TRACE(autoLevels ? "--auto" : "--level 40");
+        std::vector<std::string> options = autoLevels ? std::vector<std::string>{"--auto"}
+                                                      : std::vector<std::string>{"--level", "40"};
+        std::vector<std::string> fromFile{"apply", in, "-o", scratch.Path("a.pgm")};
+        std::vector<std::string> fromPipe{"apply", pipe, "-o", scratch.Path("b.pgm")};
+        fromFile.insert(fromFile.end(), options.begin(), options.end());
+        fromPipe.insert(fromPipe.end(), options.begin(), options.end());
+        ASSERT_EQ(Fxhost(fromFile).code, 0);
+        const std::string feed = "TMPDIR=" + Quote(tmp) + "; export TMPDIR; cat " + Quote(in) + " >" + Quote(pipe) + " &";
+        ToolRun run = Fxhost(fromPipe, feed);
+        EXPECT_EQ(run.code, 0) << run.err;
+        EXPECT_TRUE(hosttest::ReadBytes(scratch.Path("b.pgm")) == hosttest::ReadBytes(scratch.Path("a.pgm")))
+            << "the same output as from the file";
+        EXPECT_TRUE(std::filesystem::is_empty(tmp)) << "the buffered input is removed";
+    }
+    const std::string cutFeed = "TMPDIR=" + Quote(tmp) + "; export TMPDIR; cat " + Quote(scratch.Path("cut.pgm")) +
+                                " >" + Quote(pipe) + " &";
+    ToolRun cut = Fxhost({"apply", pipe, "-o", scratch.Path("c.pgm")}, cutFeed);
+    EXPECT_EQ(cut.code, 2) << cut.err;
+    ExpectOneComplaint(cut, "cannot read");
+    EXPECT_FALSE(std::filesystem::exists(scratch.Path("c.pgm")));
+    EXPECT_TRUE(std::filesystem::is_empty(tmp));
+}
+
 // fxhost with standard input from a pipe whose other end is returned in
 // 'writer', its temporary folder 'tmp', standard output and error to files.
 pid_t SpawnReadingPipe(int* writer, const std::string& tmp, const std::vector<std::string>& args,
