@@ -35,9 +35,11 @@ void InstallInterruptHandler() {
     // A termination request or a closed terminal stops the run like Ctrl-C,
     // so the temporary files go too instead of being left behind.
     for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
-    // Past a file-size limit a write then fails (EFBIG) and is reported as a
-    // full disk, instead of the signal killing the tool half way.
+    // Past a file-size limit, or into a pipe whose reader has gone, a write
+    // then fails (EFBIG, EPIPE) and is reported, instead of the signal
+    // killing the tool with its temporary file left behind.
     std::signal(SIGXFSZ, SIG_IGN);
+    std::signal(SIGPIPE, SIG_IGN);
 #endif
 }
 

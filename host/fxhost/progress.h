@@ -12,8 +12,8 @@
 namespace fxhost {
 
 // Makes SIGINT (and elsewhere than Windows SIGTERM and SIGHUP) request a
-// stop, and makes a write past a file-size limit fail instead of killing
-// the tool. Cannot fail.
+// stop, and makes a write past a file-size limit or into a closed pipe fail
+// instead of killing the tool. Cannot fail.
 void InstallInterruptHandler();
 bool StopRequested();
 void RequestStop();

@@ -84,6 +84,27 @@ TEST(HostFaults, AnOutputThatTakesNoBytesFails) {
     EXPECT_EQ(scratch.Files(), (std::vector<std::string>{"err", "in.pgm"})) << "no temporary file is left";
 }
 
+TEST(HostFaults, AReaderThatGoesAwayFailsTheWriteAndLeavesNothing) {
+    // The pipe's reader exits at once; the output (1 MB) cannot fit the pipe.
+    hosttest::Scratch scratch;
+    hosttest::Picture noise = hosttest::Pattern(1000, 1000, 1);
+    unsigned state = 99;
+    for (uint8_t& v : noise.samples) {
+        state = state * 1103515245u + 12345u;
+        v = static_cast<uint8_t>(state >> 16);
+    }
+    const std::string in = scratch.Path("in.pgm"), tmp = scratch.Path("tmp");
+    ASSERT_TRUE(hosttest::WritePnm(in, noise));
+    std::filesystem::create_directory(tmp);
+    const std::string command = "{ TMPDIR=" + Quote(tmp) + " " + Quote(hosttest::BinDir() + "/fxhost") + " apply " +
+                                Quote(in) + " -o - 2>" + Quote(scratch.Path("err")) + "; echo $? >" +
+                                Quote(scratch.Path("code")) + "; } | true";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    EXPECT_EQ(hosttest::ReadBytes(scratch.Path("code")), "5\n") << "not killed by SIGPIPE";
+    EXPECT_NE(hosttest::ReadBytes(scratch.Path("err")).find("cannot write standard output"), std::string::npos);
+    EXPECT_TRUE(std::filesystem::is_empty(tmp)) << "no temporary output left behind";
+}
+
 TEST(HostFaults, AnInputCutShortIsRefused) {
     hosttest::Scratch scratch;
     const std::string whole = hosttest::ReadBytes(WriteLargeInput(scratch));
