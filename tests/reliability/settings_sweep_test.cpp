@@ -70,6 +70,46 @@ TEST_F(SettingsSweep, EveryDataTypesPanel) {
     }
 }
 
+TEST_F(SettingsSweep, ASecondBeginWhileThePanelShows) {
+    // While the first panel shows, the second FXBeginParms returns 0 by
+    // design (the patch class is still registered); its record gets
+    // parameters unless their block fails.
+    static ParmsRecord second;
+    long points = SweepAllocations("second settings phase", [&](bool) {
+        int failures = 0;
+        if (!Begin(3, "0 10 20 30 40")) ++failures;
+        HWND first = panel;
+        NewRecord(&second, 3);
+        const int again = beginParms(&second, "1 5 5 5 5");
+        if (first) {
+            EXPECT_EQ(again, 0);
+            EXPECT_EQ(FindPanel(), first) << "the panel stays as it was";
+        } else {
+            EXPECT_EQ(again != 0, FindPanel() != nullptr) << "without a first panel the second opens its own";
+        }
+        if (!second.params) ++failures;
+        char* text = getParms(&second);
+        if (!text) {
+            ++failures;
+        } else {
+            EXPECT_STREQ(text, "1 5 5 5 5");
+            HGLOBAL handle = GlobalHandle(text);
+            GlobalUnlock(handle);
+            GlobalFree(handle);
+        }
+        EXPECT_EQ(endParms(&second), 1);
+        EXPECT_EQ(second.params, nullptr);
+        EXPECT_FALSE(IsWindow(first));
+        EXPECT_EQ(FindPanel(), nullptr);
+        EXPECT_EQ(endParms(&record), 1);
+        EXPECT_EQ(record.params, nullptr);
+        EXPECT_EQ(FindPanel(), nullptr);
+        panel = nullptr;
+        return failures;
+    });
+    EXPECT_GE(points, 4) << "two records, the template and the returned string";
+}
+
 TEST_F(SettingsSweep, RegistrationWritesItsKeysWhateverTheAllocatorDoes) {
     auto registerServer = reinterpret_cast<decltype(&DllRegisterServer)>(GetProcAddress(module, "DllRegisterServer"));
     ASSERT_NE(registerServer, nullptr);
