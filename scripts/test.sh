@@ -9,12 +9,23 @@ scripts/setup.sh
 
 presets=(${FX_PRESETS:-default abi32 asan tsan mingw})
 failed=()
+passed_count=0
+failed_count=0
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
 for preset in "${presets[@]}"; do
   echo "== $preset" >&2
-  if scripts/build.sh "$preset" && ctest --preset "$preset"; then
+  : >"$log"
+  if scripts/build.sh "$preset" && ctest --preset "$preset" 2>&1 | tee "$log"; then
     :
   else
     failed+=("$preset")
+  fi
+  # ctest closes with "N% tests passed, F tests failed out of T".
+  if summary=$(grep -Eo '[0-9]+ tests failed out of [0-9]+' "$log" | tail -n 1); [ -n "$summary" ]; then
+    read -r f _ _ _ _ t <<<"$summary"
+    passed_count=$((passed_count + t - f))
+    failed_count=$((failed_count + f))
   fi
 done
 fuzz_seconds=${FX_FUZZ_SECONDS:-30}
@@ -23,7 +34,9 @@ if [ "$fuzz_seconds" != 0 ]; then
   FUZZ_SECONDS=$fuzz_seconds fuzz/run.sh || failed+=(fuzz)
 fi
 if ((${#failed[@]})); then
-  echo "test: failed presets: ${failed[*]}" >&2
+  echo "test: failed: ${failed[*]}" >&2
+  echo "test: $passed_count passed, $((failed_count > 0 ? failed_count : ${#failed[@]})) failed"
   exit 1
 fi
 echo "test: all presets passed: ${presets[*]}" >&2
+echo "test: $passed_count passed, 0 failed"
