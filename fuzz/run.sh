@@ -8,9 +8,13 @@
 #   fuzz/run.sh             build, then run every target
 #   fuzz/run.sh fuzz_params run only the targets named
 #   FUZZ_SECONDS=0          skip the runs (the build still happens)
+#   FUZZ_SEED=0             a fresh random seed per target (default: 1)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${FUZZ_SECONDS:-30}
+# A fixed seed makes the test command's runs repeatable; FUZZ_SEED=0 lets
+# each run pick its own, for longer hunts.
+seed=${FUZZ_SEED:-1}
 fuzz/build.sh >/dev/null
 
 targets=("$@")
@@ -28,7 +32,7 @@ for target in "${targets[@]}"; do
   binary=build/fuzz/bin/$target
   [ -x "$binary" ] || { echo "fuzz: no binary for $target" >&2; exit 1; }
   mkdir -p "$work/$target/corpus" "$work/$target/crash"
-  "$binary" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 -print_final_stats=1 \
+  "$binary" -seed="$seed" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 -print_final_stats=1 \
     -artifact_prefix="$work/$target/crash/" "$work/$target/corpus" "fuzz/corpus/$target" \
     >"$work/$target/log" 2>&1 &
   pids+=($!)
