@@ -45,7 +45,7 @@ struct Spec {
     bool narrow = false;  // 'h' prefix
 };
 
-// Writes 'body' padded to the spec's width; 'prefix' (a sign or 0x) goes
+// Writes 'body' padded to the conversion's width; 'prefix' (a sign or 0x) goes
 // before zero padding, as the formatter places it.
 void Pad(Output& out, const Spec& spec, const std::string& prefix, const std::string& body, bool zeroAllowed) {
     size_t length = prefix.size() + body.size();
