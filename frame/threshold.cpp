@@ -2,6 +2,7 @@
 // plain per-byte pixel mapping.
 #include "frame/threshold.h"
 
+#include "frame/threshold_run.h"
 #include "support/memory_block.h"
 
 #define DATATYPE_GREY 0
@@ -50,16 +51,20 @@ int32_t BuildThresholdMaps(ChannelMapSet* set, int32_t dataType, const Threshold
 
 int32_t ApplyThreshold(EffectRecord* record, const ThresholdParams* params) {
     if (!record || !params) return 0;
-    ChannelMapSet* set = ChannelMapSetCreate(0);
-    if (!set) return 0;
+    // The map set sits at the start of the run, with the pixel plan made
+    // from its tables once, before the rows.
+    ThresholdRun* run = ThresholdRunCreate();
+    if (!run) return 0;
+    ChannelMapSet* set = &run->set;
     BuildThresholdMaps(set, (int32_t)record->dataType, params);
+    ThresholdRunPrepare(run, (int32_t)record->dataType, PIXEL_KERNEL_AUTO);
 
     void* saved = record->privateData;
     record->privateData = set;
-    int32_t result = ProcessRows(record, ThresholdRowProc, 0);
+    int32_t result = ProcessRows(record, ThresholdRunRowProc, 0);
     record->privateData = saved;
 
-    MemoryBlockFree(set);
+    MemoryBlockFree(run);
     return result;
 }
 

@@ -25,16 +25,18 @@ int32_t ThresholdForLevel(int32_t level);
 // null params.
 int32_t BuildThresholdMaps(ChannelMapSet* set, int32_t dataType, const ThresholdParams* params);
 
-// Runs every row of the record's frames through ThresholdRowProc with a map
+// Runs every row of the record's frames through the run's pixel plan
+// (ThresholdRunRowProc, exactly the bytes of ThresholdRowProc) with a map
 // set built for the record's data type. record->privateData holds the set
 // while the rows run and 'params' again when this returns. Returns the row
 // driver's result, or 0 (frame, progress and privateData untouched) when the
 // map set cannot be allocated.
 int32_t ApplyThreshold(EffectRecord* record, const ThresholdParams* params);
 
-// The row callback: privateData is the ChannelMapSet. Rewrites 'width'
-// pixels of srcLine into dstLine through the channel tables; grey and RGB go
-// through the master table as 255 - s. Writes nothing for width 0 or less,
-// for a data type other than 0, 1, 3 and 4, or without a set.
+// The plain per-byte row callback, the reference that the pixel plan is held
+// to: privateData is the ChannelMapSet. Rewrites 'width' pixels of srcLine
+// into dstLine through the channel tables; grey and RGB go through the
+// master table as 255 - s. Writes nothing for width 0 or less, for a data
+// type other than 0, 1, 3 and 4, or without a set.
 int32_t ThresholdRowProc(int32_t left, int32_t row, int32_t width, unsigned char* srcLine, unsigned char* dstLine,
                          int32_t dataType, FRMTYPEINFO* typeInfo, void* privateData);
