@@ -50,7 +50,9 @@ public:
 
     bool Open(const std::string& path) {
         tiffError.clear();
-        tiff_ = TIFFOpen(path.c_str(), "r");
+        // "m": read the file rather than map it, so that a huge input is
+        // never resident whole and the run's memory stays a few rows.
+        tiff_ = TIFFOpen(path.c_str(), "rm");
         if (tiff_ == nullptr) return Fail(Fault::Unreadable, TakeTiffError("not a TIFF file"));
         uint32_t width = 0, height = 0;
         uint16_t bits = 1, samples = 1, photometric = 0, planar = PLANARCONFIG_CONTIG, compression = COMPRESSION_NONE;
