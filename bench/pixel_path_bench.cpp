@@ -155,6 +155,10 @@ void RowPath(benchmark::State& state, const DataType& type, const Size& size, in
     }
     Frames& f = FramesFor(type, size);
     ThresholdRun* run = ThresholdRunCreate();
+    if (!run) {
+        state.SkipWithError("out of memory");
+        return;
+    }
     ThresholdParams params = Params();
     BuildThresholdMaps(&run->set, type.code, &params);
     ThresholdRunPrepare(run, type.code, kernel);
