@@ -11,6 +11,38 @@
 
 namespace images {
 
+namespace {
+
+// Copies the colour samples of 'width' pixels, a pixel every 'inStep' bytes
+// of 'in' to one every 'outStep' bytes of 'out', reversing their order when
+// 'swap' (RGB files against the frame's blue, green, red) and inverting them
+// when 'invert'. The usual cases, a plain copy and a three-byte swap, get
+// loops of their own: on large files this is most of the host's own work.
+void CopyColour(const unsigned char* in, int inStep, unsigned char* out, int outStep, int colour, std::size_t width,
+                bool swap, bool invert) {
+    if (!invert && !(swap && colour > 1) && inStep == colour && outStep == colour) {
+        std::memcpy(out, in, width * static_cast<std::size_t>(colour));
+        return;
+    }
+    if (!invert && swap && colour == 3) {
+        for (std::size_t x = 0; x < width; ++x, in += inStep, out += outStep) {
+            unsigned char first = in[0];
+            out[0] = in[2];
+            out[1] = in[1];
+            out[2] = first;
+        }
+        return;
+    }
+    for (std::size_t x = 0; x < width; ++x, in += inStep, out += outStep) {
+        for (int c = 0; c < colour; ++c) {
+            unsigned char v = in[swap ? colour - 1 - c : c];
+            out[c] = invert ? static_cast<unsigned char>(255 - v) : v;
+        }
+    }
+}
+
+}  // namespace
+
 int ColourSamples(int dataType) {
     return dataType == 3 ? 3 : dataType == 4 ? 4 : 1;
 }
@@ -33,16 +65,11 @@ void ImageReader::Split(const unsigned char* pixels, unsigned char* row, bool sw
     const int step = colour + extra;
     const std::size_t width = static_cast<std::size_t>(desc_.width);
     if (extras_ != nullptr && extra > 0) extraRow_.resize(width * extra);
-    for (std::size_t x = 0; x < width; ++x) {
-        const unsigned char* p = pixels + x * step;
-        unsigned char* out = row + x * colour;
-        for (int c = 0; c < colour; ++c) {
-            unsigned char v = p[swap ? colour - 1 - c : c];
-            out[c] = invert ? static_cast<unsigned char>(255 - v) : v;
-        }
-        if (extras_ != nullptr && extra > 0) std::memcpy(&extraRow_[x * extra], p + colour, extra);
+    CopyColour(pixels, step, row, colour, colour, width, swap, invert);
+    if (extras_ != nullptr && extra > 0) {
+        for (std::size_t x = 0; x < width; ++x) std::memcpy(&extraRow_[x * extra], pixels + x * step + colour, extra);
+        extras_->Push(extraRow_.data(), extraRow_.size());
     }
-    if (extras_ != nullptr && extra > 0) extras_->Push(extraRow_.data(), extraRow_.size());
 }
 
 void ImageWriter::Join(const unsigned char* row, unsigned char* pixels, int keepExtras, bool swap, bool invert) {
@@ -55,14 +82,10 @@ void ImageWriter::Join(const unsigned char* row, unsigned char* pixels, int keep
         extraRow_.resize(width * extra);
         haveExtras = extras_ != nullptr && extras_->Pop(extraRow_.data(), extraRow_.size());
     }
-    for (std::size_t x = 0; x < width; ++x) {
-        const unsigned char* in = row + x * colour;
-        unsigned char* p = pixels + x * step;
-        for (int c = 0; c < colour; ++c) {
-            unsigned char v = in[swap ? colour - 1 - c : c];
-            p[c] = invert ? static_cast<unsigned char>(255 - v) : v;
-        }
-        for (int e = 0; e < keepExtras; ++e) p[colour + e] = haveExtras ? extraRow_[x * extra + e] : 255;
+    CopyColour(row, colour, pixels, step, colour, width, swap, invert);
+    for (std::size_t x = 0; x < width && keepExtras > 0; ++x) {
+        unsigned char* p = pixels + x * step + colour;
+        for (int e = 0; e < keepExtras; ++e) p[e] = haveExtras ? extraRow_[x * extra + e] : 255;
     }
 }
 
