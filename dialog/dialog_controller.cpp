@@ -20,12 +20,6 @@ static const int kSliderMinimum = 0;
 static const int kSliderMaximum = 100;
 static const WCHAR kPercentSuffix[] = {'%', 0};
 
-// Data type codes as the host reports them.
-static const int32_t kGreyType0 = 0;
-static const int32_t kGreyType1 = 1;
-static const int32_t kRgbType = 3;
-static const int32_t kCmykType = 4;
-
 static const int kRowCount = 4;
 
 // The slider and value text of one row; the patches are reached through the layouts.
@@ -80,9 +74,9 @@ static const PanelLayout kCmykLayout = {0, 0, 0, 0, kCmykColours, FX_COUNT(kCmyk
 
 // The layout of a data type; null for a type that keeps the template's.
 static const PanelLayout* LayoutOf(int32_t dataType) {
-    if (dataType == kGreyType0 || dataType == kGreyType1) return &kGreyLayout;
-    if (dataType == kRgbType) return &kRgbLayout;
-    if (dataType == kCmykType) return &kCmykLayout;
+    if (dataType == FRM_DATATYPE_GREY || dataType == FRM_DATATYPE_GREY_ALT) return &kGreyLayout;
+    if (dataType == FRM_DATATYPE_RGB) return &kRgbLayout;
+    if (dataType == FRM_DATATYPE_CMYK) return &kCmykLayout;
     return 0;
 }
 

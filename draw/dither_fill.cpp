@@ -7,8 +7,6 @@
 
 // Pixels in one row of the pattern.
 static const int kPatternWidth = 8;
-// The frame library's code for RGB rows: three bytes a pixel, blue first.
-static const FRMDATATYPE kRgbType = (FRMDATATYPE)3;
 
 // One row of pattern pixels and the type information that says how the
 // display takes them.
@@ -50,7 +48,7 @@ void DitherFill(HDC dc, const RECT* rect, COLORREF colour) {
     if (!dc || !rect || rect->right < rect->left || rect->bottom < rect->top) return;
     // Every display counts as true colour: RGB, without a colour map.
     FRMTYPEINFO display;
-    FrameSetTypeInfo(&display, kRgbType, 0);
+    FrameSetTypeInfo(&display, FRM_DATATYPE_RGB, 0);
     DitherStrip strip = {FRMTYPEINFO(display), {}};
     BuildStrip(&strip, &display, colour);
     HBRUSH brush = CreateStripBrush(&strip);

@@ -3,10 +3,7 @@
 
 #include <string.h>
 
-#define DATATYPE_GREY 0
-#define DATATYPE_GREY_ALT 1
-#define DATATYPE_RGB 3
-#define DATATYPE_CMYK 4
+#include "frame/frame_library.h"
 
 static const unsigned char* MapTable(const ChannelMapSet* set, uint16_t id) {
     return set->maps[id - MAP_MASTER].table;
@@ -66,18 +63,18 @@ int32_t ComposeTables(ComposedTables* out, const ChannelMapSet* set, int32_t dat
     const unsigned char* master = MapTable(set, MAP_MASTER);
     const int32_t identity = TableIsIdentity(master);
     switch (dataType) {
-    case DATATYPE_GREY:
-    case DATATYPE_GREY_ALT:
+    case FRM_DATATYPE_GREY:
+    case FRM_DATATYPE_GREY_ALT:
         out->channels = 1;
         ComposeMirrored(out->table[0], MapTable(set, MAP_BLACK), master, identity);
         break;
-    case DATATYPE_RGB:
+    case FRM_DATATYPE_RGB:
         out->channels = 3;
         ComposeMirrored(out->table[0], MapTable(set, MAP_BLUE), master, identity);
         ComposeMirrored(out->table[1], MapTable(set, MAP_GREEN), master, identity);
         ComposeMirrored(out->table[2], MapTable(set, MAP_RED), master, identity);
         break;
-    case DATATYPE_CMYK:
+    case FRM_DATATYPE_CMYK:
         out->channels = 4;
         ComposeDirect(out->table[0], MapTable(set, MAP_CYAN), master, identity);
         ComposeDirect(out->table[1], MapTable(set, MAP_MAGENTA), master, identity);

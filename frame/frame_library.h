@@ -7,10 +7,18 @@
 #pragma once
 
 // A frame's data type code. 0 and 1 are grey (one byte per pixel), 3 is RGB
-// stored blue, green, red, 4 is CMYK stored cyan, magenta, yellow, black.
+// stored blue, green, red, 4 is CMYK stored cyan, magenta, yellow, black;
+// 2 and every other code are frames this effect does not process.
 // The two bounds make every 32-bit value a valid FRMDATATYPE, so that any code
 // a host puts in its records, negative ones included, can be held and compared.
-enum FRMDATATYPE { FRM_DATATYPE_FORCE32 = 0x7fffffff, FRM_DATATYPE_MIN32 = -0x7fffffff - 1 };
+enum FRMDATATYPE {
+    FRM_DATATYPE_MIN32 = -0x7fffffff - 1,
+    FRM_DATATYPE_GREY = 0,
+    FRM_DATATYPE_GREY_ALT = 1,
+    FRM_DATATYPE_RGB = 3,
+    FRM_DATATYPE_CMYK = 4,
+    FRM_DATATYPE_FORCE32 = 0x7fffffff
+};
 
 struct _frmcolormap;
 

@@ -5,11 +5,6 @@
 #include "frame/threshold_run.h"
 #include "support/memory_block.h"
 
-#define DATATYPE_GREY 0
-#define DATATYPE_GREY_ALT 1
-#define DATATYPE_RGB 3
-#define DATATYPE_CMYK 4
-
 int32_t ThresholdForLevel(int32_t level) {
     // A level of 0 counts as level 1; INT_MIN would overflow 101 - level,
     // so the difference is taken in 64 bits and held to 32.
@@ -30,16 +25,16 @@ static void SetChannelLevel(ChannelMapSet* set, uint16_t id, int32_t level) {
 int32_t BuildThresholdMaps(ChannelMapSet* set, int32_t dataType, const ThresholdParams* params) {
     if (!set || !params) return 0;
     switch (dataType) {
-    case DATATYPE_GREY:
-    case DATATYPE_GREY_ALT:
+    case FRM_DATATYPE_GREY:
+    case FRM_DATATYPE_GREY_ALT:
         SetChannelLevel(set, MAP_BLACK, params->level1);
         break;
-    case DATATYPE_RGB:
+    case FRM_DATATYPE_RGB:
         SetChannelLevel(set, MAP_RED, params->level1);
         SetChannelLevel(set, MAP_GREEN, params->level2);
         SetChannelLevel(set, MAP_BLUE, params->level3);
         break;
-    case DATATYPE_CMYK:
+    case FRM_DATATYPE_CMYK:
         SetChannelLevel(set, MAP_CYAN, params->level1);
         SetChannelLevel(set, MAP_MAGENTA, params->level2);
         SetChannelLevel(set, MAP_YELLOW, params->level3);
@@ -82,13 +77,13 @@ int32_t ThresholdRowProc(int32_t left, int32_t row, int32_t width, unsigned char
 
     const unsigned char* master = MapTable(set, MAP_MASTER);
     switch (dataType) {
-    case DATATYPE_GREY:
-    case DATATYPE_GREY_ALT: {
+    case FRM_DATATYPE_GREY:
+    case FRM_DATATYPE_GREY_ALT: {
         const unsigned char* black = MapTable(set, MAP_BLACK);
         for (int32_t i = 0; i < width; ++i) dstLine[i] = black[255 - master[255 - srcLine[i]]];
         break;
     }
-    case DATATYPE_RGB: {
+    case FRM_DATATYPE_RGB: {
         const unsigned char* blue = MapTable(set, MAP_BLUE);
         const unsigned char* green = MapTable(set, MAP_GREEN);
         const unsigned char* red = MapTable(set, MAP_RED);
@@ -101,7 +96,7 @@ int32_t ThresholdRowProc(int32_t left, int32_t row, int32_t width, unsigned char
         }
         break;
     }
-    case DATATYPE_CMYK: {
+    case FRM_DATATYPE_CMYK: {
         const unsigned char* cyan = MapTable(set, MAP_CYAN);
         const unsigned char* magenta = MapTable(set, MAP_MAGENTA);
         const unsigned char* yellow = MapTable(set, MAP_YELLOW);
