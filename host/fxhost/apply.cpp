@@ -97,8 +97,8 @@ std::string NameOf(const std::string& path) { return fs::path(path).filename().s
 // 'temp'; false with the reason in 'error' when it cannot.
 bool CopyInput(std::FILE* in, TempFile* temp, std::string* error) {
     std::error_code ec;
-    std::string folder = fs::temp_directory_path(ec).string();
-    if (ec || folder.empty()) folder = ".";
+    fs::path system = fs::temp_directory_path(ec);
+    const std::string folder = ec || system.empty() ? std::string(".") : system.string();
     if (!MakeTempFile(folder, "fxhost-input", temp)) {
         *error = std::string("cannot buffer it: ") + std::strerror(errno);
         return false;

@@ -9,7 +9,8 @@ KELFRM_API FRMTYPEINFO::FRMTYPEINFO(FRMTYPEINFO& other) { std::memcpy(this, &oth
 // Returns 'info', or null for a null record.
 KELFRM_API FRMTYPEINFO* FrameSetTypeInfo(FRMTYPEINFO* info, FRMDATATYPE type, _frmcolormap* map) {
     if (!info) return nullptr;
-    std::memset(info, 0, sizeof *info);
+    // A plain record of the library's own: every field, padding included, starts at 0.
+    std::memset(static_cast<void*>(info), 0, sizeof *info);
     info->dataType = type;
     info->bytesPerPixel = kelfrm::BytesPerPixel(type);
     info->colorMap = map;
