@@ -9,9 +9,9 @@ namespace fxhost {
 namespace {
 
 const Chart kCharts[] = {
-    {"grey", "grey gradient, 0 to 255 left to right, finer steps below", 0, 256, 96},
-    {"rgb", "RGB ramps: red left to right, green top to bottom, blue along the diagonal", 3, 256, 256},
-    {"cmyk", "CMYK ramps: cyan left to right, magenta top to bottom, yellow diagonal, black in bands", 4, 256, 256},
+    {"grey", "grey gradient, 0 to 255 left to right, finer steps below", FRM_DATATYPE_GREY, 256, 96},
+    {"rgb", "RGB ramps: red left to right, green top to bottom, blue along the diagonal", FRM_DATATYPE_RGB, 256, 256},
+    {"cmyk", "CMYK ramps: cyan left to right, magenta top to bottom, yellow diagonal, black in bands", FRM_DATATYPE_CMYK, 256, 256},
 };
 
 }  // namespace
@@ -23,11 +23,11 @@ const Chart* Charts(int* count) {
 
 unsigned char ChartSample(const Chart& chart, int x, int y, int sample) {
     switch (chart.dataType) {
-    case 0:
+    case FRM_DATATYPE_GREY:
         // Top two thirds a plain ramp; below it a ramp over a quarter of the
         // range, repeated, to show the cut-off's position closely.
         return static_cast<unsigned char>(y < 64 ? x : (x % 64) * 4 + (y - 64) / 8 % 4);
-    case 3: {
+    case FRM_DATATYPE_RGB: {
         // Stored blue, green, red.
         int red = x, green = y, blue = (x + y) / 2;
         return static_cast<unsigned char>(sample == 0 ? blue : sample == 1 ? green : red);

@@ -11,7 +11,7 @@ namespace fxhost {
 struct Chart {
     const char* name;   // "grey", "rgb", "cmyk"
     const char* title;  // what the chart shows, for the demo's report
-    int dataType;
+    FRMDATATYPE dataType;
     int width, height;
 };
 

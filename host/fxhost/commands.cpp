@@ -190,9 +190,10 @@ int RunDemo(const std::string& folder, const std::string& plugin) {
     for (int i = 0; i < count; ++i) {
         const Chart& chart = charts[i];
         images::FileType type = images::TypeAvailable(images::FileType::Png)
-                                    ? (chart.dataType == 4 ? images::FileType::Tiff : images::FileType::Png)
+                                    ? (chart.dataType == FRM_DATATYPE_CMYK ? images::FileType::Tiff : images::FileType::Png)
                                     : images::FileType::Pnm;
-        const char* ext = type == images::FileType::Pnm ? (chart.dataType == 0 ? ".pgm" : ".ppm") : images::TypeExtension(type);
+        const std::string ext = type == images::FileType::Pnm ? (chart.dataType == FRM_DATATYPE_GREY ? ".pgm" : ".ppm")
+                                                              : images::TypeExtension(type);
         std::string source = (fs::path(folder) / (std::string(chart.name) + "-chart" + ext)).string();
         std::string result = (fs::path(folder) / (std::string(chart.name) + "-threshold" + ext)).string();
         images::Problem problem;

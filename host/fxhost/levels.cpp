@@ -21,7 +21,10 @@ int LevelForCutOff(int cut) {
 
 std::string FormatParams(const Levels& levels) {
     std::string text = std::to_string(levels.locked);
-    for (int level : levels.level) text += " " + std::to_string(level);
+    for (int level : levels.level) {
+        text += ' ';
+        text += std::to_string(level);
+    }
     return text;
 }
 

@@ -2,8 +2,11 @@
 // editor would, and shows what the module tells a host about itself.
 #include <CLI/CLI.hpp>
 
+#include <cctype>
+
 #include "commands.h"
 #include "exit_codes.h"
+#include "formats.h"
 #include "register_command.h"
 #include "settings_cli.h"
 
@@ -22,25 +25,34 @@ const char* const kExitCodes =
     "With several inputs every failed file is reported and the batch goes on;\n"
     "the exit code is that of the first input that failed.\n";
 
-const char* const kFileTypes =
-    "File types (8-bit samples; alpha is carried through unchanged):\n"
-    "  PNG   grey, RGB, with or without alpha; palette and 1, 2, 4-bit grey are\n"
-    "        expanded exactly to RGB and grey; interlaced images are read whole\n"
-    "  TIFF  grey, RGB, CMYK (separated); strips or tiles; written in strips with\n"
-    "        the input's compression (none, LZW, Deflate, PackBits; else LZW)\n"
-    "  JPEG  grey, RGB, CMYK; CMYK keeps the input's convention (Adobe inverted or\n"
-    "        not); written at quality 95\n"
-    "  PNM   binary PGM (grey) and PPM (RGB), maxval 255\n"
-    "The input's type is found from its content. The output has the input's type\n"
-    "unless --format or the output name's extension (.png .tif .tiff .jpg .jpeg\n"
-    ".pnm .pgm .ppm) says otherwise.\n";
+// The usage text's list of file types, from the format table.
+std::string FileTypesText() {
+    std::string text = "File types (8-bit samples; alpha is carried through unchanged):\n";
+    std::string extensions;
+    for (const images::Format& format : images::Formats()) {
+        std::string name = format.name;
+        name.resize(6, ' ');
+        std::string usage = format.usage;
+        for (std::size_t at = usage.find('\n'); at != std::string::npos; at = usage.find('\n', at + 1))
+            usage.insert(at + 1, 8, ' ');
+        text += "  " + name + usage + "\n";
+        if (!format.Available()) text += "        (not handled by this build)\n";
+        for (const char* ext : format.names) extensions += std::string(extensions.empty() ? "" : " ") + "." + ext;
+    }
+    return text + "The input's type is found from its content. The output has the input's type\n"
+                  "unless --format or the output name's extension says otherwise\n(" + extensions + ").\n";
+}
 
-std::optional<images::FileType> ParseFormat(const std::string& name) {
-    if (name == "png") return images::FileType::Png;
-    if (name == "tiff" || name == "tif") return images::FileType::Tiff;
-    if (name == "jpeg" || name == "jpg") return images::FileType::Jpeg;
-    if (name == "pnm" || name == "pgm" || name == "ppm") return images::FileType::Pnm;
-    return std::nullopt;
+// The --format names, in lower case: "png, tiff, jpeg or pnm".
+std::string FormatChoices() {
+    std::string list;
+    const auto& formats = images::Formats();
+    for (std::size_t i = 0; i < formats.size(); ++i) {
+        std::string name = formats[i].name;
+        for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        list += (i == 0 ? "" : i + 1 == formats.size() ? " or " : ", ") + name;
+    }
+    return list;
 }
 
 void AddLevel(CLI::App* app, const char* name, std::optional<int>* value, const char* what) {
@@ -66,9 +78,13 @@ int main(int argc, char** argv) {
         ->type_name("FILE");
     applyCommand->add_option("-d,--dir", apply.folder, "folder for the outputs of several inputs, each keeping its name")
         ->type_name("DIR");
-    applyCommand->add_option("--format", format, "output type: png, tiff, jpeg or pnm (default: by the output's\n"
+    applyCommand->add_option("--format", format, "output type: " + FormatChoices() + " (default: by the output's\n"
                                                  "extension, else the input's type)")
-        ->check(CLI::IsMember({"png", "tiff", "tif", "jpeg", "jpg", "pnm", "pgm", "ppm"}))
+        ->check(CLI::Validator(
+            [](std::string& name) {
+                return images::FormatForName(name) ? std::string() : "no file type is called '" + name + "'";
+            },
+            ""))
         ->type_name("TYPE");
     applyCommand->add_option("--params", apply.params,
                              "the module's own parameter string: locked, then levels 1 to 4 (grey/red/cyan,\n"
@@ -97,7 +113,7 @@ int main(int argc, char** argv) {
                                      "(level 0 counts as 1): level 50 cuts at 130, level 100 at 3.\n"
                                      "Per-channel options start from --level (default 50) and unlock the sliders.\n"
                                      "Ctrl-C stops the run; no output is written.\n\n") +
-                         kFileTypes + "\n" + kExitCodes);
+                         FileTypesText() + "\n" + kExitCodes);
 
     std::string infoPlugin;
     CLI::App* infoCommand = app.add_subcommand("info", "show what the module tells a host: queries, exports, name, defaults");
@@ -135,7 +151,7 @@ int main(int argc, char** argv) {
     }
 
     if (applyCommand->parsed()) {
-        if (!format.empty()) apply.format = ParseFormat(format);
+        if (!format.empty()) apply.format = images::FormatForName(format)->type;
         return fxhost::RunApply(apply);
     }
     if (infoCommand->parsed()) return fxhost::RunInfo(infoPlugin);

@@ -71,7 +71,7 @@ CLI::App* AddSettingsCommand(CLI::App* app, SettingsOptions* options, const std:
 
 int RunSettingsCommand(const CLI::App* command, SettingsOptions* options) {
     SettingsCommandLine& line = Line();
-    options->dataType = line.type == "cmyk" ? 4 : line.type == "rgb" ? 3 : 0;
+    options->dataType = line.type == "cmyk" ? FRM_DATATYPE_CMYK : line.type == "rgb" ? FRM_DATATYPE_RGB : FRM_DATATYPE_GREY;
     options->hasParams = line.paramsOption->count() > 0;
     options->params = line.params;
     std::size_t nextDrag = 0, nextKey = 0, nextClick = 0;

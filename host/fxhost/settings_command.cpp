@@ -119,7 +119,7 @@ const char kHostClass[] = "fxhostwindow";
 // fitted to the panel once it exists.
 const int kHostStartSize = 400;
 
-const char* ImagesOf(int dataType) { return dataType == 0 ? "grey images" : dataType == 4 ? "CMYK images" : "RGB images"; }
+std::string ImagesOf(FRMDATATYPE dataType) { return std::string(images::DataTypeName(dataType)) + " images"; }
 
 // The host window, its class and the settings phase, closed in one place.
 struct SettingsSession {
@@ -148,7 +148,7 @@ bool OpenHost(SettingsSession* s) {
 }
 
 // The control an action works on, when the panel shows it enabled.
-HWND Target(const SettingsSession& s, const SettingsAction& a, int dataType, std::string* error) {
+HWND Target(const SettingsSession& s, const SettingsAction& a, FRMDATATYPE dataType, std::string* error) {
     int id = a.kind == SettingsAction::Click ? (a.what == "lock" ? IDC_LOCK : IDC_TITLE)
                                              : IDC_SLIDER1 + 2 * (a.row - 1);
     HWND control = GetDlgItem(s.panel, id);
@@ -227,7 +227,7 @@ bool WritePicture(HWND host, const std::string& path, std::string* error) {
     desc.type = images::FileType::Png;
     desc.width = width;
     desc.height = height;
-    desc.dataType = 3;
+    desc.dataType = FRM_DATATYPE_RGB;
     fs::path target(path);
     std::string tempName = ".";
     tempName += target.filename().string();
@@ -278,7 +278,7 @@ int RunSettings(const SettingsOptions& o) {
         return kExitModule;
     }
     s.record.parentWindow = s.host;
-    s.record.dataType = static_cast<FRMDATATYPE>(o.dataType);
+    s.record.dataType = o.dataType;
     std::snprintf(s.record.fontFace, sizeof s.record.fontFace, "%s", kSettingsFontFace);
     s.record.fontSize = kSettingsFontPoints;
     kit::ClearMessageBoxes();

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "kelfrm40/frame.h"
+
 namespace fxhost {
 
 // One scripted user action, run in command-line order.
@@ -20,7 +22,7 @@ struct SettingsAction {
 };
 
 struct SettingsOptions {
-    int dataType = 3;                    // 0 grey, 3 RGB, 4 CMYK
+    FRMDATATYPE dataType = FRM_DATATYPE_RGB;  // the image the panel is shown for
     bool hasParams = false;
     std::string params;                  // used when hasParams
     std::vector<SettingsAction> actions;

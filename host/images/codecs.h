@@ -1,5 +1,5 @@
-// The codecs behind OpenImage and CreateImage; only image_file.cpp and the
-// registry use them. Each takes an open stream and owns it from then on.
+// The codecs behind OpenImage and CreateImage; the format table (formats.cpp)
+// names them, and the fuzz targets drive the readers directly. Each takes an open stream and owns it from then on.
 #pragma once
 
 #include <cstdio>
@@ -17,10 +17,5 @@ std::unique_ptr<ImageWriter> CreateJpeg(std::FILE* file, const ImageDesc& desc, 
 // TIFF needs a seekable file and opens it by name.
 std::unique_ptr<ImageReader> OpenTiff(const std::string& path, Problem* problem);
 std::unique_ptr<ImageWriter> CreateTiff(const std::string& path, const ImageDesc& desc, ExtraRows* extras, Problem* problem);
-
-// Dispatch by type; null (with the reason) where this build lacks the codec.
-std::unique_ptr<ImageReader> OpenByType(FileType type, const std::string& path, std::FILE* file, Problem* problem);
-std::unique_ptr<ImageWriter> CreateByType(FileType type, const std::string& path, std::FILE* file,
-                                          const ImageDesc& desc, ExtraRows* extras, Problem* problem);
 
 }  // namespace images

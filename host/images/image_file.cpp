@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "codecs.h"
+#include "formats.h"
 
 namespace images {
 
@@ -43,8 +43,12 @@ void CopyColour(const unsigned char* in, int inStep, unsigned char* out, int out
 
 }  // namespace
 
-int ColourSamples(int dataType) {
-    return dataType == 3 ? 3 : dataType == 4 ? 4 : 1;
+int ColourSamples(FRMDATATYPE dataType) {
+    return dataType == FRM_DATATYPE_RGB ? 3 : dataType == FRM_DATATYPE_CMYK ? 4 : 1;
+}
+
+const char* DataTypeName(FRMDATATYPE dataType) {
+    return dataType == FRM_DATATYPE_RGB ? "RGB" : dataType == FRM_DATATYPE_CMYK ? "CMYK" : "grey";
 }
 
 void ExtraRows::Push(const unsigned char* samples, std::size_t bytes) {
@@ -93,46 +97,30 @@ std::optional<FileType> TypeFromExtension(const std::string& path) {
     std::size_t slash = path.find_last_of("/\\");
     std::size_t dot = path.find_last_of('.');
     if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return std::nullopt;
-    std::string ext = path.substr(dot + 1);
-    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (ext == "png") return FileType::Png;
-    if (ext == "tif" || ext == "tiff") return FileType::Tiff;
-    if (ext == "jpg" || ext == "jpeg" || ext == "jpe") return FileType::Jpeg;
-    if (ext == "pnm" || ext == "pgm" || ext == "ppm") return FileType::Pnm;
-    return std::nullopt;
+    const Format* format = FormatForName(path.substr(dot + 1));
+    return format ? std::optional<FileType>(format->type) : std::nullopt;
 }
 
-const char* TypeName(FileType type) {
-    switch (type) {
-    case FileType::Png: return "PNG";
-    case FileType::Tiff: return "TIFF";
-    case FileType::Jpeg: return "JPEG";
-    case FileType::Pnm: return "PNM";
-    }
-    return "?";
-}
+const char* TypeName(FileType type) { return FindFormat(type).name; }
 
-const char* TypeExtension(FileType type) {
-    switch (type) {
-    case FileType::Png: return ".png";
-    case FileType::Tiff: return ".tif";
-    case FileType::Jpeg: return ".jpg";
-    case FileType::Pnm: return ".pnm";
-    }
-    return "";
-}
+std::string TypeExtension(FileType type) { return std::string(".") + FindFormat(type).Extension(); }
+
+bool TypeAvailable(FileType type) { return FindFormat(type).Available(); }
 
 namespace {
 
-// The type that a file's first bytes announce.
-std::optional<FileType> TypeFromSignature(const unsigned char* b, std::size_t n) {
-    if (n >= 8 && std::memcmp(b, "\x89PNG\r\n\x1a\n", 8) == 0) return FileType::Png;
-    if (n >= 4 && (std::memcmp(b, "II*\0", 4) == 0 || std::memcmp(b, "MM\0*", 4) == 0 ||
-                   std::memcmp(b, "II+\0", 4) == 0 || std::memcmp(b, "MM\0+", 4) == 0))
-        return FileType::Tiff;
-    if (n >= 3 && b[0] == 0xFF && b[1] == 0xD8 && b[2] == 0xFF) return FileType::Jpeg;
-    if (n >= 2 && b[0] == 'P' && b[1] >= '1' && b[1] <= '7') return FileType::Pnm;
-    return std::nullopt;
+std::string NotHandled(const Format& format) { return std::string(format.name) + " files are not handled by this build"; }
+
+// "; write PNG or TIFF": the lossless formats this build writes that hold
+// an image like 'desc', or nothing when there are none.
+std::string WriteInstead(const ImageDesc& desc) {
+    std::vector<const char*> names;
+    for (const Format& row : Formats())
+        if (row.Available() && !row.lossy && row.Holds(desc.dataType) && (row.alpha || desc.extraSamples == 0))
+            names.push_back(row.name);
+    std::string list;
+    for (std::size_t i = 0; i < names.size(); ++i) list += std::string(i == 0 ? "" : i + 1 == names.size() ? " or " : ", ") + names[i];
+    return list.empty() ? std::string() : "; write " + list;
 }
 
 }  // namespace
@@ -147,46 +135,59 @@ std::unique_ptr<ImageReader> OpenImage(const std::string& path, Problem* problem
     std::size_t n = std::fread(head, 1, sizeof head, file);
     // A folder opens but cannot be read: say so rather than call it empty.
     const int readError = std::ferror(file) ? errno : 0;
-    std::optional<FileType> type = TypeFromSignature(head, n);
-    if (!type) {
+    const Format* format = FormatForContent(head, n);
+    if (format == nullptr) {
         std::fclose(file);
         std::optional<FileType> named = TypeFromExtension(path);
         if (n == 0 && readError) problem->Set(Fault::Unreadable, std::strerror(readError));
         else if (n == 0) problem->Set(Fault::Unreadable, "empty file");
         else if (named) problem->Set(Fault::Unreadable, std::string("not a ") + TypeName(*named) + " file");
-        else problem->Set(Fault::Unreadable, "not a PNG, TIFF, JPEG or PNM file");
+        else problem->Set(Fault::Unreadable, "not a " + FormatList(false) + " file");
         return nullptr;
     }
-    if (!TypeAvailable(*type)) {
+    if (!format->Available()) {
         std::fclose(file);
-        problem->Set(Fault::Unsupported, std::string(TypeName(*type)) + " files are not handled by this build");
+        problem->Set(Fault::Unsupported, NotHandled(*format));
         return nullptr;
     }
     std::rewind(file);
-    if (*type == FileType::Tiff) {
+    if (format->opensByName) {
         std::fclose(file);
         file = nullptr;
     }
-    return OpenByType(*type, path, file, problem);
+    return format->open(path, file, problem);
 }
 
 std::unique_ptr<ImageWriter> CreateImage(const std::string& path, FileType type, const ImageDesc& desc,
                                          ExtraRows* extras, Problem* problem) {
-    if (!TypeAvailable(type)) {
-        problem->Set(Fault::Unsupported, std::string(TypeName(type)) + " files are not handled by this build");
+    const Format& format = FindFormat(type);
+    if (!format.Available()) {
+        problem->Set(Fault::Unsupported, NotHandled(format));
         return nullptr;
     }
     if (desc.width <= 0 || desc.height <= 0) {
         problem->Set(Fault::Unsupported, "an image needs at least one row and one column");
         return nullptr;
     }
-    if (type == FileType::Tiff) return CreateByType(type, path, nullptr, desc, extras, problem);
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) {
-        problem->Set(Fault::WriteFailed, std::strerror(errno));
+    if (!format.Holds(desc.dataType)) {
+        problem->Set(Fault::Unsupported, std::string(format.name) + " files cannot hold " + DataTypeName(desc.dataType) +
+                                             " images" + WriteInstead(desc));
         return nullptr;
     }
-    return CreateByType(type, path, file, desc, extras, problem);
+    if (desc.extraSamples > 0 && !format.alpha) {
+        problem->Set(Fault::Unsupported, std::string(format.name) + " files cannot hold the image's alpha channel" +
+                                             WriteInstead(desc));
+        return nullptr;
+    }
+    std::FILE* file = nullptr;
+    if (!format.opensByName) {
+        file = std::fopen(path.c_str(), "wb");
+        if (file == nullptr) {
+            problem->Set(Fault::WriteFailed, std::strerror(errno));
+            return nullptr;
+        }
+    }
+    return format.create(path, file, desc, extras, problem);
 }
 
 }  // namespace images

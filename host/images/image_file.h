@@ -1,13 +1,14 @@
 // Image files read and written one row at a time.
 //
-//   OpenImage(path, &problem)      -> reader of a PNG, TIFF, JPEG or PNM file
+//   OpenImage(path, &problem)      -> reader of a file of any format in formats.h
 //   CreateImage(path, type, desc, extras, &problem) -> writer of such a file
 //   reader->ReadRow(row)           -> next row in frame layout (see below)
 //   writer->WriteRow(row); writer->Finish()
 //
-// Rows are in the frame library's layout: grey one byte a pixel (data type
-// 0), RGB three bytes stored blue, green, red (3), CMYK four bytes stored
-// cyan, magenta, yellow, black with 255 meaning full ink (4). Samples beyond
+// Rows are in the frame library's layout: grey one byte a pixel
+// (FRM_DATATYPE_GREY), RGB three bytes stored blue, green, red
+// (FRM_DATATYPE_RGB), CMYK four bytes stored cyan, magenta, yellow, black
+// with 255 meaning full ink (FRM_DATATYPE_CMYK). Samples beyond
 // the colour ones (alpha) are not part of a row: the reader queues them in an
 // ExtraRows and the writer takes them back, so they come out as they went in.
 //
@@ -55,7 +56,7 @@ struct ImageDesc {
     FileType type = FileType::Pnm;
     int width = 0;
     int height = 0;
-    int dataType = 0;          // 0 grey, 3 RGB, 4 CMYK
+    FRMDATATYPE dataType = FRM_DATATYPE_GREY;  // grey, RGB or CMYK
     int extraSamples = 0;      // samples a pixel carried beside the colour ones
     bool cmykInverted = false; // JPEG CMYK stored as 255 - ink, with the Adobe marker
     int tiffCompression = 0;   // TIFF compression code of the input; 0 elsewhere
@@ -70,7 +71,9 @@ constexpr int kMaxWidth = 1000000;
 constexpr std::size_t kMaxReaderBuffer = std::size_t{256} << 20;
 
 // Colour samples of a data type: 1, 3 or 4.
-int ColourSamples(int dataType);
+int ColourSamples(FRMDATATYPE dataType);
+// "grey", "RGB" or "CMYK".
+const char* DataTypeName(FRMDATATYPE dataType);
 
 // A queue of rows of extra samples between a reader and a writer. It holds
 // only the rows read but not yet written: one or two during a run.
@@ -121,11 +124,11 @@ protected:
     std::vector<unsigned char> extraRow_;
 };
 
-// The type a file name's extension names, if any (.png .tif .tiff .jpg .jpeg
-// .pnm .pgm .ppm, in any case).
+// The type a file name's extension names, if any, in any case (the names of
+// each format in formats.h).
 std::optional<FileType> TypeFromExtension(const std::string& path);
-const char* TypeName(FileType type);       // "PNG", "TIFF", "JPEG", "PNM"
-const char* TypeExtension(FileType type);  // ".png", ".tif", ".jpg", ".pnm"
+const char* TypeName(FileType type);        // "PNG", "TIFF", "JPEG", "PNM"
+std::string TypeExtension(FileType type);   // ".png", ".tif", ".jpg", ".pnm"
 // Whether this build reads and writes the type (PNM only on Windows).
 bool TypeAvailable(FileType type);
 
@@ -133,8 +136,9 @@ bool TypeAvailable(FileType type);
 std::unique_ptr<ImageReader> OpenImage(const std::string& path, Problem* problem);
 
 // Creates 'path' as an image of 'type' with the size and data type of 'desc'.
-// Null when the file cannot be created or 'type' cannot hold the image (CMYK
-// in PNG or PNM, alpha in JPEG or PNM): nothing is dropped on the way.
+// Null when the file cannot be created or 'type' cannot hold the image:
+// nothing is dropped on the way. A data type or an alpha channel that the
+// format table says 'type' cannot hold is refused before 'path' is touched.
 std::unique_ptr<ImageWriter> CreateImage(const std::string& path, FileType type, const ImageDesc& desc,
                                          ExtraRows* extras, Problem* problem);
 

@@ -59,7 +59,8 @@ struct JpegRead {
 };
 
 struct JpegHeader {
-    int width, height, dataType, inverted, precision;
+    int width, height, inverted, precision;
+    FRMDATATYPE dataType;
 };
 
 bool JpegReadHeader(JpegRead* r, JpegHeader* h) {
@@ -73,12 +74,12 @@ bool JpegReadHeader(JpegRead* r, JpegHeader* h) {
     h->precision = r->info.data_precision;
     if (h->precision != 8) return true;
     switch (r->info.jpeg_color_space) {
-    case JCS_GRAYSCALE: r->info.out_color_space = JCS_GRAYSCALE; h->dataType = 0; break;
+    case JCS_GRAYSCALE: r->info.out_color_space = JCS_GRAYSCALE; h->dataType = FRM_DATATYPE_GREY; break;
     case JCS_CMYK:
-    case JCS_YCCK: r->info.out_color_space = JCS_CMYK; h->dataType = 4; break;
-    default: r->info.out_color_space = JCS_RGB; h->dataType = 3; break;
+    case JCS_YCCK: r->info.out_color_space = JCS_CMYK; h->dataType = FRM_DATATYPE_CMYK; break;
+    default: r->info.out_color_space = JCS_RGB; h->dataType = FRM_DATATYPE_RGB; break;
     }
-    h->inverted = h->dataType == 4 && r->info.saw_Adobe_marker;
+    h->inverted = h->dataType == FRM_DATATYPE_CMYK && r->info.saw_Adobe_marker;
     jpeg_start_decompress(&r->info);
     h->width = static_cast<int>(r->info.output_width);
     h->height = static_cast<int>(r->info.output_height);
@@ -115,7 +116,7 @@ struct JpegWrite {
     bool created;
 };
 
-bool JpegWriteHeader(JpegWrite* w, int width, int height, int dataType, bool adobeMarker) {
+bool JpegWriteHeader(JpegWrite* w, int width, int height, FRMDATATYPE dataType, bool adobeMarker) {
     InitFault(&w->fault);
     w->info.err = &w->fault.manager;
     if (setjmp(w->fault.jump)) return false;
@@ -125,10 +126,10 @@ bool JpegWriteHeader(JpegWrite* w, int width, int height, int dataType, bool ado
     w->info.image_width = static_cast<JDIMENSION>(width);
     w->info.image_height = static_cast<JDIMENSION>(height);
     w->info.input_components = ColourSamples(dataType);
-    w->info.in_color_space = dataType == 0 ? JCS_GRAYSCALE : dataType == 3 ? JCS_RGB : JCS_CMYK;
+    w->info.in_color_space = dataType == FRM_DATATYPE_GREY ? JCS_GRAYSCALE : dataType == FRM_DATATYPE_RGB ? JCS_RGB : JCS_CMYK;
     jpeg_set_defaults(&w->info);
     jpeg_set_quality(&w->info, kJpegQuality, TRUE);
-    if (dataType == 4) w->info.write_Adobe_marker = adobeMarker ? TRUE : FALSE;
+    if (dataType == FRM_DATATYPE_CMYK) w->info.write_Adobe_marker = adobeMarker ? TRUE : FALSE;
     jpeg_start_compress(&w->info, TRUE);
     return true;
 }
@@ -174,7 +175,7 @@ public:
     bool ReadRow(unsigned char* row) override {
         if (!record_.created || problem_) return false;
         if (!JpegReadRow(&record_, pixels_.data())) return Fail(Fault::Unreadable);
-        Split(pixels_.data(), row, desc_.dataType == 3, desc_.cmykInverted);
+        Split(pixels_.data(), row, desc_.dataType == FRM_DATATYPE_RGB, desc_.cmykInverted);
         if (++rowsRead_ == desc_.height && !JpegReadEnd(&record_)) return Fail(Fault::Unreadable);
         return true;
     }
@@ -199,7 +200,7 @@ public:
         extras_ = extras;
         // CMYK keeps the input's convention; CMYK from other formats gets
         // the Adobe one, which is what readers of CMYK JPEG files expect.
-        inverted_ = desc.dataType == 4 && (desc.type != FileType::Jpeg || desc.cmykInverted);
+        inverted_ = desc.dataType == FRM_DATATYPE_CMYK && (desc.type != FileType::Jpeg || desc.cmykInverted);
         pixels_.resize(static_cast<std::size_t>(desc.width) * ColourSamples(desc.dataType));
     }
     ~JpegWriter() override { JpegWriteClose(&record_); }
@@ -208,7 +209,7 @@ public:
 
     bool WriteRow(const unsigned char* row) override {
         if (!record_.created || problem_) return false;
-        Join(row, pixels_.data(), 0, desc_.dataType == 3, inverted_);
+        Join(row, pixels_.data(), 0, desc_.dataType == FRM_DATATYPE_RGB, inverted_);
         return JpegWriteRow(&record_, pixels_.data()) || Fail();
     }
 

@@ -149,7 +149,7 @@ public:
         desc_.type = FileType::Png;
         desc_.width = h.width;
         desc_.height = h.height;
-        desc_.dataType = h.channels >= 3 ? 3 : 0;
+        desc_.dataType = h.channels >= 3 ? FRM_DATATYPE_RGB : FRM_DATATYPE_GREY;
         desc_.extraSamples = h.channels - ColourSamples(desc_.dataType);
         const std::size_t rowBytes = static_cast<std::size_t>(h.width) * h.channels;
         if (!h.interlaced) {
@@ -169,11 +169,11 @@ public:
         if (record_.png == nullptr || problem_ || rowsRead_ >= desc_.height) return false;
         if (whole_) {
             const std::size_t rowBytes = pixels_.size() / static_cast<std::size_t>(desc_.height);
-            Split(pixels_.data() + rowBytes * static_cast<std::size_t>(rowsRead_++), row, desc_.dataType == 3, false);
+            Split(pixels_.data() + rowBytes * static_cast<std::size_t>(rowsRead_++), row, desc_.dataType == FRM_DATATYPE_RGB, false);
             return true;
         }
         if (!PngReadRow(&record_, pixels_.data())) return Fail(Fault::Unreadable);
-        Split(pixels_.data(), row, desc_.dataType == 3, false);
+        Split(pixels_.data(), row, desc_.dataType == FRM_DATATYPE_RGB, false);
         if (++rowsRead_ == desc_.height && !PngReadEnd(&record_)) return Fail(Fault::Unreadable);
         return true;
     }
@@ -203,14 +203,14 @@ public:
     ~PngWriter() override { PngWriteClose(&record_); }
 
     bool Start() {
-        int type = desc_.dataType == 3 ? (keep_ ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB)
+        int type = desc_.dataType == FRM_DATATYPE_RGB ? (keep_ ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB)
                                        : (keep_ ? PNG_COLOR_TYPE_GRAY_ALPHA : PNG_COLOR_TYPE_GRAY);
         return PngWriteHeader(&record_, desc_.width, desc_.height, type) || Fail();
     }
 
     bool WriteRow(const unsigned char* row) override {
         if (record_.png == nullptr || problem_) return false;
-        Join(row, pixels_.data(), keep_, desc_.dataType == 3, false);
+        Join(row, pixels_.data(), keep_, desc_.dataType == FRM_DATATYPE_RGB, false);
         return PngWriteRow(&record_, pixels_.data()) || Fail();
     }
 
@@ -250,7 +250,7 @@ std::unique_ptr<ImageReader> OpenPng(std::FILE* file, Problem* problem) {
 }
 
 std::unique_ptr<ImageWriter> CreatePng(std::FILE* file, const ImageDesc& desc, ExtraRows* extras, Problem* problem) {
-    if (desc.dataType != 0 && desc.dataType != 3) {
+    if (desc.dataType != FRM_DATATYPE_GREY && desc.dataType != FRM_DATATYPE_RGB) {
         std::fclose(file);
         problem->Set(Fault::Unsupported, "PNG files cannot hold CMYK images");
         return nullptr;

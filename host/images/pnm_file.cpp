@@ -49,7 +49,7 @@ public:
         desc_.type = FileType::Pnm;
         desc_.width = static_cast<int>(width);
         desc_.height = static_cast<int>(height);
-        desc_.dataType = kind == '5' ? 0 : 3;
+        desc_.dataType = kind == '5' ? FRM_DATATYPE_GREY : FRM_DATATYPE_RGB;
         if (width > kMaxWidth) return Fail(Fault::Unsupported, "images wider than 1000000 pixels are not handled");
         pixels_.resize(static_cast<std::size_t>(width) * ColourSamples(desc_.dataType));
         return true;
@@ -59,7 +59,7 @@ public:
         if (file_ == nullptr || problem_) return false;
         if (std::fread(pixels_.data(), 1, pixels_.size(), file_) != pixels_.size())
             return Fail(Fault::Unreadable, std::ferror(file_) ? std::strerror(errno) : "file is truncated");
-        Split(pixels_.data(), row, desc_.dataType == 3, false);
+        Split(pixels_.data(), row, desc_.dataType == FRM_DATATYPE_RGB, false);
         return true;
     }
 
@@ -87,14 +87,14 @@ public:
     ~PnmWriter() override { Close(); }
 
     bool Start() {
-        if (std::fprintf(file_, "P%c\n%d %d\n255\n", desc_.dataType == 3 ? '6' : '5', desc_.width, desc_.height) < 0)
+        if (std::fprintf(file_, "P%c\n%d %d\n255\n", desc_.dataType == FRM_DATATYPE_RGB ? '6' : '5', desc_.width, desc_.height) < 0)
             return Fail();
         return true;
     }
 
     bool WriteRow(const unsigned char* row) override {
         if (file_ == nullptr || problem_) return false;
-        Join(row, pixels_.data(), 0, desc_.dataType == 3, false);
+        Join(row, pixels_.data(), 0, desc_.dataType == FRM_DATATYPE_RGB, false);
         if (std::fwrite(pixels_.data(), 1, pixels_.size(), file_) != pixels_.size()) return Fail();
         return true;
     }
@@ -133,7 +133,7 @@ std::unique_ptr<ImageReader> OpenPnm(std::FILE* file, Problem* problem) {
 }
 
 std::unique_ptr<ImageWriter> CreatePnm(std::FILE* file, const ImageDesc& desc, ExtraRows* extras, Problem* problem) {
-    if (desc.dataType != 0 && desc.dataType != 3) {
+    if (desc.dataType != FRM_DATATYPE_GREY && desc.dataType != FRM_DATATYPE_RGB) {
         std::fclose(file);
         problem->Set(Fault::Unsupported, "PNM files cannot hold CMYK images");
         return nullptr;

@@ -77,16 +77,16 @@ public:
         if (bits == 16) return Fail(Fault::Unsupported, "16-bit images are not handled");
         if (bits != 8) return Fail(Fault::Unsupported, "TIFF images with " + std::to_string(bits) + "-bit samples are not handled");
         switch (photometric) {
-        case PHOTOMETRIC_MINISBLACK: desc_.dataType = 0; break;
-        case PHOTOMETRIC_RGB: desc_.dataType = 3; break;
+        case PHOTOMETRIC_MINISBLACK: desc_.dataType = FRM_DATATYPE_GREY; break;
+        case PHOTOMETRIC_RGB: desc_.dataType = FRM_DATATYPE_RGB; break;
         case PHOTOMETRIC_YCBCR:
             if (compression != COMPRESSION_JPEG) return Fail(Fault::Unsupported, "YCbCr TIFF images are not handled");
             TIFFSetField(tiff_, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
-            desc_.dataType = 3;
+            desc_.dataType = FRM_DATATYPE_RGB;
             break;
         case PHOTOMETRIC_SEPARATED:
             if (inkSet != INKSET_CMYK) return Fail(Fault::Unsupported, "separated TIFF images other than CMYK are not handled");
-            desc_.dataType = 4;
+            desc_.dataType = FRM_DATATYPE_CMYK;
             break;
         case PHOTOMETRIC_MINISWHITE: return Fail(Fault::Unsupported, "white-is-zero grey TIFF images are not handled");
         default: return Fail(Fault::Unsupported, "TIFF images of this colour model are not handled");
@@ -135,7 +135,7 @@ public:
                 return Fail(Fault::Unreadable, TakeTiffError("file is truncated"));
             pixels = band_.data();
         }
-        Split(pixels, row, desc_.dataType == 3, false);
+        Split(pixels, row, desc_.dataType == FRM_DATATYPE_RGB, false);
         ++row_;
         return true;
     }
@@ -196,8 +196,9 @@ public:
         TIFFSetField(tiff_, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
         TIFFSetField(tiff_, TIFFTAG_COMPRESSION, compression);
         TIFFSetField(tiff_, TIFFTAG_PHOTOMETRIC,
-                     desc_.dataType == 0 ? PHOTOMETRIC_MINISBLACK : desc_.dataType == 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_SEPARATED);
-        if (desc_.dataType == 4) TIFFSetField(tiff_, TIFFTAG_INKSET, INKSET_CMYK);
+                     desc_.dataType == FRM_DATATYPE_GREY ? PHOTOMETRIC_MINISBLACK
+                     : desc_.dataType == FRM_DATATYPE_RGB ? PHOTOMETRIC_RGB : PHOTOMETRIC_SEPARATED);
+        if (desc_.dataType == FRM_DATATYPE_CMYK) TIFFSetField(tiff_, TIFFTAG_INKSET, INKSET_CMYK);
         if (desc_.extraSamples > 0) {
             std::vector<uint16_t> kinds(desc_.extraSamples, EXTRASAMPLE_UNSPECIFIED);
             kinds[0] = static_cast<uint16_t>(desc_.tiffAlphaKind);
@@ -209,7 +210,7 @@ public:
 
     bool WriteRow(const unsigned char* row) override {
         if (tiff_ == nullptr || problem_ || row_ >= static_cast<uint32_t>(desc_.height)) return false;
-        Join(row, pixels_.data(), desc_.extraSamples, desc_.dataType == 3, false);
+        Join(row, pixels_.data(), desc_.extraSamples, desc_.dataType == FRM_DATATYPE_RGB, false);
         if (TIFFWriteScanline(tiff_, pixels_.data(), row_, 0) < 0) return Fail(TakeTiffError("write failed"));
         ++row_;
         return true;

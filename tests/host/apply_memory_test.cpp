@@ -15,7 +15,7 @@ void WriteTallPng(const std::string& path, int width, int height) {
     desc.type = images::FileType::Png;
     desc.width = width;
     desc.height = height;
-    desc.dataType = 0;
+    desc.dataType = FRM_DATATYPE_GREY;
     images::Problem problem;
     auto writer = images::CreateImage(path, images::FileType::Png, desc, nullptr, &problem);
     ASSERT_TRUE(writer) << problem.text;

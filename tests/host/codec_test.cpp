@@ -3,8 +3,11 @@
 
 #include <tiffio.h>
 
+#include <cctype>
 #include <cstdlib>
+#include <filesystem>
 
+#include "formats.h"
 #include "image_file.h"
 #include "scratch.h"
 #include "test_images.h"
@@ -143,7 +146,7 @@ TEST(Codecs, WriteEveryFormatFromFrameRows) {
         desc.type = c.type;
         desc.width = p.width;
         desc.height = p.height;
-        desc.dataType = c.colour == 1 ? 0 : c.colour;
+        desc.dataType = c.colour == 1 ? FRM_DATATYPE_GREY : static_cast<FRMDATATYPE>(c.colour);
         desc.extraSamples = c.channels - c.colour;
         images::ExtraRows extras;
         images::Problem problem;
@@ -264,12 +267,13 @@ TEST(Codecs, RefuseBadAndUnsupportedFiles) {
     // Output types that cannot hold the image: refused, nothing dropped.
     struct Holds {
         FileType type;
-        int dataType, extraSamples;
+        FRMDATATYPE dataType;
+        int extraSamples;
         const char* reason;
     } holds[] = {
-        {FileType::Png, 4, 0, "CMYK"},   {FileType::Pnm, 4, 0, "CMYK"},
-        {FileType::Jpeg, 3, 1, "alpha"}, {FileType::Pnm, 0, 1, "alpha"},
-        {FileType::Png, 3, 2, "extra samples"},
+        {FileType::Png, FRM_DATATYPE_CMYK, 0, "CMYK"},  {FileType::Pnm, FRM_DATATYPE_CMYK, 0, "CMYK"},
+        {FileType::Jpeg, FRM_DATATYPE_RGB, 1, "alpha"}, {FileType::Pnm, FRM_DATATYPE_GREY, 1, "alpha"},
+        {FileType::Png, FRM_DATATYPE_RGB, 2, "extra samples"},
     };
     for (const Holds& h : holds) {
         SCOPED_TRACE(h.reason);
@@ -278,10 +282,46 @@ TEST(Codecs, RefuseBadAndUnsupportedFiles) {
         desc.dataType = h.dataType;
         desc.extraSamples = h.extraSamples;
         images::Problem problem;
-        EXPECT_FALSE(images::CreateImage(scratch.Path("refused.out"), h.type, desc, nullptr, &problem));
+        const std::string path = scratch.Path(std::string("refused-") + h.reason);
+        EXPECT_FALSE(images::CreateImage(path, h.type, desc, nullptr, &problem));
         EXPECT_EQ(problem.fault, Fault::Unsupported);
         EXPECT_NE(problem.text.find(h.reason), std::string::npos) << problem.text;
+        const images::Format& format = images::FindFormat(h.type);
+        if (!format.Holds(desc.dataType) || !format.alpha) EXPECT_FALSE(std::filesystem::exists(path)) << "refused first";
     }
+}
+
+// The format table: each type has its row, every name in it leads back to
+// it in any case, and each codec's own output is recognised as its type alone.
+TEST(Codecs, FormatTableLeadsBackToEachType) {
+    hosttest::Scratch scratch;
+    for (FileType type : {FileType::Png, FileType::Tiff, FileType::Jpeg, FileType::Pnm}) {
+        const images::Format& format = images::FindFormat(type);
+        SCOPED_TRACE(format.name);
+        EXPECT_EQ(format.type, type);
+        for (const char* name : format.names) {
+            std::string upper = name;
+            for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            EXPECT_EQ(images::FormatForName(upper), &format) << upper;
+            EXPECT_EQ(images::TypeFromExtension("some.dir/photo." + upper), type) << upper;
+        }
+        images::ImageDesc desc;
+        desc.width = desc.height = 2;
+        const std::string path = scratch.Path(std::string("signature") + images::TypeExtension(type));
+        images::Problem problem;
+        std::unique_ptr<images::ImageWriter> writer = images::CreateImage(path, type, desc, nullptr, &problem);
+        ASSERT_TRUE(writer) << problem.text;
+        const unsigned char row[2] = {0, 255};
+        ASSERT_TRUE(writer->WriteRow(row) && writer->WriteRow(row) && writer->Finish());
+        writer.reset();
+        const std::string head = hosttest::ReadBytes(path).substr(0, 8);
+        const auto* bytes = reinterpret_cast<const unsigned char*>(head.data());
+        for (const images::Format& other : images::Formats())
+            EXPECT_EQ(other.signature(bytes, head.size()), &other == &format) << other.name;
+    }
+    EXPECT_EQ(images::FormatForName("xyz"), nullptr);
+    EXPECT_EQ(images::TypeFromExtension("folder.png/name"), std::nullopt);
+    EXPECT_EQ(images::FormatList(false), "PNG, TIFF, JPEG or PNM");
 }
 
 // Damaged files end in a result or a clear refusal: never a crash, never an

@@ -1,0 +1,28 @@
+// The host's side of the run phase: the effect record filled as a host
+// editor fills it, the progress callback, and the module's three run calls
+// (FXBeginEffect, FXApplyEffect, FXEndEffect) over two frames.
+#pragma once
+
+#include <string>
+
+#include "effect_module.h"
+#include "kelfrm40/frame.h"
+#include "progress.h"
+
+namespace fxhost {
+
+// What the progress callback knows of a run: it has no argument of its own
+// to carry it, so the run on each thread is found through a thread-local.
+struct RunContext {
+    ProgressBar* progress = nullptr;  // advanced as rows are done; may be null
+    int stopAtRow = -1;               // ask the module to stop at this row; -1: never
+    int lastPosition = 0;             // the last row the module reported
+};
+
+// Runs the module over the whole of 'source' into 'destination' with the
+// parameter string 'params'. Returns the module's result: 1 when the run
+// completed, 0 when it failed or was stopped (by Ctrl-C or context->stopAtRow).
+int RunEffect(const EffectModule& module, const std::string& params, kelfrm::Frame& source,
+              kelfrm::Frame& destination, RunContext* context);
+
+}  // namespace fxhost

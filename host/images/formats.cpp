@@ -1,0 +1,133 @@
+// The format table. Windows builds carry the PNM codec alone, since the
+// format libraries are not part of that build; the other rows keep their
+// description there with no reader or writer.
+#include "formats.h"
+
+#include <cctype>
+#include <cstring>
+
+#include "codecs.h"
+
+namespace images {
+
+namespace {
+
+bool IsPng(const unsigned char* b, std::size_t n) { return n >= 8 && std::memcmp(b, "\x89PNG\r\n\x1a\n", 8) == 0; }
+
+// Classic and big TIFF, in either byte order.
+bool IsTiff(const unsigned char* b, std::size_t n) {
+    return n >= 4 && (std::memcmp(b, "II*\0", 4) == 0 || std::memcmp(b, "MM\0*", 4) == 0 ||
+                      std::memcmp(b, "II+\0", 4) == 0 || std::memcmp(b, "MM\0+", 4) == 0);
+}
+
+bool IsJpeg(const unsigned char* b, std::size_t n) { return n >= 3 && b[0] == 0xFF && b[1] == 0xD8 && b[2] == 0xFF; }
+
+// P1 to P7: every netpbm kind, so that the codec names the ones it refuses.
+bool IsPnm(const unsigned char* b, std::size_t n) { return n >= 2 && b[0] == 'P' && b[1] >= '1' && b[1] <= '7'; }
+
+// The codecs take either an open stream or a file name; these give them the
+// table's one shape.
+template <std::unique_ptr<ImageReader> (*Open)(std::FILE*, Problem*)>
+std::unique_ptr<ImageReader> OpenStream(const std::string&, std::FILE* file, Problem* problem) {
+    return Open(file, problem);
+}
+
+template <std::unique_ptr<ImageWriter> (*Create)(std::FILE*, const ImageDesc&, ExtraRows*, Problem*)>
+std::unique_ptr<ImageWriter> CreateStream(const std::string&, std::FILE* file, const ImageDesc& desc, ExtraRows* extras,
+                                          Problem* problem) {
+    return Create(file, desc, extras, problem);
+}
+
+template <std::unique_ptr<ImageReader> (*Open)(const std::string&, Problem*)>
+std::unique_ptr<ImageReader> OpenNamed(const std::string& path, std::FILE*, Problem* problem) {
+    return Open(path, problem);
+}
+
+template <std::unique_ptr<ImageWriter> (*Create)(const std::string&, const ImageDesc&, ExtraRows*, Problem*)>
+std::unique_ptr<ImageWriter> CreateNamed(const std::string& path, std::FILE*, const ImageDesc& desc, ExtraRows* extras,
+                                         Problem* problem) {
+    return Create(path, desc, extras, problem);
+}
+
+// A codec built on a format library, which Windows builds do not carry.
+#ifdef _WIN32
+#define LIBRARY_CODEC(factory) nullptr
+#else
+#define LIBRARY_CODEC(factory) factory
+#endif
+
+constexpr unsigned kGrey = DataTypeBit(FRM_DATATYPE_GREY);
+constexpr unsigned kRgb = DataTypeBit(FRM_DATATYPE_RGB);
+constexpr unsigned kCmyk = DataTypeBit(FRM_DATATYPE_CMYK);
+
+}  // namespace
+
+// One row per FileType: type, name, usage, extensions, signature, reader, writer,
+// opens by name, data types, alpha, pages, depths, metadata, lossy.
+const std::vector<Format>& Formats() {
+    static const std::vector<Format> rows = {
+        {FileType::Png, "PNG",
+         "grey, RGB, with or without alpha; palette and 1, 2, 4-bit grey are\n"
+         "expanded exactly to RGB and grey; interlaced images are read whole",
+         {"png"}, IsPng,
+         LIBRARY_CODEC(OpenStream<OpenPng>), LIBRARY_CODEC(CreateStream<CreatePng>), false,
+         kGrey | kRgb, true, false, kDepth1 | kDepth8 | kDepth16,
+         kResolution | kIccProfile | kExif | kXmp | kTextChunks, false},
+        {FileType::Tiff, "TIFF",
+         "grey, RGB, CMYK (separated); strips or tiles; written in strips with\n"
+         "the input's compression (none, LZW, Deflate, PackBits; else LZW)",
+         {"tif", "tiff"}, IsTiff,
+         LIBRARY_CODEC(OpenNamed<OpenTiff>), LIBRARY_CODEC(CreateNamed<CreateTiff>), true,
+         kGrey | kRgb | kCmyk, true, true, kDepth1 | kDepth8 | kDepth16,
+         kResolution | kIccProfile | kXmp | kDescriptiveTags, false},
+        {FileType::Jpeg, "JPEG",
+         "grey, RGB, CMYK; CMYK keeps the input's convention (Adobe inverted or\n"
+         "not); written at quality 95",
+         {"jpg", "jpeg", "jpe"}, IsJpeg,
+         LIBRARY_CODEC(OpenStream<OpenJpeg>), LIBRARY_CODEC(CreateStream<CreateJpeg>), false,
+         kGrey | kRgb | kCmyk, false, false, kDepth8,
+         kResolution | kIccProfile | kExif | kXmp, true},
+        {FileType::Pnm, "PNM",
+         "binary PGM (grey) and PPM (RGB), maxval 255",
+         {"pnm", "pgm", "ppm"}, IsPnm,
+         OpenStream<OpenPnm>, CreateStream<CreatePnm>, false,
+         kGrey | kRgb, false, false, kDepth1 | kDepth8 | kDepth16,
+         0, false},
+    };
+    return rows;
+}
+
+const Format& FindFormat(FileType type) {
+    for (const Format& row : Formats())
+        if (row.type == type) return row;
+    return Formats().front();  // unreachable: every FileType has a row
+}
+
+const Format* FormatForContent(const unsigned char* head, std::size_t n) {
+    for (const Format& row : Formats())
+        if (row.signature(head, n)) return &row;
+    return nullptr;
+}
+
+const Format* FormatForName(const std::string& name) {
+    std::string lower = name;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (const Format& row : Formats())
+        for (const char* candidate : row.names)
+            if (lower == candidate) return &row;
+    return nullptr;
+}
+
+std::string FormatList(bool availableOnly) {
+    std::vector<const char*> names;
+    for (const Format& row : Formats())
+        if (!availableOnly || row.Available()) names.push_back(row.name);
+    std::string list;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (i > 0) list += i + 1 == names.size() ? " or " : ", ";
+        list += names[i];
+    }
+    return list;
+}
+
+}  // namespace images

@@ -1,0 +1,76 @@
+// The image file formats, one row each: what the format is called, how its
+// files are named and recognised, which codec reads and writes it, and what
+// it can hold. Everything that depends on a format (detection by content,
+// types by extension, the usage text, --format, whether an output type can
+// hold an image) reads this table; adding a format is adding a row and a codec.
+//
+//   FindFormat(type)          -> its row (every FileType has one)
+//   FormatForContent(head, n) -> the row whose signature the first bytes match, or null
+//   FormatForName(name)       -> the row a --format name or an extension names, or null
+//   Formats()                 -> every row, in the order the usage text lists them
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "image_file.h"
+
+namespace images {
+
+// A codec's reader and writer. 'file' is the file opened for reading or
+// writing, or null for a codec that opens 'path' itself; the codec owns it.
+using ReaderFactory = std::unique_ptr<ImageReader> (*)(const std::string& path, std::FILE* file, Problem* problem);
+using WriterFactory = std::unique_ptr<ImageWriter> (*)(const std::string& path, std::FILE* file,
+                                                      const ImageDesc& desc, ExtraRows* extras, Problem* problem);
+
+// Sample depths a format can store, as bits of Format::depths.
+enum SampleDepth : unsigned { kDepth1 = 1u << 0, kDepth8 = 1u << 1, kDepth16 = 1u << 2 };
+
+// What a file can say besides its pixels, as bits of Format::metadata.
+enum MetadataBlock : unsigned {
+    kResolution = 1u << 0,  // pixel density and its unit
+    kIccProfile = 1u << 1,
+    kExif = 1u << 2,
+    kXmp = 1u << 3,
+    kTextChunks = 1u << 4,      // free text entries (key and value)
+    kDescriptiveTags = 1u << 5, // description, artist, copyright, date, document and page names
+};
+
+// Data types as bits of Format::dataTypes.
+constexpr unsigned DataTypeBit(FRMDATATYPE type) { return 1u << static_cast<unsigned>(type); }
+
+struct Format {
+    FileType type;
+    const char* name;                   // "PNG": messages and the usage text
+    const char* usage;                  // what the codec reads and writes, for the usage text
+    std::vector<const char*> names;     // lower case; the first is the extension written, all are --format names
+    bool (*signature)(const unsigned char* head, std::size_t n);  // whether a file's first bytes are this format
+    ReaderFactory open;                 // null where this build lacks the codec
+    WriterFactory create;               // null where this build lacks the codec
+    bool opensByName;                   // the codec seeks, so it opens its file by name
+    unsigned dataTypes;                 // DataTypeBit of each data type it holds
+    bool alpha;                         // holds an alpha channel beside the colour samples
+    bool pages;                         // holds more than one image
+    unsigned depths;                    // SampleDepth bits the format can store
+    unsigned metadata;                  // MetadataBlock bits the format can store
+    bool lossy;                         // changes sample values when it stores them
+
+    bool Holds(FRMDATATYPE type) const { return (dataTypes & DataTypeBit(type)) != 0; }
+    bool Available() const { return open != nullptr && create != nullptr; }
+    const char* Extension() const { return names.front(); }
+};
+
+const std::vector<Format>& Formats();
+const Format& FindFormat(FileType type);
+const Format* FormatForContent(const unsigned char* head, std::size_t n);
+// 'name' in any case, without a leading dot: "png", "TIF", "jpeg".
+const Format* FormatForName(const std::string& name);
+
+// "PNG, TIFF, JPEG or PNM": the formats this build handles (every format when
+// 'availableOnly' is false), listed for messages.
+std::string FormatList(bool availableOnly);
+
+}  // namespace images
