@@ -7,6 +7,7 @@
 #include "commands.h"
 #include "exit_codes.h"
 #include "formats.h"
+#include "image_info.h"
 #include "register_command.h"
 #include "settings_cli.h"
 
@@ -116,7 +117,13 @@ int main(int argc, char** argv) {
                          FileTypesText() + "\n" + kExitCodes);
 
     std::string infoPlugin;
-    CLI::App* infoCommand = app.add_subcommand("info", "show what the module tells a host: queries, exports, name, defaults");
+    std::string infoFile;
+    CLI::App* infoCommand = app.add_subcommand(
+        "info", "show what the module tells a host (queries, exports, name, defaults), or what an image file holds");
+    infoCommand->add_option("file", infoFile,
+                            "an image: print its type, size, pages, samples, resolution and the metadata\n"
+                            "blocks it carries (ICC profile, EXIF, XMP, text entries, descriptive tags)")
+        ->type_name("FILE");
     infoCommand->add_option("--plugin", infoPlugin, "the effect module (default: the one beside fxhost)")->type_name("PATH");
     infoCommand->footer(kExitCodes);
 
@@ -154,7 +161,10 @@ int main(int argc, char** argv) {
         if (!format.empty()) apply.format = images::FormatForName(format)->type;
         return fxhost::RunApply(apply);
     }
-    if (infoCommand->parsed()) return fxhost::RunInfo(infoPlugin);
+    if (infoCommand->parsed()) {
+        if (!infoFile.empty()) return fxhost::RunImageInfo(infoFile);
+        return fxhost::RunInfo(infoPlugin);
+    }
     if (registerCommand->parsed()) return fxhost::RunRegister(registerPlugin, registerFile);
     if (settingsCommand->parsed()) return fxhost::RunSettingsCommand(settingsCommand, &settings);
     return fxhost::RunDemo(demoFolder, demoPlugin);

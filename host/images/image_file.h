@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "kelfrm40/file_frame.h"
+#include "metadata.h"
 
 namespace images {
 
@@ -61,6 +62,9 @@ struct ImageDesc {
     bool cmykInverted = false; // JPEG CMYK stored as 255 - ink, with the Adobe marker
     int tiffCompression = 0;   // TIFF compression code of the input; 0 elsewhere
     int tiffAlphaKind = 2;     // TIFF kind of the first extra sample (2: unassociated alpha)
+    // What the file says besides pixels (metadata.h), shared with the reader,
+    // which may add to it until its last row; null when the file says nothing.
+    std::shared_ptr<const Metadata> metadata;
 };
 
 // The widest image handled, in pixels, in every format: rows are held whole.
@@ -92,6 +96,8 @@ class ImageReader : public kelfrm::RowReader {
 public:
     const ImageDesc& Desc() const { return desc_; }
     const Problem& Error() const { return problem_; }
+    // How many pages (images) the file holds; rows come from the first.
+    virtual int Pages() const { return 1; }
     // Extra samples of every row read from now on go to 'rows' (null: dropped).
     void CarryExtras(ExtraRows* rows) { extras_ = rows; }
 

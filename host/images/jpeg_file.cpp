@@ -15,6 +15,7 @@
 // clang-format on
 
 #include "codecs.h"
+#include "jpeg_metadata.h"
 
 namespace images {
 
@@ -70,6 +71,7 @@ bool JpegReadHeader(JpegRead* r, JpegHeader* h) {
     jpeg_create_decompress(&r->info);
     r->created = true;
     jpeg_stdio_src(&r->info, r->file);
+    KeepJpegMetadataSegments(&r->info);
     jpeg_read_header(&r->info, TRUE);
     h->precision = r->info.data_precision;
     if (h->precision != 8) return true;
@@ -116,7 +118,8 @@ struct JpegWrite {
     bool created;
 };
 
-bool JpegWriteHeader(JpegWrite* w, int width, int height, FRMDATATYPE dataType, bool adobeMarker) {
+bool JpegWriteHeader(JpegWrite* w, int width, int height, FRMDATATYPE dataType, bool adobeMarker,
+                     const Metadata* metadata) {
     InitFault(&w->fault);
     w->info.err = &w->fault.manager;
     if (setjmp(w->fault.jump)) return false;
@@ -130,7 +133,9 @@ bool JpegWriteHeader(JpegWrite* w, int width, int height, FRMDATATYPE dataType, 
     jpeg_set_defaults(&w->info);
     jpeg_set_quality(&w->info, kJpegQuality, TRUE);
     if (dataType == FRM_DATATYPE_CMYK) w->info.write_Adobe_marker = adobeMarker ? TRUE : FALSE;
+    if (metadata != nullptr) SetJpegDensity(&w->info, *metadata);
     jpeg_start_compress(&w->info, TRUE);
+    if (metadata != nullptr) WriteJpegMetadata(&w->info, *metadata);
     return true;
 }
 
@@ -168,6 +173,7 @@ public:
         desc_.height = h.height;
         desc_.dataType = h.dataType;
         desc_.cmykInverted = h.inverted != 0;
+        desc_.metadata = ReadJpegMetadata(&record_.info);
         pixels_.resize(static_cast<std::size_t>(h.width) * ColourSamples(h.dataType));
         return true;
     }
@@ -205,7 +211,10 @@ public:
     }
     ~JpegWriter() override { JpegWriteClose(&record_); }
 
-    bool Start() { return JpegWriteHeader(&record_, desc_.width, desc_.height, desc_.dataType, inverted_) || Fail(); }
+    bool Start() {
+        return JpegWriteHeader(&record_, desc_.width, desc_.height, desc_.dataType, inverted_, desc_.metadata.get()) ||
+               Fail();
+    }
 
     bool WriteRow(const unsigned char* row) override {
         if (!record_.created || problem_) return false;

@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "codecs.h"
+#include "png_metadata.h"
 
 namespace images {
 
@@ -79,7 +80,7 @@ bool PngReadHeader(PngRecord* r, PngHeader* h) {
 bool PngReadImage(PngRecord* r, unsigned char** rows) {
     if (setjmp(png_jmpbuf(r->png))) return false;
     png_read_image(r->png, rows);
-    png_read_end(r->png, nullptr);
+    png_read_end(r->png, r->info);
     return true;
 }
 
@@ -89,10 +90,11 @@ bool PngReadRow(PngRecord* r, unsigned char* pixels) {
     return true;
 }
 
-// Reads what follows the last row, so that a file cut short is noticed.
+// Reads what follows the last row, so that a file cut short is noticed and
+// the chunks after the pixels join the metadata.
 bool PngReadEnd(PngRecord* r) {
     if (setjmp(png_jmpbuf(r->png))) return false;
-    png_read_end(r->png, nullptr);
+    png_read_end(r->png, r->info);
     return true;
 }
 
@@ -104,7 +106,7 @@ void PngReadClose(PngRecord* r) {
     r->file = nullptr;
 }
 
-bool PngWriteHeader(PngRecord* r, int width, int height, int colourType) {
+bool PngWriteHeader(PngRecord* r, int width, int height, int colourType, const PngMetadataPart& metadata) {
     r->png = png_create_write_struct(PNG_LIBPNG_VER_STRING, r, OnPngError, OnPngWarning);
     if (r->png == nullptr) { std::snprintf(r->message, sizeof r->message, "out of memory"); return false; }
     r->info = png_create_info_struct(r->png);
@@ -113,6 +115,8 @@ bool PngWriteHeader(PngRecord* r, int width, int height, int colourType) {
     png_set_write_fn(r->png, r, WritePngBytes, FlushPng);
     png_set_IHDR(r->png, r->info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8, colourType,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_benign_errors(r->png, 1);
+    SetPngMetadata(r->png, r->info, metadata);
     png_write_info(r->png, r->info);
     return true;
 }
@@ -123,8 +127,9 @@ bool PngWriteRow(PngRecord* r, unsigned char* pixels) {
     return true;
 }
 
-bool PngWriteEnd(PngRecord* r) {
+bool PngWriteEnd(PngRecord* r, const PngMetadataPart& metadata) {
     if (setjmp(png_jmpbuf(r->png))) return false;
+    SetPngMetadata(r->png, r->info, metadata);
     png_write_end(r->png, r->info);
     return true;
 }
@@ -151,6 +156,8 @@ public:
         desc_.height = h.height;
         desc_.dataType = h.channels >= 3 ? FRM_DATATYPE_RGB : FRM_DATATYPE_GREY;
         desc_.extraSamples = h.channels - ColourSamples(desc_.dataType);
+        ReadPngMetadata(record_.png, record_.info, metadata_.get());
+        desc_.metadata = metadata_;
         const std::size_t rowBytes = static_cast<std::size_t>(h.width) * h.channels;
         if (!h.interlaced) {
             pixels_.resize(rowBytes);
@@ -162,6 +169,7 @@ public:
         std::vector<unsigned char*> rows(static_cast<std::size_t>(h.height));
         for (std::size_t y = 0; y < rows.size(); ++y) rows[y] = pixels_.data() + y * rowBytes;
         if (!PngReadImage(&record_, rows.data())) return Fail(Fault::Unreadable);
+        ReadPngMetadata(record_.png, record_.info, metadata_.get());
         return true;
     }
 
@@ -174,7 +182,10 @@ public:
         }
         if (!PngReadRow(&record_, pixels_.data())) return Fail(Fault::Unreadable);
         Split(pixels_.data(), row, desc_.dataType == FRM_DATATYPE_RGB, false);
-        if (++rowsRead_ == desc_.height && !PngReadEnd(&record_)) return Fail(Fault::Unreadable);
+        if (++rowsRead_ == desc_.height) {
+            if (!PngReadEnd(&record_)) return Fail(Fault::Unreadable);
+            ReadPngMetadata(record_.png, record_.info, metadata_.get());
+        }
         return true;
     }
 
@@ -186,6 +197,7 @@ private:
     }
 
     PngRecord record_{};
+    std::shared_ptr<Metadata> metadata_ = std::make_shared<Metadata>();  // shared with desc_
     std::vector<unsigned char> pixels_;  // one row, or the whole of an interlaced image
     bool whole_ = false;
     int rowsRead_ = 0;
@@ -205,7 +217,16 @@ public:
     bool Start() {
         int type = desc_.dataType == FRM_DATATYPE_RGB ? (keep_ ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB)
                                        : (keep_ ? PNG_COLOR_TYPE_GRAY_ALPHA : PNG_COLOR_TYPE_GRAY);
-        return PngWriteHeader(&record_, desc_.width, desc_.height, type) || Fail();
+        PngMetadataPart part;
+        if (desc_.metadata) {
+            const Metadata& m = *desc_.metadata;
+            text_ = TextWithDescriptive(m);
+            part = PngMetadataPart{&m, true, true, true, text_.data(), text_.size()};
+            textAtStart_ = m.text.size();
+            exifAtStart_ = !m.exif.empty();
+            xmpAtStart_ = !m.xmp.empty();
+        }
+        return PngWriteHeader(&record_, desc_.width, desc_.height, type, part) || Fail();
     }
 
     bool WriteRow(const unsigned char* row) override {
@@ -216,7 +237,15 @@ public:
 
     bool Finish() override {
         if (record_.png == nullptr || problem_) return false;
-        if (!PngWriteEnd(&record_)) return Fail();
+        // What the reader found after its pixels goes after ours.
+        PngMetadataPart late;
+        if (desc_.metadata) {
+            const Metadata& m = *desc_.metadata;
+            if (m.text.size() > textAtStart_) text_.assign(m.text.begin() + textAtStart_, m.text.end());
+            else text_.clear();
+            late = PngMetadataPart{&m, false, !exifAtStart_, !xmpAtStart_, text_.data(), text_.size()};
+        }
+        if (!PngWriteEnd(&record_, late)) return Fail();
         std::FILE* file = record_.file;
         record_.file = nullptr;
         PngWriteClose(&record_);
@@ -236,6 +265,9 @@ private:
     PngRecord record_{};
     std::vector<unsigned char> pixels_;
     int keep_ = 0;
+    std::vector<TextEntry> text_;  // the entries of the call under way
+    std::size_t textAtStart_ = 0;
+    bool exifAtStart_ = false, xmpAtStart_ = false;
 };
 
 }  // namespace

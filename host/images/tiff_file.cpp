@@ -10,6 +10,7 @@
 #include <string>
 
 #include "codecs.h"
+#include "tiff_metadata.h"
 
 namespace images {
 
@@ -47,6 +48,8 @@ bool KeptCompression(int code) {
 class TiffReader final : public ImageReader {
 public:
     ~TiffReader() override { Close(); }
+
+    int Pages() const override { return pages_; }
 
     bool Open(const std::string& path) {
         tiffError.clear();
@@ -101,6 +104,8 @@ public:
         desc_.extraSamples = samples - colour;
         desc_.tiffCompression = compression;
         desc_.tiffAlphaKind = extraCount > 0 && extraKinds != nullptr ? extraKinds[0] : EXTRASAMPLE_UNASSALPHA;
+        desc_.metadata = ReadTiffMetadata(tiff_);
+        pages_ = std::max<int>(1, TIFFNumberOfDirectories(tiff_));
         rowBytes_ = static_cast<std::size_t>(width) * samples;
         if (rowBytes_ > kMaxReaderBuffer) return Fail(Fault::Unsupported, "TIFF rows this long are not handled");
         if (TIFFIsTiled(tiff_)) {
@@ -167,6 +172,7 @@ private:
     }
 
     TIFF* tiff_ = nullptr;
+    int pages_ = 1;
     std::size_t rowBytes_ = 0;
     uint32_t tileWidth_ = 0, tileLength_ = 0;
     std::vector<unsigned char> tile_, band_;
@@ -205,6 +211,7 @@ public:
             TIFFSetField(tiff_, TIFFTAG_EXTRASAMPLES, static_cast<uint16_t>(kinds.size()), kinds.data());
         }
         TIFFSetField(tiff_, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(tiff_, 0));
+        if (desc_.metadata && !WriteTiffMetadata(tiff_, *desc_.metadata)) return Fail(TakeTiffError("cannot write its metadata"));
         return true;
     }
 
@@ -218,6 +225,9 @@ public:
 
     bool Finish() override {
         if (tiff_ == nullptr || problem_) return false;
+        // Text a reader found after its pixels may fill more descriptive tags.
+        if (desc_.metadata && !WriteTiffDescriptive(tiff_, *desc_.metadata))
+            return Fail(TakeTiffError("cannot write its descriptive tags"));
         bool ok = TIFFFlush(tiff_) == 1;
         Close();
         return ok || Fail(TakeTiffError("write failed"));

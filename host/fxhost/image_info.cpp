@@ -1,0 +1,108 @@
+// What `fxhost info FILE` prints.
+#include "image_info.h"
+
+#include <cstdio>
+#include <vector>
+
+#include "commands.h"
+#include "exif_block.h"
+#include "exit_codes.h"
+#include "image_file.h"
+
+namespace fxhost {
+
+namespace {
+
+const char* UnitName(images::ResolutionUnit unit) {
+    switch (unit) {
+    case images::ResolutionUnit::Inch: return "pixels per inch";
+    case images::ResolutionUnit::Centimetre: return "pixels per centimetre";
+    case images::ResolutionUnit::None: break;
+    }
+    return "(aspect ratio only, no unit)";
+}
+
+std::string Samples(const images::ImageDesc& desc) {
+    std::string text = images::DataTypeName(desc.dataType);
+    if (desc.extraSamples == 1) text += " with alpha";
+    else if (desc.extraSamples > 1) text += " with " + std::to_string(desc.extraSamples) + " extra samples";
+    return text + ", 8-bit";
+}
+
+std::string TextEntryLine(const images::TextEntry& e) {
+    std::string line = e.keyword;
+    if (e.international) {
+        line += " (international";
+        if (!e.language.empty()) line += ", " + e.language;
+        line += e.compressed ? ", compressed)" : ")";
+    } else if (e.compressed) {
+        line += " (compressed)";
+    }
+    return line + ": " + std::to_string(e.text.size()) + " bytes";
+}
+
+void PrintMetadata(const images::Metadata& m) {
+    if (m.resolution)
+        std::printf("resolution: %g x %g %s\n", m.resolution->x, m.resolution->y, UnitName(m.resolution->unit));
+    else
+        std::printf("resolution: none\n");
+
+    std::string blocks;
+    auto add = [&](bool present, const char* name) {
+        if (!present) return;
+        if (!blocks.empty()) blocks += ", ";
+        blocks += name;
+    };
+    bool descriptive = false;
+    for (const std::string& value : m.descriptive) descriptive = descriptive || !value.empty();
+    add(!m.icc.empty(), "ICC profile");
+    add(!m.exif.empty(), "EXIF");
+    add(!m.xmp.empty(), "XMP");
+    add(!m.text.empty(), "text");
+    add(descriptive, "descriptive tags");
+    std::printf("blocks: %s\n", blocks.empty() ? "none" : blocks.c_str());
+
+    if (!m.icc.empty()) std::printf("ICC profile: %zu bytes\n", m.icc.size());
+    if (!m.exif.empty()) {
+        images::ExifSummary summary;
+        if (images::ReadExifSummary(m.exif.data(), m.exif.size(), &summary) && summary.orientation != 0)
+            std::printf("EXIF: %zu bytes, orientation %d (%s)\n", m.exif.size(), summary.orientation,
+                        images::OrientationText(summary.orientation));
+        else
+            std::printf("EXIF: %zu bytes\n", m.exif.size());
+    }
+    if (!m.xmp.empty()) std::printf("XMP: %zu bytes\n", m.xmp.size());
+    for (const images::TextEntry& e : m.text) std::printf("text: %s\n", TextEntryLine(e).c_str());
+    for (const images::DescriptiveField& f : images::kDescriptiveFields) {
+        const std::string& value = m.Get(f.field);
+        if (!value.empty()) std::printf("%s: %s\n", f.name, value.c_str());
+    }
+}
+
+}  // namespace
+
+int RunImageInfo(const std::string& path) {
+    images::Problem problem;
+    std::unique_ptr<images::ImageReader> reader = images::OpenImage(path, &problem);
+    if (!reader) {
+        Complain("cannot read '" + path + "': " + problem.text);
+        return ExitFor(problem.fault);
+    }
+    const images::ImageDesc& desc = reader->Desc();
+    std::vector<unsigned char> row(static_cast<std::size_t>(desc.width) * images::ColourSamples(desc.dataType));
+    for (int y = 0; y < desc.height; ++y) {
+        if (!reader->ReadRow(row.data())) {
+            Complain("cannot read '" + path + "': " + reader->Error().text);
+            return ExitFor(reader->Error().fault);
+        }
+    }
+    std::printf("file: %s\n", path.c_str());
+    std::printf("type: %s\n", images::TypeName(desc.type));
+    std::printf("size: %d x %d\n", desc.width, desc.height);
+    std::printf("pages: %d\n", reader->Pages());
+    std::printf("samples: %s\n", Samples(desc).c_str());
+    PrintMetadata(desc.metadata ? *desc.metadata : images::Metadata{});
+    return kExitOk;
+}
+
+}  // namespace fxhost

@@ -1,0 +1,28 @@
+// The TIFF codec's metadata: X/YResolution and ResolutionUnit, the ICC
+// profile (tag 34675), XMP (tag 700) and the descriptive tags. Only
+// tiff_file.cpp includes this.
+#pragma once
+
+#include <tiffio.h>
+
+#include <memory>
+
+#include "metadata.h"
+
+namespace images {
+
+// The record of the current directory (null when it holds nothing). Only
+// reads tags; cannot fail.
+std::shared_ptr<const Metadata> ReadTiffMetadata(TIFF* tiff);
+
+// Sets the record's tags in the directory being written, before its first
+// row. Text entries whose keyword names a descriptive tag the record lacks
+// fill that tag (a PNG's "Author" becomes Artist). Returns false when libtiff
+// refuses a tag (its reason is then the library's last error).
+bool WriteTiffMetadata(TIFF* tiff, const Metadata& metadata);
+
+// Sets the descriptive tags again, after the last row: a reader may have
+// found more text after its pixels. Returns false as WriteTiffMetadata.
+bool WriteTiffDescriptive(TIFF* tiff, const Metadata& metadata);
+
+}  // namespace images
