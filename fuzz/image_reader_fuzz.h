@@ -25,10 +25,11 @@ inline void ReadWhole(images::ImageReader& reader) {
     FUZZ_CHECK(desc.width > 0 && desc.width <= images::kMaxWidth && desc.height > 0);
     FUZZ_CHECK(desc.dataType == 0 || desc.dataType == 3 || desc.dataType == 4);
     FUZZ_CHECK(desc.extraSamples >= 0);
+    FUZZ_CHECK(desc.bitsPerSample == 8 || desc.bitsPerSample == 16);
     images::ExtraRows extras;
     reader.CarryExtras(&extras);
     const size_t rowBytes = static_cast<size_t>(desc.width) * images::ColourSamples(desc.dataType);
-    const size_t extraBytes = static_cast<size_t>(desc.width) * desc.extraSamples;
+    const size_t extraBytes = static_cast<size_t>(desc.width) * desc.extraSamples * extras.SampleBytes();
     constexpr size_t kGuard = 16;
     std::vector<unsigned char> row(rowBytes + kGuard, 0x5A);
     std::vector<unsigned char> extra(extraBytes ? extraBytes : 1);

@@ -7,7 +7,7 @@ packages=(
   cmake ninja-build g++ g++-multilib clang libclang-rt-14-dev
   g++-mingw-w64-i686 binutils-mingw-w64-i686
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  libpng-dev libtiff-dev libjpeg62-turbo-dev libcli11-dev
+  libpng-dev libtiff-dev libjpeg62-turbo-dev libcli11-dev libwebp-dev libgif-dev
 )
 
 missing=()

@@ -95,7 +95,8 @@ ApplyOutcome ApplyFileOrThrow(const EffectModule& module, const ApplyJob& job, P
 
     images::ExtraRows extras;
     reader->CarryExtras(&extras);
-    std::unique_ptr<images::ImageWriter> writer = images::CreateImage(temp.path, type, desc, &extras, &problem);
+    const images::ImageDesc written = job.eightBit ? images::AtMost8Bits(desc) : desc;
+    std::unique_ptr<images::ImageWriter> writer = images::CreateImage(temp.path, type, written, &extras, &problem);
     if (!writer) return fail(ExitFor(problem.fault), "cannot write " + shownOut + ": " + problem.text);
 
     kelfrm::SourceFileFrame source(*reader, desc.width, desc.height, desc.dataType);

@@ -24,6 +24,7 @@ struct ApplyJob {
     std::string params;  // the module's parameter string
     bool autoLevels = false;  // choose the levels from the image itself (replaces params)
     int stopAtRow = -1;  // ask the module to stop before this row (tests); -1: never
+    bool eightBit = false;  // write 8-bit samples even when the input's are deeper (--depth 8)
 };
 
 struct ApplyOutcome {

@@ -109,7 +109,7 @@ int RunApply(const ApplyOptions& o) {
             codes[i] = kExitStopped;
             return;
         }
-        ApplyJob job{o.inputs[i], outputs[i], o.format, params, o.autoLevels, stopAtRow};
+        ApplyJob job{o.inputs[i], outputs[i], o.format, params, o.autoLevels, stopAtRow, o.depth == 8};
         ApplyOutcome outcome = ApplyFile(module, job, &progress);
         codes[i] = outcome.exitCode;
         if (outcome.exitCode == kExitStopped && StopRequested()) {

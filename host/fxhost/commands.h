@@ -23,6 +23,7 @@ struct ApplyOptions {
     std::string plugin;     // empty: the module beside the tool
     int jobs = 1;
     bool quiet = false;
+    int depth = 0;          // --depth: 8 writes 8-bit samples; 0 keeps the input's depth
 };
 
 int RunApply(const ApplyOptions& options);

@@ -18,7 +18,7 @@ const char* const kExitCodes =
     "  0  success\n"
     "  1  usage error, or input and output are the same file\n"
     "  2  unreadable input: missing, not an image, truncated or corrupt\n"
-    "  3  unsupported image: 16-bit samples, TIFF palette or bilevel, or an output\n"
+    "  3  unsupported image: 16-bit TIFF, TIFF palette or bilevel, or an output\n"
     "     type that cannot hold the image (CMYK as PNG or PNM)\n"
     "  4  stopped by Ctrl-C; nothing was written\n"
     "  5  output cannot be written (missing folder, disk full, no permission)\n"
@@ -28,7 +28,8 @@ const char* const kExitCodes =
 
 // The usage text's list of file types, from the format table.
 std::string FileTypesText() {
-    std::string text = "File types (8-bit samples; alpha is carried through unchanged):\n";
+    std::string text = "File types (alpha is carried through unchanged; 16-bit samples are thresholded\n"
+                       "at their nearest 8-bit value and written back as 0 or 65535 unless --depth 8):\n";
     std::string extensions;
     for (const images::Format& format : images::Formats()) {
         std::string name = format.name;
@@ -109,6 +110,11 @@ int main(int argc, char** argv) {
     applyCommand->add_option("-j,--jobs", apply.jobs, "files processed at once (1 to 64, default 1)")
         ->check(CLI::Range(1, 64))
         ->type_name("N");
+    applyCommand->add_option("--depth", apply.depth,
+                             "8: write 8-bit samples when the input's are deeper (default: the input's depth,\n"
+                             "where the output type holds it: 16-bit PNG, PNM up to maxval 65535)")
+        ->check(CLI::IsMember({8}))
+        ->type_name("BITS");
     applyCommand->add_flag("-q,--quiet", apply.quiet, "no progress bar (it shows only when standard error is a terminal)");
     applyCommand->footer(std::string("Each channel's cut-off is (threshold * 255 + 50) / 100 with threshold = 101 - level\n"
                                      "(level 0 counts as 1): level 50 cuts at 130, level 100 at 3.\n"

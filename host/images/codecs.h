@@ -2,11 +2,24 @@
 // names them, and the fuzz targets drive the readers directly. Each takes an open stream and owns it from then on.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 
 #include "image_file.h"
 
 namespace images {
+
+// 16-bit samples as PNG and PNM store them, most significant byte first.
+inline void FromBigEndian16(const unsigned char* in, uint16_t* out, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) out[i] = static_cast<uint16_t>(in[2 * i] << 8 | in[2 * i + 1]);
+}
+inline void ToBigEndian16(const uint16_t* in, unsigned char* out, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) {
+        out[2 * i] = static_cast<unsigned char>(in[i] >> 8);
+        out[2 * i + 1] = static_cast<unsigned char>(in[i] & 0xFF);
+    }
+}
 
 std::unique_ptr<ImageReader> OpenPnm(std::FILE* file, Problem* problem);
 std::unique_ptr<ImageWriter> CreatePnm(std::FILE* file, const ImageDesc& desc, ExtraRows* extras, Problem* problem);

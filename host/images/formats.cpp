@@ -67,8 +67,8 @@ constexpr unsigned kCmyk = DataTypeBit(FRM_DATATYPE_CMYK);
 const std::vector<Format>& Formats() {
     static const std::vector<Format> rows = {
         {FileType::Png, "PNG",
-         "grey, RGB, with or without alpha; palette and 1, 2, 4-bit grey are\n"
-         "expanded exactly to RGB and grey; interlaced images are read whole",
+         "grey, RGB, with or without alpha, 8 or 16-bit; palette and 1, 2, 4-bit\n"
+         "grey are expanded exactly to RGB and grey; interlaced images are read whole",
          {"png"}, IsPng,
          LIBRARY_CODEC(OpenStream<OpenPng>), LIBRARY_CODEC(CreateStream<CreatePng>), false,
          kGrey | kRgb, true, false, kDepth1 | kDepth8 | kDepth16,
@@ -88,10 +88,12 @@ const std::vector<Format>& Formats() {
          kGrey | kRgb | kCmyk, false, false, kDepth8,
          kResolution | kIccProfile | kExif | kXmp, true},
         {FileType::Pnm, "PNM",
-         "binary PGM (grey) and PPM (RGB), maxval 255",
-         {"pnm", "pgm", "ppm"}, IsPnm,
+         "PBM, PGM, PPM, binary and plain text, and PAM (black and white, grey,\n"
+         "RGB, with or without alpha); any maxval; written back in the input's\n"
+         "form and maxval (an image with alpha as PAM)",
+         {"pnm", "pbm", "pgm", "ppm", "pam"}, IsPnm,
          OpenStream<OpenPnm>, CreateStream<CreatePnm>, false,
-         kGrey | kRgb, false, false, kDepth1 | kDepth8 | kDepth16,
+         kGrey | kRgb, true, false, kDepth1 | kDepth8 | kDepth16,
          0, false},
     };
     return rows;

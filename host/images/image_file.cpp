@@ -76,21 +76,81 @@ void ImageReader::Split(const unsigned char* pixels, unsigned char* row, bool sw
     }
 }
 
+void ImageReader::CarryExtras(ExtraRows* rows) {
+    extras_ = rows;
+    if (rows != nullptr) rows->SetBits(desc_.bitsPerSample > 8 ? 16 : 8);
+}
+
+void ImageReader::Split16(const uint16_t* pixels, unsigned char* row, bool swap) {
+    const int colour = ColourSamples(desc_.dataType);
+    const int extra = desc_.extraSamples;
+    const int step = colour + extra;
+    const std::size_t width = static_cast<std::size_t>(desc_.width);
+    for (std::size_t x = 0; x < width; ++x, pixels += step, row += colour)
+        for (int c = 0; c < colour; ++c) row[c] = To8Bit(pixels[swap ? colour - 1 - c : c]);
+    if (extras_ == nullptr || extra <= 0) return;
+    pixels -= width * step;
+    extraRow_.resize(width * extra * sizeof(uint16_t));
+    for (std::size_t x = 0; x < width; ++x)
+        std::memcpy(&extraRow_[x * extra * sizeof(uint16_t)], pixels + x * step + colour, extra * sizeof(uint16_t));
+    extras_->Push(extraRow_.data(), extraRow_.size());
+}
+
+namespace {
+
+// Extra sample 'i' of a queued row, at 8 or 16 bits as asked, whatever the
+// depth it was queued at.
+uint16_t QueuedExtra(const std::vector<unsigned char>& row, bool queued16, std::size_t i, bool want16) {
+    if (!queued16) return want16 ? To16Bit(row[i]) : row[i];
+    uint16_t v;
+    std::memcpy(&v, &row[i * sizeof v], sizeof v);
+    return want16 ? v : To8Bit(v);
+}
+
+}  // namespace
+
 void ImageWriter::Join(const unsigned char* row, unsigned char* pixels, int keepExtras, bool swap, bool invert) {
     const int colour = ColourSamples(desc_.dataType);
     const int extra = desc_.extraSamples;
     const int step = colour + keepExtras;
     const std::size_t width = static_cast<std::size_t>(desc_.width);
     bool haveExtras = false;
+    const bool queued16 = extras_ != nullptr && extras_->Bits() > 8;
     if (extra > 0) {
-        extraRow_.resize(width * extra);
+        extraRow_.resize(width * extra * (queued16 ? 2 : 1));
         haveExtras = extras_ != nullptr && extras_->Pop(extraRow_.data(), extraRow_.size());
     }
     CopyColour(row, colour, pixels, step, colour, width, swap, invert);
     for (std::size_t x = 0; x < width && keepExtras > 0; ++x) {
         unsigned char* p = pixels + x * step + colour;
-        for (int e = 0; e < keepExtras; ++e) p[e] = haveExtras ? extraRow_[x * extra + e] : 255;
+        for (int e = 0; e < keepExtras; ++e)
+            p[e] = haveExtras ? static_cast<unsigned char>(QueuedExtra(extraRow_, queued16, x * extra + e, false)) : 255;
     }
+}
+
+void ImageWriter::Join16(const unsigned char* row, uint16_t* pixels, int keepExtras, bool swap) {
+    const int colour = ColourSamples(desc_.dataType);
+    const int extra = desc_.extraSamples;
+    const int step = colour + keepExtras;
+    const std::size_t width = static_cast<std::size_t>(desc_.width);
+    bool haveExtras = false;
+    const bool queued16 = extras_ != nullptr && extras_->Bits() > 8;
+    if (extra > 0) {
+        extraRow_.resize(width * extra * (queued16 ? 2 : 1));
+        haveExtras = extras_ != nullptr && extras_->Pop(extraRow_.data(), extraRow_.size());
+    }
+    for (std::size_t x = 0; x < width; ++x, row += colour) {
+        uint16_t* p = pixels + x * step;
+        for (int c = 0; c < colour; ++c) p[c] = To16Bit(row[swap ? colour - 1 - c : c]);
+        for (int e = 0; e < keepExtras; ++e)
+            p[colour + e] = haveExtras ? QueuedExtra(extraRow_, queued16, x * extra + e, true) : 65535;
+    }
+}
+
+ImageDesc AtMost8Bits(ImageDesc desc) {
+    desc.bitsPerSample = std::min(desc.bitsPerSample, 8);
+    if (desc.pnmMaxval > 255) desc.pnmMaxval = 255;
+    return desc;
 }
 
 std::optional<FileType> TypeFromExtension(const std::string& path) {

@@ -14,7 +14,12 @@
 //
 // Every call that can fail returns null or false and leaves the reason in a
 // Problem: what went wrong, in one line, and which kind of fault it was.
-// Only 8-bit samples are handled; 16-bit files are refused as unsupported.
+//
+// Rows always carry 8-bit samples. A file with deeper samples (16 bits, or a
+// PNM maxval above 255) is read as the nearest 8-bit value of each sample and
+// described with bitsPerSample 16, so that a writer given that description
+// writes 16-bit samples again (0 and 255 become 0 and 65535). Extra samples
+// travel at the file's depth and so come out exactly as they went in.
 // PNG palette, low-bit-depth grey and transparency chunks are expanded
 // exactly to 8-bit grey, RGB and alpha, and interlaced PNG images are read
 // whole (their passes cover every row); TIFF palette and bilevel images are
@@ -35,6 +40,9 @@
 namespace images {
 
 enum class FileType { Png, Tiff, Jpeg, Pnm };
+
+// The forms of PNM file: binary (P4, P5, P6), plain text (P1, P2, P3) and PAM (P7).
+enum class PnmForm { Binary, Plain, Pam };
 
 enum class Fault {
     None,
@@ -65,7 +73,20 @@ struct ImageDesc {
     // What the file says besides pixels (metadata.h), shared with the reader,
     // which may add to it until its last row; null when the file says nothing.
     std::shared_ptr<const Metadata> metadata;
+    int bitsPerSample = 8;     // the file's sample depth: 8, or 16 for anything deeper than 8 bits
+    PnmForm pnmForm = PnmForm::Binary;  // which PNM form the input was; binary PGM/PPM elsewhere
+    bool pnmBilevel = false;   // the input was a PBM, or a PAM of black and white
+    int pnmMaxval = 0;         // the input's PNM maxval; 0: the full range of bitsPerSample
 };
+
+// The 8-bit value a row carries for a 16-bit sample: the nearest one.
+inline unsigned char To8Bit(uint16_t v) { return static_cast<unsigned char>((v + 128u) / 257u); }
+// The 16-bit sample written for a row's 8-bit value: 0 and 255 become 0 and 65535.
+inline uint16_t To16Bit(unsigned char v) { return static_cast<uint16_t>(v * 257u); }
+
+// 'desc' with samples of at most 8 bits, for writing a deep input's result
+// as an 8-bit file.
+ImageDesc AtMost8Bits(ImageDesc desc);
 
 // The widest image handled, in pixels, in every format: rows are held whole.
 constexpr int kMaxWidth = 1000000;
@@ -80,16 +101,21 @@ int ColourSamples(FRMDATATYPE dataType);
 const char* DataTypeName(FRMDATATYPE dataType);
 
 // A queue of rows of extra samples between a reader and a writer. It holds
-// only the rows read but not yet written: one or two during a run.
+// only the rows read but not yet written: one or two during a run. Samples
+// are bytes, or 16-bit values in the machine's order when Bits() is 16.
 class ExtraRows {
 public:
     void Push(const unsigned char* samples, std::size_t bytes);
     // Fills 'out' with the oldest row; false (and 'out' untouched) when none.
     bool Pop(unsigned char* out, std::size_t bytes);
     std::size_t Count() const { return rows_.size(); }
+    void SetBits(int bits) { bits_ = bits; }
+    int Bits() const { return bits_; }
+    std::size_t SampleBytes() const { return bits_ > 8 ? 2 : 1; }
 
 private:
     std::deque<std::vector<unsigned char>> rows_;
+    int bits_ = 8;
 };
 
 class ImageReader : public kelfrm::RowReader {
@@ -98,13 +124,17 @@ public:
     const Problem& Error() const { return problem_; }
     // How many pages (images) the file holds; rows come from the first.
     virtual int Pages() const { return 1; }
-    // Extra samples of every row read from now on go to 'rows' (null: dropped).
-    void CarryExtras(ExtraRows* rows) { extras_ = rows; }
+    // Extra samples of every row read from now on go to 'rows' (null: dropped),
+    // at the file's depth.
+    void CarryExtras(ExtraRows* rows);
 
 protected:
     // Splits interleaved file samples into a frame row and the extra samples;
     // 'swap' turns red, green, blue into the frame's blue, green, red.
     void Split(const unsigned char* pixels, unsigned char* row, bool swap, bool invert);
+    // The same for 16-bit samples in the machine's order: colour samples
+    // become their nearest 8-bit values, extra samples are queued whole.
+    void Split16(const uint16_t* pixels, unsigned char* row, bool swap);
 
     ImageDesc desc_;
     Problem problem_;
@@ -123,6 +153,8 @@ protected:
     // Joins a frame row and the next row of extra samples (the first
     // 'keepExtras' of them; missing ones are 255) into interleaved samples.
     void Join(const unsigned char* row, unsigned char* pixels, int keepExtras, bool swap, bool invert);
+    // The same into 16-bit samples (missing extras are 65535).
+    void Join16(const unsigned char* row, uint16_t* pixels, int keepExtras, bool swap);
 
     ImageDesc desc_;
     Problem problem_;

@@ -1,6 +1,6 @@
-// PNG through libpng: grey and RGB, 8-bit, with or without alpha; palette,
-// low-bit-depth grey and transparency chunks expanded exactly on reading.
-// Rows are streamed, except that an interlaced image is read whole.
+// PNG through libpng: grey and RGB, 8 or 16-bit, with or without alpha;
+// palette, low-bit-depth grey and transparency chunks expanded exactly on
+// reading. Rows are streamed, except that an interlaced image is read whole.
 //
 // libpng reports fatal errors by longjmp. Each guarded step is a plain
 // function over a plain record (PngRead, PngWrite) that holds no object with
@@ -64,7 +64,6 @@ bool PngReadHeader(PngRecord* r, PngHeader* h) {
     h->bitDepth = png_get_bit_depth(r->png, r->info);
     h->colourType = png_get_color_type(r->png, r->info);
     h->interlaced = png_get_interlace_type(r->png, r->info) != PNG_INTERLACE_NONE;
-    if (h->bitDepth == 16) return true;
     if (h->interlaced) png_set_interlace_handling(r->png);
     if (h->colourType == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(r->png);
     if (h->colourType == PNG_COLOR_TYPE_GRAY && h->bitDepth < 8) png_set_expand_gray_1_2_4_to_8(r->png);
@@ -106,14 +105,14 @@ void PngReadClose(PngRecord* r) {
     r->file = nullptr;
 }
 
-bool PngWriteHeader(PngRecord* r, int width, int height, int colourType, const PngMetadataPart& metadata) {
+bool PngWriteHeader(PngRecord* r, int width, int height, int bitDepth, int colourType, const PngMetadataPart& metadata) {
     r->png = png_create_write_struct(PNG_LIBPNG_VER_STRING, r, OnPngError, OnPngWarning);
     if (r->png == nullptr) { std::snprintf(r->message, sizeof r->message, "out of memory"); return false; }
     r->info = png_create_info_struct(r->png);
     if (r->info == nullptr) { std::snprintf(r->message, sizeof r->message, "out of memory"); return false; }
     if (setjmp(png_jmpbuf(r->png))) return false;
     png_set_write_fn(r->png, r, WritePngBytes, FlushPng);
-    png_set_IHDR(r->png, r->info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8, colourType,
+    png_set_IHDR(r->png, r->info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), bitDepth, colourType,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_set_benign_errors(r->png, 1);
     SetPngMetadata(r->png, r->info, metadata);
@@ -150,15 +149,17 @@ public:
     bool Open() {
         PngHeader h{};
         if (!PngReadHeader(&record_, &h)) return Fail(Fault::Unreadable);
-        if (h.bitDepth == 16) return Fail(Fault::Unsupported, "16-bit images are not handled");
         desc_.type = FileType::Png;
+        desc_.bitsPerSample = h.bitDepth == 16 ? 16 : 8;
         desc_.width = h.width;
         desc_.height = h.height;
         desc_.dataType = h.channels >= 3 ? FRM_DATATYPE_RGB : FRM_DATATYPE_GREY;
         desc_.extraSamples = h.channels - ColourSamples(desc_.dataType);
         ReadPngMetadata(record_.png, record_.info, metadata_.get());
         desc_.metadata = metadata_;
-        const std::size_t rowBytes = static_cast<std::size_t>(h.width) * h.channels;
+        const std::size_t samples = static_cast<std::size_t>(h.width) * h.channels;
+        const std::size_t rowBytes = samples * (desc_.bitsPerSample / 8);
+        if (desc_.bitsPerSample == 16) deep_.resize(samples);
         if (!h.interlaced) {
             pixels_.resize(rowBytes);
             return true;
@@ -177,11 +178,11 @@ public:
         if (record_.png == nullptr || problem_ || rowsRead_ >= desc_.height) return false;
         if (whole_) {
             const std::size_t rowBytes = pixels_.size() / static_cast<std::size_t>(desc_.height);
-            Split(pixels_.data() + rowBytes * static_cast<std::size_t>(rowsRead_++), row, desc_.dataType == FRM_DATATYPE_RGB, false);
+            Deliver(pixels_.data() + rowBytes * static_cast<std::size_t>(rowsRead_++), row);
             return true;
         }
         if (!PngReadRow(&record_, pixels_.data())) return Fail(Fault::Unreadable);
-        Split(pixels_.data(), row, desc_.dataType == FRM_DATATYPE_RGB, false);
+        Deliver(pixels_.data(), row);
         if (++rowsRead_ == desc_.height) {
             if (!PngReadEnd(&record_)) return Fail(Fault::Unreadable);
             ReadPngMetadata(record_.png, record_.info, metadata_.get());
@@ -190,6 +191,15 @@ public:
     }
 
 private:
+    void Deliver(const unsigned char* pixels, unsigned char* row) {
+        if (deep_.empty()) {
+            Split(pixels, row, desc_.dataType == FRM_DATATYPE_RGB, false);
+            return;
+        }
+        FromBigEndian16(pixels, deep_.data(), deep_.size());
+        Split16(deep_.data(), row, desc_.dataType == FRM_DATATYPE_RGB);
+    }
+
     bool Fail(Fault fault, const char* text = nullptr) {
         problem_.Set(fault, text != nullptr ? text : record_.message);
         PngReadClose(&record_);
@@ -199,6 +209,7 @@ private:
     PngRecord record_{};
     std::shared_ptr<Metadata> metadata_ = std::make_shared<Metadata>();  // shared with desc_
     std::vector<unsigned char> pixels_;  // one row, or the whole of an interlaced image
+    std::vector<uint16_t> deep_;         // one row of 16-bit samples
     bool whole_ = false;
     int rowsRead_ = 0;
 };
@@ -210,7 +221,9 @@ public:
         desc_ = desc;
         extras_ = extras;
         keep_ = desc.extraSamples;
-        pixels_.resize(static_cast<std::size_t>(desc.width) * (ColourSamples(desc.dataType) + keep_));
+        const std::size_t samples = static_cast<std::size_t>(desc.width) * (ColourSamples(desc.dataType) + keep_);
+        if (desc.bitsPerSample > 8) deep_.resize(samples);
+        pixels_.resize(samples * (deep_.empty() ? 1 : 2));
     }
     ~PngWriter() override { PngWriteClose(&record_); }
 
@@ -226,12 +239,17 @@ public:
             exifAtStart_ = !m.exif.empty();
             xmpAtStart_ = !m.xmp.empty();
         }
-        return PngWriteHeader(&record_, desc_.width, desc_.height, type, part) || Fail();
+        return PngWriteHeader(&record_, desc_.width, desc_.height, deep_.empty() ? 8 : 16, type, part) || Fail();
     }
 
     bool WriteRow(const unsigned char* row) override {
         if (record_.png == nullptr || problem_) return false;
-        Join(row, pixels_.data(), keep_, desc_.dataType == FRM_DATATYPE_RGB, false);
+        if (deep_.empty()) {
+            Join(row, pixels_.data(), keep_, desc_.dataType == FRM_DATATYPE_RGB, false);
+        } else {
+            Join16(row, deep_.data(), keep_, desc_.dataType == FRM_DATATYPE_RGB);
+            ToBigEndian16(deep_.data(), pixels_.data(), deep_.size());
+        }
         return PngWriteRow(&record_, pixels_.data()) || Fail();
     }
 
@@ -264,6 +282,7 @@ private:
 
     PngRecord record_{};
     std::vector<unsigned char> pixels_;
+    std::vector<uint16_t> deep_;  // one row of 16-bit samples, for a 16-bit file
     int keep_ = 0;
     std::vector<TextEntry> text_;  // the entries of the call under way
     std::size_t textAtStart_ = 0;

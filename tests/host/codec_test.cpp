@@ -4,6 +4,7 @@
 #include <tiffio.h>
 
 #include <cctype>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 
@@ -31,7 +32,7 @@ bool DecodeWithCodec(const std::string& path, Decoded* out, images::Problem* pro
     reader->CarryExtras(&extras);
     out->desc = reader->Desc();
     const size_t rowBytes = static_cast<size_t>(out->desc.width) * images::ColourSamples(out->desc.dataType);
-    const size_t extraBytes = static_cast<size_t>(out->desc.width) * out->desc.extraSamples;
+    const size_t extraBytes = static_cast<size_t>(out->desc.width) * out->desc.extraSamples * extras.SampleBytes();
     std::vector<uint8_t> row(rowBytes), extra(extraBytes);
     for (int y = 0; y < out->desc.height; ++y) {
         if (!reader->ReadRow(row.data())) {
@@ -216,11 +217,72 @@ TEST(Codecs, PngPaletteAndBilevelAreExpandedExactly) {
     EXPECT_EQ(bits.rows, (std::vector<uint8_t>{255, 0, 0, 255, 255, 0, 255, 0, 255}));
 }
 
+// 16-bit PNG: the row holds each sample's nearest 8-bit value, alpha is kept
+// whole, and the result is written at 16 bits (or 8 when asked).
+TEST(Codecs, SixteenBitPngIsReadAtItsNearestAndWrittenBackDeep) {
+    hosttest::Scratch scratch;
+    const uint16_t edges[] = {0, 127, 128, 129, 385, 386, 32767, 32768, 65407, 65408, 65534, 65535};
+    for (int channels : {1, 2, 3, 4}) {
+        SCOPED_TRACE(channels);
+        hosttest::DeepPicture in{29, 3, channels, 65535, "", "", {}};
+        for (int i = 0; i < in.width * in.height * channels; ++i)
+            in.samples.push_back(i < 12 ? edges[i] : static_cast<uint16_t>(i * 4099 + 13));
+        const std::string path = scratch.Path("deep.png");
+        ASSERT_TRUE(hosttest::WritePng16(path, in));
+        images::Problem problem;
+        auto reader = images::OpenImage(path, &problem);
+        ASSERT_TRUE(reader) << problem.text;
+        const images::ImageDesc desc = reader->Desc();
+        EXPECT_EQ(desc.bitsPerSample, 16);
+        const int colour = channels >= 3 ? 3 : 1;
+        images::ExtraRows extras;
+        reader->CarryExtras(&extras);
+        auto deep = images::CreateImage(scratch.Path("out16.png"), FileType::Png, desc, &extras, &problem);
+        images::ExtraRows extras8;
+        auto shallow = images::CreateImage(scratch.Path("out8.png"), FileType::Png, images::AtMost8Bits(desc), &extras8, &problem);
+        ASSERT_TRUE(deep && shallow) << problem.text;
+        std::vector<uint8_t> row(static_cast<size_t>(in.width) * colour), rows;
+        std::vector<uint8_t> queued(static_cast<size_t>(in.width) * 2 * (channels - colour) + 1);
+        for (int y = 0; y < in.height; ++y) {
+            ASSERT_TRUE(reader->ReadRow(row.data())) << reader->Error().text;
+            rows.insert(rows.end(), row.begin(), row.end());
+            if (channels > colour) {
+                // Both writers take the same alpha row.
+                ASSERT_TRUE(extras.Pop(queued.data(), queued.size() - 1));
+                extras.Push(queued.data(), queued.size() - 1);
+                extras8.SetBits(16);
+                extras8.Push(queued.data(), queued.size() - 1);
+            }
+            ASSERT_TRUE(deep->WriteRow(row.data()) && shallow->WriteRow(row.data()));
+        }
+        ASSERT_TRUE(deep->Finish() && shallow->Finish());
+
+        std::vector<uint8_t> expectRows;
+        std::vector<uint16_t> expect16, expect8;
+        auto nearest = [](uint16_t v) { return static_cast<uint8_t>(std::lround(v / 257.0)); };
+        for (size_t i = 0; i < in.samples.size(); i += channels) {
+            for (int c = 0; c < colour; ++c) expectRows.push_back(nearest(in.samples[i + (colour == 3 ? 2 - c : c)]));
+            for (int c = 0; c < channels; ++c) {
+                const uint16_t v = in.samples[i + c];
+                expect16.push_back(c < colour ? nearest(v) * 257 : v);
+                expect8.push_back(nearest(v));
+            }
+        }
+        EXPECT_EQ(rows, expectRows);
+        hosttest::DeepPicture out16, out8;
+        ASSERT_TRUE(hosttest::ReadPngDeep(scratch.Path("out16.png"), &out16));
+        ASSERT_TRUE(hosttest::ReadPngDeep(scratch.Path("out8.png"), &out8));
+        EXPECT_EQ(out16.maxval, 65535);
+        EXPECT_EQ(out16.samples, expect16);
+        EXPECT_EQ(out8.maxval, 255);
+        EXPECT_EQ(out8.samples, expect8);
+    }
+}
+
 // Every refusal is a clear reason and the right kind of fault, never a crash.
 TEST(Codecs, RefuseBadAndUnsupportedFiles) {
     hosttest::Scratch scratch;
     Picture grey = hosttest::Pattern(64, 64, 1), rgb = hosttest::Pattern(64, 64, 3);
-    ASSERT_TRUE(hosttest::WritePng(scratch.Path("deep.png"), rgb, 16));
     ASSERT_TRUE(hosttest::WriteTiff(scratch.Path("deep.tif"), grey, COMPRESSION_NONE, false, false, 16));
     ASSERT_TRUE(hosttest::WritePng(scratch.Path("whole.png"), rgb));
     ASSERT_TRUE(hosttest::WriteTiff(scratch.Path("whole.tif"), rgb, COMPRESSION_LZW, false));
@@ -233,7 +295,6 @@ TEST(Codecs, RefuseBadAndUnsupportedFiles) {
     hosttest::WriteBytes(scratch.Path("text.tif"), "this is not an image\n");
     hosttest::WriteBytes(scratch.Path("empty.png"), "");
     hosttest::WriteBytes(scratch.Path("header.pgm"), "P5\n64 64\n");
-    hosttest::WriteBytes(scratch.Path("shallow.pgm"), "P5\n1 1\n15\n\x07");
     hosttest::WriteBytes(scratch.Path("wide.pgm"), "P5\n2000000000 1\n255\n\x07");
 
     struct Case {
@@ -242,7 +303,6 @@ TEST(Codecs, RefuseBadAndUnsupportedFiles) {
         const char* reason;
     } cases[] = {
         {"missing.png", Fault::Unreadable, "No such file"},
-        {"deep.png", Fault::Unsupported, "16-bit"},
         {"deep.tif", Fault::Unsupported, "16-bit"},
         {"cut-whole.png", Fault::Unreadable, ""},
         {"cut-whole.tif", Fault::Unreadable, ""},
@@ -251,7 +311,6 @@ TEST(Codecs, RefuseBadAndUnsupportedFiles) {
         {"text.tif", Fault::Unreadable, "not a TIFF file"},
         {"empty.png", Fault::Unreadable, "empty"},
         {"header.pgm", Fault::Unreadable, "malformed"},
-        {"shallow.pgm", Fault::Unsupported, "maxval"},
         {"wide.pgm", Fault::Unsupported, "wider than"},
     };
     for (const Case& c : cases) {
@@ -272,7 +331,7 @@ TEST(Codecs, RefuseBadAndUnsupportedFiles) {
         const char* reason;
     } holds[] = {
         {FileType::Png, FRM_DATATYPE_CMYK, 0, "CMYK"},  {FileType::Pnm, FRM_DATATYPE_CMYK, 0, "CMYK"},
-        {FileType::Jpeg, FRM_DATATYPE_RGB, 1, "alpha"}, {FileType::Pnm, FRM_DATATYPE_GREY, 1, "alpha"},
+        {FileType::Jpeg, FRM_DATATYPE_RGB, 1, "alpha"}, {FileType::Pnm, FRM_DATATYPE_GREY, 2, "extra samples"},
         {FileType::Png, FRM_DATATYPE_RGB, 2, "extra samples"},
     };
     for (const Holds& h : holds) {

@@ -4,6 +4,7 @@
 
 #include <tiffio.h>
 
+#include <cmath>
 #include <regex>
 
 #include "scratch.h"
@@ -100,6 +101,57 @@ TEST(Fxhost, ThresholdsEveryFormatAndDataType) {
     EXPECT_EQ(compression, COMPRESSION_PACKBITS);
 }
 
+// Deep and bilevel inputs come back in their own kind: 16-bit PNG as 0 and
+// 65535 (8-bit with --depth 8), PNM at its maxval, PBM as PBM.
+TEST(Fxhost, DeepAndBilevelInputsComeBackInTheirOwnKind) {
+    hosttest::Scratch scratch;
+    hosttest::DeepPicture png{40, 7, 3, 65535, "", "", {}}, pgm{40, 7, 1, 1000, "P5", "", {}}, pbm{40, 7, 1, 1, "P4", "", {}};
+    for (int i = 0; i < 40 * 7 * 3; ++i) png.samples.push_back(static_cast<uint16_t>(i * 233));
+    for (int i = 0; i < 40 * 7; ++i) {
+        pgm.samples.push_back(static_cast<uint16_t>(i * 1001 / 280));
+        pbm.samples.push_back(static_cast<uint16_t>(i % 3 == 0));
+    }
+    ASSERT_TRUE(hosttest::WritePng16(scratch.Path("deep.png"), png));
+    hosttest::WriteBytes(scratch.Path("deep.pgm"), hosttest::EncodePnm(pgm));
+    hosttest::WriteBytes(scratch.Path("bits.pbm"), hosttest::EncodePnm(pbm));
+    const std::vector<int> levels = {30, 50, 70};
+    auto expected = [&](const hosttest::DeepPicture& in, int top) {
+        std::vector<uint16_t> out;
+        for (size_t i = 0; i < in.samples.size(); ++i) {
+            const uint8_t nearest = static_cast<uint8_t>(std::lround(in.samples[i] * 255.0 / in.maxval));
+            out.push_back(hosttest::ThresholdOracle(levels[i % in.channels], nearest) ? top : 0);
+        }
+        return out;
+    };
+    struct Case {
+        const char* in;
+        const char* out;
+        std::vector<std::string> options;
+        const hosttest::DeepPicture* picture;
+        int maxval;
+    } cases[] = {
+        {"deep.png", "deep-out.png", {"--red", "30", "--green", "50", "--blue", "70"}, &png, 65535},
+        {"deep.png", "eight-out.png", {"--red", "30", "--green", "50", "--blue", "70", "--depth", "8"}, &png, 255},
+        {"deep.pgm", "deep-out.pgm", {"--grey", "30"}, &pgm, 1000},
+        {"deep.pgm", "eight-out.pgm", {"--grey", "30", "--depth", "8"}, &pgm, 255},
+        {"bits.pbm", "bits-out.pbm", {"--grey", "30"}, &pbm, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.out);
+        std::vector<std::string> args = {"apply", scratch.Path(c.in), "-o", scratch.Path(c.out)};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        ToolRun run = Fxhost(args);
+        ASSERT_EQ(run.code, 0) << run.err;
+        hosttest::DeepPicture got;
+        ASSERT_TRUE(EndsWith(c.out, ".png") ? hosttest::ReadPngDeep(scratch.Path(c.out), &got)
+                                            : hosttest::DecodePnm(hosttest::ReadBytes(scratch.Path(c.out)), &got));
+        EXPECT_EQ(got.maxval, c.maxval);
+        if (c.picture == &pbm) EXPECT_EQ(got.kind, "P4");
+        EXPECT_EQ(got.samples, expected(*c.picture, c.maxval));
+    }
+    EXPECT_EQ(Fxhost({"apply", scratch.Path("deep.png"), "-o", scratch.Path("x.png"), "--depth", "16"}).code, 1);
+}
+
 TEST(Fxhost, LevelOptionsGiveTheSameResultAsTheParameterString) {
     struct Case {
         const char* input;
@@ -164,7 +216,6 @@ TEST(Fxhost, BadRequestsFailWithOneClearLineAndNoOutput) {
     hosttest::Scratch scratch;
     Picture rgb = hosttest::Pattern(64, 64, 3);
     ASSERT_TRUE(hosttest::WritePng(scratch.Path("good.png"), rgb));
-    ASSERT_TRUE(hosttest::WritePng(scratch.Path("deep.png"), rgb, 16));
     ASSERT_TRUE(hosttest::WritePng(scratch.Path("rgba.png"), hosttest::Pattern(8, 8, 4)));
     ASSERT_TRUE(hosttest::WriteTiff(scratch.Path("cmyk.tif"), hosttest::Pattern(8, 8, 4), COMPRESSION_NONE, false));
     ASSERT_TRUE(hosttest::WriteTiff(scratch.Path("good.tif"), rgb, COMPRESSION_LZW, false));
@@ -188,7 +239,6 @@ TEST(Fxhost, BadRequestsFailWithOneClearLineAndNoOutput) {
         {{"cut-good.tif", "-o", "out.tif"}, 2, "cut-good.tif"},
         {{"cut-good.jpg", "-o", "out.jpg"}, 2, "truncated"},
         {{"cut-good.ppm", "-o", "out.ppm"}, 2, "truncated"},
-        {{"deep.png", "-o", "out.png"}, 3, "16-bit"},
         {{"cmyk.tif", "-o", "out.png"}, 3, "CMYK"},
         {{"rgba.png", "-o", "out.jpg"}, 3, "alpha"},
         {{"good.png", "-o", "no/such/folder/out.png"}, 5, "does not exist"},

@@ -141,6 +141,50 @@ bool WriteBilevelPng(const std::string& path, int width, int height, const std::
     return WriteRawPng(path, width, height, 1, PNG_COLOR_TYPE_GRAY, rows);
 }
 
+bool WritePng16(const std::string& path, const DeepPicture& p) {
+    std::vector<uint8_t> rows;
+    for (uint16_t v : p.samples) {
+        rows.push_back(static_cast<uint8_t>(v >> 8));
+        rows.push_back(static_cast<uint8_t>(v & 255));
+    }
+    const int types[] = {PNG_COLOR_TYPE_GRAY, PNG_COLOR_TYPE_GRAY_ALPHA, PNG_COLOR_TYPE_RGB, PNG_COLOR_TYPE_RGB_ALPHA};
+    return WriteRawPng(path, p.width, p.height, 16, types[p.channels - 1], rows);
+}
+
+namespace {
+
+bool ReadPngRows(png_structp png, png_infop info, std::FILE* file, DeepPicture* p) {
+    if (setjmp(png_jmpbuf(png))) return false;
+    png_init_io(png, file);
+    png_read_info(png, info);
+    const int depth = png_get_bit_depth(png, info);
+    p->width = static_cast<int>(png_get_image_width(png, info));
+    p->height = static_cast<int>(png_get_image_height(png, info));
+    p->channels = png_get_channels(png, info);
+    p->maxval = depth == 16 ? 65535 : 255;
+    std::vector<uint8_t> row(png_get_rowbytes(png, info));
+    p->samples.clear();
+    for (int y = 0; y < p->height; ++y) {
+        png_read_row(png, row.data(), nullptr);
+        for (size_t i = 0; i < static_cast<size_t>(p->width) * p->channels; ++i)
+            p->samples.push_back(depth == 16 ? static_cast<uint16_t>(row[2 * i] << 8 | row[2 * i + 1]) : row[i]);
+    }
+    return true;
+}
+
+}  // namespace
+
+bool ReadPngDeep(const std::string& path, DeepPicture* p) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) return false;
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    bool ok = ReadPngRows(png, info, file, p);
+    png_destroy_read_struct(&png, &info, nullptr);
+    std::fclose(file);
+    return ok;
+}
+
 // --- TIFF ----------------------------------------------------------------------
 
 bool WriteTiff(const std::string& path, const Picture& p, int compression, bool tiled, bool alpha, int bits) {
@@ -320,6 +364,100 @@ bool ReadPnm(const std::string& path, Picture* p) {
     p->samples.assign(static_cast<size_t>(p->width) * p->height * p->channels, 0);
     in.read(reinterpret_cast<char*>(p->samples.data()), static_cast<std::streamsize>(p->samples.size()));
     return in.gcount() == static_cast<std::streamsize>(p->samples.size());
+}
+
+std::string EncodePnm(const DeepPicture& p) {
+    std::ostringstream out;
+    const bool bits = p.kind == "P1" || p.kind == "P4", plain = p.kind <= "P3";
+    if (p.kind == "P7") {
+        out << "P7\nWIDTH " << p.width << "\nHEIGHT " << p.height << "\nDEPTH " << p.channels << "\nMAXVAL " << p.maxval
+            << "\n# a comment\n";
+        if (!p.tupleType.empty()) out << "TUPLTYPE " << p.tupleType << "\n";
+        out << "ENDHDR\n";
+    } else {
+        out << p.kind << "\n# a comment\n" << p.width << " " << p.height << "\n";
+        if (!bits) out << p.maxval << "\n";
+    }
+    for (int y = 0; y < p.height; ++y) {
+        const size_t row = static_cast<size_t>(y) * p.width * p.channels;
+        if (p.kind == "P4") {
+            std::string packed((p.width + 7) / 8, '\0');
+            for (int x = 0; x < p.width; ++x)
+                if (p.samples[row + x] == 0) packed[x / 8] = static_cast<char>(packed[x / 8] | (0x80 >> (x % 8)));
+            out << packed;
+            continue;
+        }
+        for (int i = 0; i < p.width * p.channels; ++i) {
+            const uint16_t v = p.samples[row + i];
+            if (p.kind == "P1") out << (v == 0 ? '1' : '0') << (i % 3 == 2 ? " " : "");
+            else if (plain) out << v << ((i + 1) % 5 == 0 ? "\n" : "  ");
+            else if (p.maxval > 255) out << static_cast<char>(v >> 8) << static_cast<char>(v & 255);
+            else out << static_cast<char>(v);
+        }
+        if (plain) out << "\n";
+    }
+    return out.str();
+}
+
+bool DecodePnm(const std::string& bytes, DeepPicture* p) {
+    std::istringstream in(bytes);
+    auto number = [&in](long* v) {
+        in >> std::ws;
+        while (in.peek() == '#') {
+            std::string comment;
+            std::getline(in, comment);
+            in >> std::ws;
+        }
+        return static_cast<bool>(in >> *v);
+    };
+    std::getline(in, p->kind);
+    long width = 0, height = 0, maxval = 1, depth = 1;
+    if (p->kind == "P7") {
+        std::string line;
+        while (std::getline(in, line) && line != "ENDHDR") {
+            std::istringstream fields(line);
+            std::string key;
+            fields >> key;
+            if (key == "WIDTH") fields >> width;
+            if (key == "HEIGHT") fields >> height;
+            if (key == "DEPTH") fields >> depth;
+            if (key == "MAXVAL") fields >> maxval;
+            if (key == "TUPLTYPE") fields >> p->tupleType;
+        }
+    } else {
+        if (!number(&width) || !number(&height)) return false;
+        if (p->kind != "P1" && p->kind != "P4" && !number(&maxval)) return false;
+        if (p->kind == "P3" || p->kind == "P6") depth = 3;
+        if (p->kind >= "P4") in.get();
+    }
+    if (!in || width <= 0 || height <= 0) return false;
+    p->width = static_cast<int>(width);
+    p->height = static_cast<int>(height);
+    p->channels = static_cast<int>(depth);
+    p->maxval = static_cast<int>(maxval);
+    p->samples.clear();
+    for (int y = 0; y < p->height; ++y) {
+        std::string packed((width + 7) / 8, '\0');
+        if (p->kind == "P4" && !in.read(&packed[0], static_cast<std::streamsize>(packed.size()))) return false;
+        for (long i = 0; i < width * depth; ++i) {
+            long v = 0;
+            if (p->kind == "P4") {
+                v = (static_cast<uint8_t>(packed[i / 8]) >> (7 - i % 8)) & 1 ? 0 : 1;
+            } else if (p->kind == "P1") {
+                char c = 0;
+                if (!(in >> c) || (c != '0' && c != '1')) return false;
+                v = c == '1' ? 0 : 1;
+            } else if (p->kind <= "P3") {
+                if (!number(&v)) return false;
+            } else {
+                const int high = maxval > 255 ? in.get() : 0, low = in.get();
+                if (low == EOF || high == EOF) return false;
+                v = high << 8 | low;
+            }
+            p->samples.push_back(static_cast<uint16_t>(v));
+        }
+    }
+    return true;
 }
 
 std::string ReadBytes(const std::string& path) {

@@ -49,6 +49,22 @@ bool ReadJpeg(const std::string& path, Picture* p, bool* adobeMarker = nullptr);
 bool WritePnm(const std::string& path, const Picture& p);
 bool ReadPnm(const std::string& path, Picture* p);
 
+// Samples of any depth, in file order, for 16-bit PNG and PNM of any form.
+struct DeepPicture {
+    int width = 0, height = 0, channels = 0;
+    int maxval = 255;       // PNM: the file's maxval; PNG: 255 or 65535 by its depth
+    std::string kind;       // PNM: "P1" to "P7"
+    std::string tupleType;  // PAM: its tuple type
+    std::vector<uint16_t> samples;
+};
+bool WritePng16(const std::string& path, const DeepPicture& p);
+// Any grey or RGB PNG, with or without alpha, at its own depth.
+bool ReadPngDeep(const std::string& path, DeepPicture* p);
+// PNM of every form from p.kind, p.maxval and p.tupleType (P1 and P4 take
+// 0 for black, anything else for white, as grey does); decoded back the same way.
+std::string EncodePnm(const DeepPicture& p);
+bool DecodePnm(const std::string& bytes, DeepPicture* p);
+
 std::string ReadBytes(const std::string& path);
 void WriteBytes(const std::string& path, const std::string& bytes);
 

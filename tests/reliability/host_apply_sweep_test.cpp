@@ -15,17 +15,30 @@ TEST(HostApplySweep, EveryFormatsRun) {
     fxhost::EffectModule module;
     std::string error;
     ASSERT_TRUE(module.Load(hosttest::BinDir() + "/libthreshold.so", &error)) << error;
-    for (const char* name : {"in.pgm", "in.png", "in.tif", "in.jpg"}) {
+    for (const char* name : {"in.pgm", "in.png", "in.tif", "in.jpg", "in.pam", "in16.png", "in16.pgm", "in.pbm"}) {
         SCOPED_TRACE(name);
         hosttest::Scratch scratch;
         const std::string in = scratch.Path(name), out = scratch.Path(std::string("out") + (name + 2));
         const hosttest::Picture picture = hosttest::Pattern(40, 8, 3);
         const hosttest::Picture grey = hosttest::Pattern(40, 8, 1);
-        const std::string type = name + 3;
-        ASSERT_TRUE(type == "pgm" ? hosttest::WritePnm(in, grey)
-                    : type == "png" ? hosttest::WritePng(in, picture)
-                    : type == "tif" ? hosttest::WriteTiff(in, picture, 1, false)
-                                    : hosttest::WriteJpeg(in, picture));
+        // Deep and PAM inputs: RGB with alpha at 16 bits, grey at maxval 1000, black and white.
+        hosttest::DeepPicture deep{40, 8, 4, 65535, "P7", "RGB_ALPHA", {}};
+        for (int i = 0; i < 40 * 8 * 4; ++i) deep.samples.push_back(static_cast<uint16_t>(i * 211));
+        hosttest::DeepPicture pgm{40, 8, 1, 1000, "P2", "", {}}, pbm{40, 8, 1, 1, "P4", "", {}};
+        for (int i = 0; i < 40 * 8; ++i) {
+            pgm.samples.push_back(static_cast<uint16_t>(i * 3));
+            pbm.samples.push_back(static_cast<uint16_t>(i % 5 < 2));
+        }
+        const std::string type = name;
+        if (type == "in.pam") hosttest::WriteBytes(in, hosttest::EncodePnm(deep));
+        if (type == "in16.pgm") hosttest::WriteBytes(in, hosttest::EncodePnm(pgm));
+        if (type == "in.pbm") hosttest::WriteBytes(in, hosttest::EncodePnm(pbm));
+        ASSERT_TRUE(type == "in.pgm"     ? hosttest::WritePnm(in, grey)
+                    : type == "in.png"   ? hosttest::WritePng(in, picture)
+                    : type == "in16.png" ? hosttest::WritePng16(in, deep)
+                    : type == "in.tif"   ? hosttest::WriteTiff(in, picture, 1, false)
+                    : type == "in.jpg"   ? hosttest::WriteJpeg(in, picture)
+                                         : !hosttest::ReadBytes(in).empty());
         const std::string original = hosttest::ReadBytes(in);
         std::string cleanOutput;
         long points = reliability::SweepAllocations("fxhost apply", [&](bool faulted) {
