@@ -9,7 +9,9 @@
 #include <system_error>
 
 #include "auto_levels.h"
+#include "formats.h"
 #include "host_records.h"
+#include "output_file.h"
 #include "streams.h"
 
 namespace fs = std::filesystem;
@@ -36,7 +38,7 @@ ApplyOutcome ApplyFileOrThrow(const EffectModule& module, const ApplyJob& job, P
     ApplyOutcome outcome;
     outcome.params = job.params;
     const std::string shownIn = Quoted(job.input);
-    const std::string shownOut = job.output == "-" ? std::string("'standard output'") : "'" + job.output + "'";
+    const std::string shownOut = job.output == "-" ? std::string("standard output") : "'" + job.output + "'";
     auto fail = [&](int code, std::string text) {
         outcome.exitCode = code;
         outcome.error = std::move(text);
@@ -60,20 +62,16 @@ ApplyOutcome ApplyFileOrThrow(const EffectModule& module, const ApplyJob& job, P
         inputPath = bufferedInput.path;
     }
 
-    // Where the output goes: never the input itself, never a missing folder.
-    std::string outputFolder;
-    if (job.output != "-") {
-        std::error_code ec;
-        if (job.input != "-" && fs::equivalent(job.input, job.output, ec))
-            return fail(kExitUsage, "refusing to write " + shownOut + " over its own input");
-        outputFolder = FolderOf(job.output);
-        if (!fs::is_directory(outputFolder, ec))
-            return fail(kExitWriteFailed, "cannot write " + shownOut + ": folder '" + outputFolder + "' does not exist");
-    }
+    // Where the output goes: never the input itself.
+    std::error_code ec;
+    if (job.output != "-" && job.input != "-" && fs::equivalent(job.input, job.output, ec))
+        return fail(kExitUsage, "refusing to write " + shownOut + " over its own input");
+    OutputFile output;
+    std::string error;
+    if (int code = output.Open(job.output, &error)) return fail(code, "cannot write " + shownOut + ": " + error);
 
     if (job.autoLevels) {
         AutoLevels chosen;
-        std::string error;
         if (int code = ChooseLevels(inputPath, shownIn, &chosen, &error)) return fail(code, error);
         outcome.params = chosen.params;
         outcome.autoReport = chosen.report;
@@ -88,15 +86,16 @@ ApplyOutcome ApplyFileOrThrow(const EffectModule& module, const ApplyJob& job, P
     if (job.format) type = *job.format;
     else if (job.output != "-") type = images::TypeFromExtension(job.output).value_or(desc.type);
 
-    TempFile temp;
-    const std::string tempFolder = job.output == "-" ? SystemTempFolder() : outputFolder;
-    bool made = MakeTempFile(tempFolder, job.output == "-" ? std::string("fxhost-output") : NameOf(job.output), &temp);
-    if (!made) return fail(kExitWriteFailed, "cannot write " + shownOut + ": " + std::strerror(errno));
-
     images::ExtraRows extras;
     reader->CarryExtras(&extras);
     const images::ImageDesc written = job.eightBit ? images::AtMost8Bits(desc) : desc;
-    std::unique_ptr<images::ImageWriter> writer = images::CreateImage(temp.path, type, written, &extras, &problem);
+    if (!images::TypeCanHold(type, written, &problem))
+        return fail(ExitFor(problem.fault), "cannot write " + shownOut + ": " + problem.text);
+    std::FILE* stream = nullptr;
+    if (int code = output.Stream(images::FindFormat(type).seeks, &stream, &error))
+        return fail(code, "cannot write " + shownOut + ": " + error);
+    std::unique_ptr<images::ImageWriter> writer = images::CreateImageOn(
+        stream, job.output == "-" ? std::string("standard output") : job.output, type, written, &extras, &problem);
     if (!writer) return fail(ExitFor(problem.fault), "cannot write " + shownOut + ": " + problem.text);
 
     kelfrm::SourceFileFrame source(*reader, desc.width, desc.height, desc.dataType);
@@ -120,12 +119,7 @@ ApplyOutcome ApplyFileOrThrow(const EffectModule& module, const ApplyJob& job, P
                                           (writer->Error() ? writer->Error().text : std::string("write failed")));
     writer.reset();
 
-    if (job.output == "-") {
-        if (!CopyToStandardOutput(temp.path)) return fail(kExitWriteFailed, "cannot write standard output");
-        return outcome;
-    }
-    std::string error;
-    if (!MoveIntoPlace(&temp, job.output, &error)) return fail(kExitWriteFailed, "cannot write " + shownOut + ": " + error);
+    if (int code = output.Complete(&error)) return fail(code, "cannot write " + shownOut + ": " + error);
     return outcome;
 }
 

@@ -1,9 +1,9 @@
 // One run of the effect over one image file: the host's run phase.
 //
 // The input is read and the output written row by row through file-backed
-// frames. The output goes to a temporary file beside it and is renamed over
-// the output only when the run completed; a stopped or failed run leaves no
-// output and never touches the input.
+// frames. Where the output goes is output_file.h's to say: a file is
+// replaced only when the run completed, so a stopped or failed run leaves no
+// output; the input is never touched.
 #pragma once
 
 #include <optional>

@@ -44,6 +44,10 @@ bool PlanOutputs(const ApplyOptions& o, std::vector<std::string>* outputs) {
             Complain("several inputs need -d DIR, not -o");
             return false;
         }
+        if (o.output == "-" && StdoutIsTerminal()) {
+            Complain("refusing to write image data to a terminal; redirect standard output or give -o FILE");
+            return false;
+        }
         outputs->push_back(o.output);
         return true;
     }

@@ -76,7 +76,9 @@ int main(int argc, char** argv) {
     std::string format;
     CLI::App* applyCommand = app.add_subcommand("apply", "threshold image files");
     applyCommand->add_option("inputs", apply.inputs, "input files; - reads standard input")->required()->type_name("FILE...");
-    applyCommand->add_option("-o,--output", apply.output, "output file for a single input; - writes standard output")
+    applyCommand->add_option("-o,--output", apply.output, "output file for a single input; - writes standard output (not a terminal).\n"
+                             "A file is replaced once the run completed, keeping its mode, owner and group;\n"
+                             "a link's target is replaced; a device, FIFO or socket is written in place")
         ->type_name("FILE");
     applyCommand->add_option("-d,--dir", apply.folder, "folder for the outputs of several inputs, each keeping its name")
         ->type_name("DIR");
@@ -149,7 +151,8 @@ int main(int argc, char** argv) {
         ->type_name("PATH");
     registerCommand->add_option("--reg", registerFile,
                                 "write the registry as a REGEDIT4 .reg file that the registry editor imports,\n"
-                                "instead of printing one line per value (key, name, type, data; tab-separated)")
+                                "instead of printing one line per value (key, name, type, data; tab-separated);\n"
+                                "- writes it to standard output")
         ->type_name("FILE");
     registerCommand->footer(kExitCodes);
 

@@ -47,6 +47,7 @@ bool StopRequested() { return stopRequested != 0; }
 void RequestStop() { stopRequested = 1; }
 
 bool StderrIsTerminal() { return FX_ISATTY(FX_STDERR_FD) != 0; }
+bool StdoutIsTerminal() { return FX_ISATTY(1) != 0; }
 
 ProgressBar::ProgressBar(bool enabled) : enabled_(enabled), start_(std::chrono::steady_clock::now()) {}
 

@@ -43,7 +43,8 @@ private:
     std::chrono::steady_clock::time_point start_;
 };
 
-// Whether standard error is a terminal.
+// Whether standard error, or standard output, is a terminal.
 bool StderrIsTerminal();
+bool StdoutIsTerminal();
 
 }  // namespace fxhost

@@ -1,7 +1,9 @@
 // fxhost register: DllRegisterServer and what it wrote.
 #include "register_command.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <vector>
 
@@ -111,6 +113,12 @@ int RunRegister(const std::string& plugin, const std::string& regFile) {
 #else
     Snapshot before = Snap(AllEntries());
     module.registerServer();
+    if (regFile == "-") {
+        const std::string text = win32::testkit::ExportRegistry();
+        if (std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0) return kExitOk;
+        Complain(std::string("cannot write standard output: ") + std::strerror(errno));
+        return kExitWriteFailed;
+    }
     if (!regFile.empty()) {
         if (win32::testkit::ExportRegistryFile(regFile)) return kExitOk;
         Complain("cannot write '" + regFile + "'");

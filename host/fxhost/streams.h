@@ -1,10 +1,8 @@
-// The bytes of a run: an input that can be read only once is buffered into a
-// temporary file, and the output is written to a temporary file that takes
-// the output's place only when the run completed.
+// Temporary files, and inputs that can be read only once buffered into one.
 //
-// Every function returns true on success and false with errno set (or with
-// the reason in 'error') on failure; a TempFile removes its file however the
-// run ends, unless it was released.
+// Every function returns true or a stream on success and false or null with
+// errno set (or with the reason in 'error') on failure; a TempFile removes its
+// file however the run ends, unless it was released.
 #pragma once
 
 #include <cstdio>
@@ -21,9 +19,10 @@ struct TempFile {
     ~TempFile();
 };
 
-// Creates an empty, new file in 'folder' whose name starts with "." and
-// 'stem', with the mode a new file gets. False (errno set) when it cannot.
-bool MakeTempFile(const std::string& folder, const std::string& stem, TempFile* temp);
+// Creates a new, empty file in 'folder' whose name starts with "." and
+// 'stem', with the mode a new file gets, and returns it open for writing: it
+// is never opened by name again. Null (errno set) when it cannot be created.
+std::FILE* CreateTempFile(const std::string& folder, const std::string& stem, TempFile* temp);
 
 // The system's folder for temporary files, or "." when it has none.
 std::string SystemTempFolder();
@@ -40,12 +39,5 @@ bool BufferInput(std::FILE* in, TempFile* temp, std::string* error);
 // terminal): images are read by their content, which needs a second look,
 // so such an input is buffered as standard input is.
 bool ReadableOnlyOnce(const std::string& path);
-
-// Copies the file at 'path' to standard output and flushes it.
-bool CopyToStandardOutput(const std::string& path);
-
-// Renames 'temp' over 'target' and releases it; false with the reason in
-// 'error' (and 'temp' still removed later) when it cannot.
-bool MoveIntoPlace(TempFile* temp, const std::string& target, std::string* error);
 
 }  // namespace fxhost

@@ -27,8 +27,10 @@ std::unique_ptr<ImageReader> OpenPng(std::FILE* file, Problem* problem);
 std::unique_ptr<ImageWriter> CreatePng(std::FILE* file, const ImageDesc& desc, ExtraRows* extras, Problem* problem);
 std::unique_ptr<ImageReader> OpenJpeg(std::FILE* file, Problem* problem);
 std::unique_ptr<ImageWriter> CreateJpeg(std::FILE* file, const ImageDesc& desc, ExtraRows* extras, Problem* problem);
-// TIFF needs a seekable file and opens it by name.
+// TIFF seeks: it reads its file by name, and writes only a file that can
+// seek ('name' is for its messages).
 std::unique_ptr<ImageReader> OpenTiff(const std::string& path, Problem* problem);
-std::unique_ptr<ImageWriter> CreateTiff(const std::string& path, const ImageDesc& desc, ExtraRows* extras, Problem* problem);
+std::unique_ptr<ImageWriter> CreateTiff(std::FILE* file, const std::string& name, const ImageDesc& desc, ExtraRows* extras,
+                                        Problem* problem);
 
 }  // namespace images

@@ -33,7 +33,7 @@ std::unique_ptr<ImageReader> OpenStream(const std::string&, std::FILE* file, Pro
 }
 
 template <std::unique_ptr<ImageWriter> (*Create)(std::FILE*, const ImageDesc&, ExtraRows*, Problem*)>
-std::unique_ptr<ImageWriter> CreateStream(const std::string&, std::FILE* file, const ImageDesc& desc, ExtraRows* extras,
+std::unique_ptr<ImageWriter> CreateStream(std::FILE* file, const std::string&, const ImageDesc& desc, ExtraRows* extras,
                                           Problem* problem) {
     return Create(file, desc, extras, problem);
 }
@@ -41,12 +41,6 @@ std::unique_ptr<ImageWriter> CreateStream(const std::string&, std::FILE* file, c
 template <std::unique_ptr<ImageReader> (*Open)(const std::string&, Problem*)>
 std::unique_ptr<ImageReader> OpenNamed(const std::string& path, std::FILE*, Problem* problem) {
     return Open(path, problem);
-}
-
-template <std::unique_ptr<ImageWriter> (*Create)(const std::string&, const ImageDesc&, ExtraRows*, Problem*)>
-std::unique_ptr<ImageWriter> CreateNamed(const std::string& path, std::FILE*, const ImageDesc& desc, ExtraRows* extras,
-                                         Problem* problem) {
-    return Create(path, desc, extras, problem);
 }
 
 // A codec built on a format library, which Windows builds do not carry.
@@ -63,7 +57,7 @@ constexpr unsigned kCmyk = DataTypeBit(FRM_DATATYPE_CMYK);
 }  // namespace
 
 // One row per FileType: type, name, usage, extensions, signature, reader, writer,
-// opens by name, data types, alpha, pages, depths, metadata, lossy.
+// seeks, data types, alpha, pages, depths, metadata, lossy.
 const std::vector<Format>& Formats() {
     static const std::vector<Format> rows = {
         {FileType::Png, "PNG",
@@ -77,7 +71,7 @@ const std::vector<Format>& Formats() {
          "grey, RGB, CMYK (separated); strips or tiles; written in strips with\n"
          "the input's compression (none, LZW, Deflate, PackBits; else LZW)",
          {"tif", "tiff"}, IsTiff,
-         LIBRARY_CODEC(OpenNamed<OpenTiff>), LIBRARY_CODEC(CreateNamed<CreateTiff>), true,
+         LIBRARY_CODEC(OpenNamed<OpenTiff>), LIBRARY_CODEC(CreateTiff), true,
          kGrey | kRgb | kCmyk, true, true, kDepth1 | kDepth8 | kDepth16,
          kResolution | kIccProfile | kXmp | kDescriptiveTags, false},
         {FileType::Jpeg, "JPEG",

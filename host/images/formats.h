@@ -20,11 +20,12 @@
 
 namespace images {
 
-// A codec's reader and writer. 'file' is the file opened for reading or
-// writing, or null for a codec that opens 'path' itself; the codec owns it.
+// A codec's reader and writer. The reader gets the file opened for reading,
+// or null when the codec seeks and opens 'path' itself; the writer gets the
+// file opened for writing, and 'name' for its messages. Each owns its file.
 using ReaderFactory = std::unique_ptr<ImageReader> (*)(const std::string& path, std::FILE* file, Problem* problem);
-using WriterFactory = std::unique_ptr<ImageWriter> (*)(const std::string& path, std::FILE* file,
-                                                      const ImageDesc& desc, ExtraRows* extras, Problem* problem);
+using WriterFactory = std::unique_ptr<ImageWriter> (*)(std::FILE* file, const std::string& name, const ImageDesc& desc,
+                                                      ExtraRows* extras, Problem* problem);
 
 // Sample depths a format can store, as bits of Format::depths.
 enum SampleDepth : unsigned { kDepth1 = 1u << 0, kDepth8 = 1u << 1, kDepth16 = 1u << 2 };
@@ -50,7 +51,7 @@ struct Format {
     bool (*signature)(const unsigned char* head, std::size_t n);  // whether a file's first bytes are this format
     ReaderFactory open;                 // null where this build lacks the codec
     WriterFactory create;               // null where this build lacks the codec
-    bool opensByName;                   // the codec seeks, so it opens its file by name
+    bool seeks;                         // the codec seeks: it reads by name and writes only files that seek
     unsigned dataTypes;                 // DataTypeBit of each data type it holds
     bool alpha;                         // holds an alpha channel beside the colour samples
     bool pages;                         // holds more than one image

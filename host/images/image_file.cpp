@@ -211,43 +211,63 @@ std::unique_ptr<ImageReader> OpenImage(const std::string& path, Problem* problem
         return nullptr;
     }
     std::rewind(file);
-    if (format->opensByName) {
+    if (format->seeks) {
         std::fclose(file);
         file = nullptr;
     }
     return format->open(path, file, problem);
 }
 
-std::unique_ptr<ImageWriter> CreateImage(const std::string& path, FileType type, const ImageDesc& desc,
-                                         ExtraRows* extras, Problem* problem) {
-    const Format& format = FindFormat(type);
+namespace {
+
+// Whether 'format' is available and holds an image like 'desc'; false with
+// the reason in 'problem' when not.
+bool CanWrite(const Format& format, const ImageDesc& desc, Problem* problem) {
     if (!format.Available()) {
         problem->Set(Fault::Unsupported, NotHandled(format));
-        return nullptr;
+        return false;
     }
     if (desc.width <= 0 || desc.height <= 0) {
         problem->Set(Fault::Unsupported, "an image needs at least one row and one column");
-        return nullptr;
+        return false;
     }
     if (!format.Holds(desc.dataType)) {
         problem->Set(Fault::Unsupported, std::string(format.name) + " files cannot hold " + DataTypeName(desc.dataType) +
                                              " images" + WriteInstead(desc));
-        return nullptr;
+        return false;
     }
     if (desc.extraSamples > 0 && !format.alpha) {
         problem->Set(Fault::Unsupported, std::string(format.name) + " files cannot hold the image's alpha channel" +
                                              WriteInstead(desc));
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool TypeCanHold(FileType type, const ImageDesc& desc, Problem* problem) { return CanWrite(FindFormat(type), desc, problem); }
+
+std::unique_ptr<ImageWriter> CreateImage(const std::string& path, FileType type, const ImageDesc& desc,
+                                         ExtraRows* extras, Problem* problem) {
+    const Format& format = FindFormat(type);
+    if (!CanWrite(format, desc, problem)) return nullptr;
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) {
+        problem->Set(Fault::WriteFailed, std::strerror(errno));
         return nullptr;
     }
-    std::FILE* file = nullptr;
-    if (!format.opensByName) {
-        file = std::fopen(path.c_str(), "wb");
-        if (file == nullptr) {
-            problem->Set(Fault::WriteFailed, std::strerror(errno));
-            return nullptr;
-        }
+    return format.create(file, path, desc, extras, problem);
+}
+
+std::unique_ptr<ImageWriter> CreateImageOn(std::FILE* file, const std::string& name, FileType type, const ImageDesc& desc,
+                                           ExtraRows* extras, Problem* problem) {
+    const Format& format = FindFormat(type);
+    if (!CanWrite(format, desc, problem)) {
+        std::fclose(file);
+        return nullptr;
     }
-    return format.create(path, file, desc, extras, problem);
+    return format.create(file, name, desc, extras, problem);
 }
 
 }  // namespace images

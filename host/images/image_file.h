@@ -180,4 +180,14 @@ std::unique_ptr<ImageReader> OpenImage(const std::string& path, Problem* problem
 std::unique_ptr<ImageWriter> CreateImage(const std::string& path, FileType type, const ImageDesc& desc,
                                          ExtraRows* extras, Problem* problem);
 
+// The same on 'file', already open for writing ('name' for messages), which
+// the writer owns from then on, and closes even when it returns null. A
+// format that seeks (formats.h) needs a file that can seek.
+std::unique_ptr<ImageWriter> CreateImageOn(std::FILE* file, const std::string& name, FileType type, const ImageDesc& desc,
+                                           ExtraRows* extras, Problem* problem);
+
+// Whether this build writes 'type' and it holds an image like 'desc'; false
+// with the reason (as CreateImage gives it) in 'problem' when not.
+bool TypeCanHold(FileType type, const ImageDesc& desc, Problem* problem);
+
 }  // namespace images

@@ -29,9 +29,15 @@ struct JpegFault {
     char message[JMSG_LENGTH_MAX];
 };
 
+// A failed write of the file is told by the system's reason ("No space left
+// on device"), which the library's own text only guesses at.
 void OnJpegError(j_common_ptr info) {
     JpegFault* fault = reinterpret_cast<JpegFault*>(info->err);
-    info->err->format_message(info, fault->message);
+    const int error = errno;
+    if (info->err->msg_code == JERR_FILE_WRITE && error != 0)
+        std::snprintf(fault->message, sizeof fault->message, "%s", std::strerror(error));
+    else
+        info->err->format_message(info, fault->message);
     std::longjmp(fault->jump, 1);
 }
 

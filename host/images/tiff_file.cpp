@@ -3,8 +3,11 @@
 // decodes. Written in strips, with the input's compression when it is none,
 // LZW, Deflate or PackBits, and LZW otherwise.
 #include <tiffio.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -188,10 +191,17 @@ public:
     }
     ~TiffWriter() override { Close(); }
 
-    bool Start(const std::string& path) {
+    // Takes over 'file': the library writes through a descriptor of its own.
+    bool Start(std::FILE* file, const std::string& name) {
         tiffError.clear();
-        tiff_ = TIFFOpen(path.c_str(), "w");
-        if (tiff_ == nullptr) return Fail(TakeTiffError("cannot create the file"));
+        const int fd = dup(fileno(file));
+        std::fclose(file);
+        if (fd < 0) return Fail(std::strerror(errno));
+        tiff_ = TIFFFdOpen(fd, name.c_str(), "w");
+        if (tiff_ == nullptr) {
+            close(fd);
+            return Fail(TakeTiffError("cannot create the file"));
+        }
         const int colour = ColourSamples(desc_.dataType);
         const int compression = desc_.type == FileType::Tiff && KeptCompression(desc_.tiffCompression)
                                     ? desc_.tiffCompression : COMPRESSION_LZW;
@@ -261,10 +271,11 @@ std::unique_ptr<ImageReader> OpenTiff(const std::string& path, Problem* problem)
     return reader;
 }
 
-std::unique_ptr<ImageWriter> CreateTiff(const std::string& path, const ImageDesc& desc, ExtraRows* extras, Problem* problem) {
+std::unique_ptr<ImageWriter> CreateTiff(std::FILE* file, const std::string& name, const ImageDesc& desc, ExtraRows* extras,
+                                        Problem* problem) {
     InstallTiffHandlers();
     auto writer = std::make_unique<TiffWriter>(desc, extras);
-    if (!writer->Start(path)) {
+    if (!writer->Start(file, name)) {
         *problem = writer->Error();
         return nullptr;
     }

@@ -56,6 +56,16 @@ TEST(FxhostRegister, WritesARegeditFile) {
         << text;
 }
 
+TEST(FxhostRegister, WritesTheRegeditFileToStandardOutput) {
+    hosttest::Scratch scratch;
+    const std::string reg = scratch.Path("threshold.reg");
+    ASSERT_EQ(Fxhost({"register", "--plugin", ModulePath(), "--reg", reg}).code, 0);
+    hosttest::ToolRun run = Fxhost({"register", "--plugin", ModulePath(), "--reg", "-"});
+    ASSERT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(run.out, ReadFile(reg));
+    EXPECT_FALSE(std::filesystem::exists("-")) << "no file named '-'";
+}
+
 TEST(FxhostRegister, FailuresAreReportedAndWriteNothing) {
     hosttest::Scratch scratch;
     const struct {
