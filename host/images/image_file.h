@@ -22,8 +22,8 @@
 // travel at the file's depth and so come out exactly as they went in.
 // PNG palette, low-bit-depth grey and transparency chunks are expanded
 // exactly to 8-bit grey, RGB and alpha, and interlaced PNG images are read
-// whole (their passes cover every row); TIFF palette and bilevel images are
-// refused.
+// whole (their passes cover every row); TIFF palette images are expanded to
+// RGB, bilevel and low-bit grey to 8-bit grey, YCbCr to RGB.
 #pragma once
 
 #include <cstddef>
@@ -69,7 +69,10 @@ struct ImageDesc {
     int extraSamples = 0;      // samples a pixel carried beside the colour ones
     bool cmykInverted = false; // JPEG CMYK stored as 255 - ink, with the Adobe marker
     int tiffCompression = 0;   // TIFF compression code of the input; 0 elsewhere
-    int tiffAlphaKind = 2;     // TIFF kind of the first extra sample (2: unassociated alpha)
+    int tiffAlphaKind = 2;     // TIFF kind of the first extra sample (1: associated, 2: unassociated alpha)
+    bool tiffBilevel = false;  // TIFF of 1-bit grey: written back so while the result is grey
+    bool tiffWhiteIsZero = false; // TIFF grey stored with 0 for white
+    uint32_t tiffFaxOptions = 0;  // TIFF Group 3 coding options of the input
     // What the file says besides pixels (metadata.h), shared with the reader,
     // which may add to it until its last row; null when the file says nothing.
     std::shared_ptr<const Metadata> metadata;

@@ -1,7 +1,13 @@
-// TIFF through libtiff: grey, RGB and CMYK (separated, CMYK inks), 8-bit,
-// interleaved samples, in strips or tiles, with the compressions the library
-// decodes. Written in strips, with the input's compression when it is none,
-// LZW, Deflate or PackBits, and LZW otherwise.
+// TIFF through libtiff, in strips or tiles, interleaved or in separate
+// planes, with the compressions the library decodes:
+//   grey of 1, 2, 4 or 8 bits, black- or white-is-zero (bilevel in any of the
+//   fax codings), palette (expanded to RGB), RGB, CMYK (separated, CMYK
+//   inks), and YCbCr (as RGB: the JPEG codec converts its own, the rest is
+//   converted here, subsampled or not, old-style JPEG included); alpha
+//   associated (undone for the run, redone on output) or not.
+// Written in strips, interleaved, with the input's compression when it is
+// none, LZW, Deflate or PackBits (or a fax coding, for bilevel output), and
+// LZW otherwise; bilevel and white-is-zero inputs keep their form.
 #include <tiffio.h>
 #include <unistd.h>
 
@@ -14,6 +20,7 @@
 
 #include "codecs.h"
 #include "tiff_metadata.h"
+#include "tiff_samples.h"
 
 namespace images {
 
@@ -48,11 +55,20 @@ bool KeptCompression(int code) {
            code == COMPRESSION_DEFLATE || code == COMPRESSION_PACKBITS;
 }
 
+// Which kind of samples a page holds, as the reader converts them.
+enum class Model {
+    Grey,      // grey, black is zero, 8 bits: as stored
+    GreyTable, // grey of 1 to 8 bits or white-is-zero: through a table
+    Palette,   // indices of 1 to 8 bits into a colour map: to RGB
+    Rgb,       // RGB, or YCbCr that the JPEG codec converts: as stored
+    YCbCr,     // YCbCr one sample each per pixel: converted pixel by pixel
+    Packed,    // subsampled YCbCr: converted while a band is filled
+    Cmyk,      // separated, CMYK inks: as stored
+};
+
 class TiffReader final : public ImageReader {
 public:
     ~TiffReader() override { Close(); }
-
-    int Pages() const override { return pages_; }
 
     bool Open(const std::string& path) {
         tiffError.clear();
@@ -60,6 +76,33 @@ public:
         // never resident whole and the run's memory stays a few rows.
         tiff_ = TIFFOpen(path.c_str(), "rm");
         if (tiff_ == nullptr) return Fail(Fault::Unreadable, TakeTiffError("not a TIFF file"));
+        return DescribePage();
+    }
+
+    bool ReadRow(unsigned char* row) override {
+        if (tiff_ == nullptr || problem_ || row_ >= static_cast<uint32_t>(desc_.height)) return false;
+        unsigned char* samples = nullptr;
+        if (unitRows_ != 0) {
+            const uint32_t offset = row_ % unitRows_;
+            if (offset == 0 && !FillBand(row_)) return false;
+            samples = band_.data() + offset * bandRowBytes_;
+        } else {
+            if (TIFFReadScanline(tiff_, line_.data(), row_, 0) < 0)
+                return Fail(Fault::Unreadable, TakeTiffError("file is truncated"));
+            samples = line_.data();
+            if (bits_ < 8) {
+                UnpackSamples(line_.data(), bits_, static_cast<std::size_t>(desc_.width) * samples_, unpacked_.data());
+                samples = unpacked_.data();
+            }
+        }
+        Split(Convert(samples), row, desc_.dataType == FRM_DATATYPE_RGB, false);
+        ++row_;
+        return true;
+    }
+
+private:
+    // Reads the current directory's tags into desc_ and prepares its rows.
+    bool DescribePage() {
         uint32_t width = 0, height = 0;
         uint16_t bits = 1, samples = 1, photometric = 0, planar = PLANARCONFIG_CONTIG, compression = COMPRESSION_NONE;
         uint16_t inkSet = INKSET_CMYK, extraCount = 0;
@@ -78,90 +121,256 @@ public:
             return Fail(Fault::Unreadable, "TIFF file with an invalid size");
         if (width > static_cast<uint32_t>(kMaxWidth))
             return Fail(Fault::Unsupported, "images wider than 1000000 pixels are not handled");
-        if (photometric == PHOTOMETRIC_PALETTE) return Fail(Fault::Unsupported, "palette TIFF images are not handled");
-        if (bits == 1) return Fail(Fault::Unsupported, "bilevel TIFF images are not handled");
+        if (samples == 0) return Fail(Fault::Unreadable, "TIFF file with no samples per pixel");
+        const bool separate = planar == PLANARCONFIG_SEPARATE && samples > 1;
+        const bool lowBits = bits == 1 || bits == 2 || bits == 4;
         if (bits == 16) return Fail(Fault::Unsupported, "16-bit images are not handled");
-        if (bits != 8) return Fail(Fault::Unsupported, "TIFF images with " + std::to_string(bits) + "-bit samples are not handled");
+        if (bits != 8 && !lowBits)
+            return Fail(Fault::Unsupported, "TIFF images with " + std::to_string(bits) + "-bit samples are not handled");
+        if (lowBits && samples != 1)
+            return Fail(Fault::Unsupported, "TIFF images with " + std::to_string(bits) + "-bit samples and alpha are not handled");
+
+        desc_ = ImageDesc{};
+        desc_.type = FileType::Tiff;
+        desc_.tiffCompression = compression;
+        bits_ = bits;
+        samples_ = samples;
+        int colour = 1;
         switch (photometric) {
-        case PHOTOMETRIC_MINISBLACK: desc_.dataType = FRM_DATATYPE_GREY; break;
-        case PHOTOMETRIC_RGB: desc_.dataType = FRM_DATATYPE_RGB; break;
+        case PHOTOMETRIC_MINISBLACK:
+        case PHOTOMETRIC_MINISWHITE:
+            desc_.tiffWhiteIsZero = photometric == PHOTOMETRIC_MINISWHITE;
+            desc_.tiffBilevel = bits == 1;
+            model_ = bits == 8 && !desc_.tiffWhiteIsZero ? Model::Grey : Model::GreyTable;
+            GreyScale(bits, desc_.tiffWhiteIsZero, greyTable_);
+            if (compression == COMPRESSION_CCITTFAX3) TIFFGetFieldDefaulted(tiff_, TIFFTAG_GROUP3OPTIONS, &desc_.tiffFaxOptions);
+            break;
+        case PHOTOMETRIC_PALETTE:
+            if (samples != 1) return Fail(Fault::Unsupported, "palette TIFF images with alpha are not handled");
+            if (!ReadPalette()) return false;
+            model_ = Model::Palette;
+            colour = 3;
+            break;
+        case PHOTOMETRIC_RGB:
+            model_ = Model::Rgb;
+            colour = 3;
+            break;
         case PHOTOMETRIC_YCBCR:
-            if (compression != COMPRESSION_JPEG) return Fail(Fault::Unsupported, "YCbCr TIFF images are not handled");
-            TIFFSetField(tiff_, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
-            desc_.dataType = FRM_DATATYPE_RGB;
+            if (bits != 8 || samples != 3) return Fail(Fault::Unsupported, "YCbCr TIFF images other than 8-bit, three samples are not handled");
+            colour = 3;
+            if (!DescribeYCbCr(compression, separate)) return false;
             break;
         case PHOTOMETRIC_SEPARATED:
             if (inkSet != INKSET_CMYK) return Fail(Fault::Unsupported, "separated TIFF images other than CMYK are not handled");
-            desc_.dataType = FRM_DATATYPE_CMYK;
+            model_ = Model::Cmyk;
+            colour = 4;
             break;
-        case PHOTOMETRIC_MINISWHITE: return Fail(Fault::Unsupported, "white-is-zero grey TIFF images are not handled");
         default: return Fail(Fault::Unsupported, "TIFF images of this colour model are not handled");
         }
-        int colour = ColourSamples(desc_.dataType);
-        if (samples < colour) return Fail(Fault::Unreadable, "TIFF file with too few samples per pixel");
-        if (planar != PLANARCONFIG_CONTIG && samples > 1)
-            return Fail(Fault::Unsupported, "TIFF images with separate sample planes are not handled");
-        desc_.type = FileType::Tiff;
+        const int stored = model_ == Model::Palette ? 1 : colour;
+        if (samples < stored) return Fail(Fault::Unreadable, "TIFF file with too few samples per pixel");
+        desc_.dataType = colour == 1 ? FRM_DATATYPE_GREY : colour == 3 ? FRM_DATATYPE_RGB : FRM_DATATYPE_CMYK;
         desc_.width = static_cast<int>(width);
         desc_.height = static_cast<int>(height);
-        desc_.extraSamples = samples - colour;
-        desc_.tiffCompression = compression;
+        desc_.extraSamples = samples - stored;
         desc_.tiffAlphaKind = extraCount > 0 && extraKinds != nullptr ? extraKinds[0] : EXTRASAMPLE_UNASSALPHA;
         desc_.metadata = ReadTiffMetadata(tiff_);
-        pages_ = std::max<int>(1, TIFFNumberOfDirectories(tiff_));
-        rowBytes_ = static_cast<std::size_t>(width) * samples;
-        if (rowBytes_ > kMaxReaderBuffer) return Fail(Fault::Unsupported, "TIFF rows this long are not handled");
+        associated_ = desc_.extraSamples > 0 && desc_.tiffAlphaKind == EXTRASAMPLE_ASSOCALPHA;
+
+        // Interleaved samples of a row as stored, one byte each.
+        bandRowBytes_ = static_cast<std::size_t>(width) * samples;
+        if (bandRowBytes_ > kMaxReaderBuffer / 2) return Fail(Fault::Unsupported, "TIFF rows this long are not handled");
+        if (model_ == Model::Palette) pixels_.resize(static_cast<std::size_t>(width) * 3);
+        planes_ = separate ? samples : 1;
+        // Rows come a scanline at a time where the library streams them;
+        // tiles, separate planes, subsampled YCbCr and old-style JPEG come a
+        // band of strips or tiles at a time.
+        if (TIFFIsTiled(tiff_) || separate || model_ == Model::Packed || compression == COMPRESSION_OJPEG)
+            return PrepareBands();
+        tmsize_t size = TIFFScanlineSize(tiff_);
+        const std::size_t packed = (static_cast<std::size_t>(width) * samples * bits + 7) / 8;
+        if (size <= 0 || static_cast<std::size_t>(size) < packed) return Fail(Fault::Unreadable, "TIFF file with an invalid row size");
+        if (static_cast<std::size_t>(size) > kMaxReaderBuffer) return Fail(Fault::Unsupported, "TIFF rows this long are not handled");
+        line_.resize(static_cast<std::size_t>(size));
+        if (bits_ < 8) unpacked_.resize(bandRowBytes_);
+        return true;
+    }
+
+    bool ReadPalette() {
+        uint16_t *red = nullptr, *green = nullptr, *blue = nullptr;
+        if (!TIFFGetField(tiff_, TIFFTAG_COLORMAP, &red, &green, &blue) || red == nullptr || green == nullptr || blue == nullptr)
+            return Fail(Fault::Unreadable, "palette TIFF file without a colour map");
+        const int entries = 1 << bits_;
+        // Colour maps hold 16-bit values; some writers store 8-bit ones
+        // instead, which shows as no entry above 255.
+        bool eightBit = true;
+        for (int i = 0; i < entries; ++i) eightBit = eightBit && red[i] < 256 && green[i] < 256 && blue[i] < 256;
+        palette_.assign(256 * 3, 0);
+        for (int i = 0; i < entries; ++i) {
+            const uint16_t* maps[] = {red, green, blue};
+            for (int c = 0; c < 3; ++c)
+                palette_[i * 3 + c] = static_cast<uint8_t>(eightBit ? maps[c][i] : (maps[c][i] + 128) / 257);
+        }
+        return true;
+    }
+
+    bool DescribeYCbCr(uint16_t compression, bool separate) {
+        if (compression == COMPRESSION_JPEG) {
+            if (separate) return Fail(Fault::Unsupported, "JPEG-compressed YCbCr TIFF images in separate planes are not handled");
+            // The JPEG codec converts to RGB and undoes the subsampling.
+            TIFFSetField(tiff_, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
+            model_ = Model::Rgb;
+            return true;
+        }
+        uint16_t h = 2, v = 2;
+        float* luma = nullptr;
+        float* reference = nullptr;
+        TIFFGetFieldDefaulted(tiff_, TIFFTAG_YCBCRSUBSAMPLING, &h, &v);
+        // Without the tag, the weights are exactly those of Rec. 601.
+        if (TIFFGetField(tiff_, TIFFTAG_YCBCRCOEFFICIENTS, &luma) && luma != nullptr) {
+            ycbcr_.lumaRed = luma[0];
+            ycbcr_.lumaGreen = luma[1];
+            ycbcr_.lumaBlue = luma[2];
+        }
+        if (TIFFGetFieldDefaulted(tiff_, TIFFTAG_REFERENCEBLACKWHITE, &reference) && reference != nullptr)
+            for (int i = 0; i < 6; ++i) ycbcr_.reference[i] = reference[i];
+        if (!YCbCrModelValid(ycbcr_)) return Fail(Fault::Unreadable, "TIFF file with invalid YCbCr coefficients");
+        auto valid = [](uint16_t s) { return s == 1 || s == 2 || s == 4; };
+        if (!valid(h) || !valid(v)) return Fail(Fault::Unreadable, "TIFF file with invalid YCbCr subsampling");
+        subH_ = h;
+        subV_ = v;
+        if (h == 1 && v == 1) {
+            model_ = Model::YCbCr;
+            return true;
+        }
+        if (separate) return Fail(Fault::Unsupported, "subsampled YCbCr TIFF images in separate planes are not handled");
+        model_ = Model::Packed;
+        return true;
+    }
+
+    // Sets up reading a band of whole strips or tiles at a time.
+    bool PrepareBands() {
+        const uint32_t height = static_cast<uint32_t>(desc_.height);
+        tmsize_t unitSize = 0;
         if (TIFFIsTiled(tiff_)) {
-            TIFFGetField(tiff_, TIFFTAG_TILEWIDTH, &tileWidth_);
-            TIFFGetField(tiff_, TIFFTAG_TILELENGTH, &tileLength_);
-            if (tileWidth_ == 0 || tileLength_ == 0) return Fail(Fault::Unreadable, "TIFF file with an invalid tile size");
-            tmsize_t tileSize = TIFFTileSize(tiff_);
-            if (tileSize <= 0) return Fail(Fault::Unreadable, "TIFF file with an invalid tile size");
-            if (static_cast<std::size_t>(tileSize) > kMaxReaderBuffer ||
-                rowBytes_ * tileLength_ > kMaxReaderBuffer - static_cast<std::size_t>(tileSize))
-                return Fail(Fault::Unsupported, "TIFF tiles this large are not handled");
-            tile_.resize(static_cast<std::size_t>(tileSize));
-            band_.resize(rowBytes_ * tileLength_);
+            TIFFGetField(tiff_, TIFFTAG_TILEWIDTH, &unitWidth_);
+            TIFFGetField(tiff_, TIFFTAG_TILELENGTH, &unitRows_);
+            if (unitWidth_ == 0 || unitRows_ == 0) return Fail(Fault::Unreadable, "TIFF file with an invalid tile size");
+            unitSize = TIFFTileSize(tiff_);
+            unitRowBytes_ = TIFFTileRowSize(tiff_);
         } else {
-            tmsize_t size = TIFFScanlineSize(tiff_);
-            if (size <= 0 || static_cast<std::size_t>(size) < rowBytes_) return Fail(Fault::Unreadable, "TIFF file with an invalid row size");
-            if (static_cast<std::size_t>(size) > kMaxReaderBuffer) return Fail(Fault::Unsupported, "TIFF rows this long are not handled");
-            band_.resize(static_cast<std::size_t>(size));
+            uint32_t rowsPerStrip = height;
+            TIFFGetFieldDefaulted(tiff_, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
+            unitWidth_ = static_cast<uint32_t>(desc_.width);
+            unitRows_ = rowsPerStrip == 0 ? height : std::min(rowsPerStrip, height);
+            unitSize = TIFFStripSize(tiff_);
+            unitRowBytes_ = TIFFScanlineSize(tiff_);
+        }
+        if (unitSize <= 0) return Fail(Fault::Unreadable, "TIFF file with an invalid strip or tile size");
+        // What one unit must hold: its rows of samples, or of YCbCr blocks.
+        std::size_t needed = 0;
+        const std::size_t unitSamples = static_cast<std::size_t>(unitWidth_) * (planes_ == 1 ? samples_ : 1);
+        if (model_ == Model::Packed) {
+            if ((unitRows_ % subV_ != 0 && unitRows_ < height) || (TIFFIsTiled(tiff_) && unitWidth_ % subH_ != 0))
+                return Fail(Fault::Unreadable, "TIFF file whose strips or tiles split its YCbCr blocks");
+            blocksAcross_ = (unitWidth_ + subH_ - 1) / subH_;
+            unitRowBytes_ = static_cast<tmsize_t>(blocksAcross_ * (subH_ * subV_ + 2));
+            needed = static_cast<std::size_t>(unitRowBytes_) * ((unitRows_ + subV_ - 1) / subV_);
+        } else {
+            if (unitRowBytes_ <= 0 || static_cast<std::size_t>(unitRowBytes_) < (unitSamples * bits_ + 7) / 8)
+                return Fail(Fault::Unreadable, "TIFF file with an invalid row size");
+            needed = static_cast<std::size_t>(unitRowBytes_) * unitRows_;
+        }
+        if (static_cast<std::size_t>(unitSize) > kMaxReaderBuffer || needed > kMaxReaderBuffer ||
+            bandRowBytes_ * unitRows_ > kMaxReaderBuffer - static_cast<std::size_t>(unitSize))
+            return Fail(Fault::Unsupported, "TIFF strips or tiles this large are not handled");
+        unit_.resize(std::max(static_cast<std::size_t>(unitSize), needed));
+        band_.resize(bandRowBytes_ * unitRows_);
+        return true;
+    }
+
+    // Reads the strips or tiles, of every plane, that cover rows top.. into
+    // the band as interleaved samples, one byte each.
+    bool FillBand(uint32_t top) {
+        const uint32_t rows = std::min<uint32_t>(unitRows_, desc_.height - top);
+        for (int plane = 0; plane < planes_; ++plane) {
+            for (uint32_t x = 0; x < static_cast<uint32_t>(desc_.width); x += unitWidth_) {
+                if (!ReadUnit(x, top, rows, static_cast<uint16_t>(plane))) return false;
+                const uint32_t columns = std::min<uint32_t>(unitWidth_, desc_.width - x);
+                if (model_ == Model::Packed) {
+                    UnpackYCbCr(x, rows, columns);
+                    continue;
+                }
+                for (uint32_t r = 0; r < rows; ++r) {
+                    const unsigned char* from = unit_.data() + r * static_cast<std::size_t>(unitRowBytes_);
+                    unsigned char* to = band_.data() + r * bandRowBytes_ + static_cast<std::size_t>(x) * samples_;
+                    if (planes_ > 1) {
+                        for (uint32_t c = 0; c < columns; ++c) to[c * samples_ + plane] = from[c];
+                    } else if (bits_ < 8) {
+                        UnpackSamples(from, bits_, columns, to);
+                    } else {
+                        std::memcpy(to, from, static_cast<std::size_t>(columns) * samples_);
+                    }
+                }
+            }
         }
         return true;
     }
 
-    bool ReadRow(unsigned char* row) override {
-        if (tiff_ == nullptr || problem_ || row_ >= static_cast<uint32_t>(desc_.height)) return false;
-        const unsigned char* pixels = nullptr;
-        if (tileLength_ != 0) {
-            uint32_t offset = row_ % tileLength_;
-            if (offset == 0 && !ReadTileRow(row_)) return false;
-            pixels = band_.data() + offset * rowBytes_;
-        } else {
-            if (TIFFReadScanline(tiff_, band_.data(), row_, 0) < 0)
+    bool ReadUnit(uint32_t x, uint32_t top, uint32_t rows, uint16_t plane) {
+        if (TIFFIsTiled(tiff_)) {
+            if (TIFFReadTile(tiff_, unit_.data(), x, top, 0, plane) < 0)
                 return Fail(Fault::Unreadable, TakeTiffError("file is truncated"));
-            pixels = band_.data();
+            return true;
         }
-        Split(pixels, row, desc_.dataType == FRM_DATATYPE_RGB, false);
-        ++row_;
+        const uint32_t strip = TIFFComputeStrip(tiff_, top, plane);
+        const tmsize_t got = TIFFReadEncodedStrip(tiff_, strip, unit_.data(), static_cast<tmsize_t>(unit_.size()));
+        const std::size_t blockRows = model_ == Model::Packed ? (rows + subV_ - 1) / subV_ : rows;
+        if (got < 0 || static_cast<std::size_t>(got) < blockRows * static_cast<std::size_t>(unitRowBytes_))
+            return Fail(Fault::Unreadable, TakeTiffError("file is truncated"));
         return true;
     }
 
-private:
-    // Reads the tiles that cover rows top.. into the band, in image layout.
-    bool ReadTileRow(uint32_t top) {
-        const std::size_t pixelBytes = rowBytes_ / desc_.width;
-        const uint32_t rows = std::min<uint32_t>(tileLength_, desc_.height - top);
-        for (uint32_t x = 0; x < static_cast<uint32_t>(desc_.width); x += tileWidth_) {
-            if (TIFFReadTile(tiff_, tile_.data(), x, top, 0, 0) < 0)
-                return Fail(Fault::Unreadable, TakeTiffError("file is truncated"));
-            const uint32_t columns = std::min<uint32_t>(tileWidth_, desc_.width - x);
-            for (uint32_t r = 0; r < rows; ++r)
-                std::memcpy(band_.data() + r * rowBytes_ + x * pixelBytes, tile_.data() + r * tileWidth_ * pixelBytes,
-                            columns * pixelBytes);
+    // Converts the YCbCr blocks of the unit read at column x to RGB in the
+    // band; each block's one Cb and Cr serve all of its pixels.
+    void UnpackYCbCr(uint32_t x, uint32_t rows, uint32_t columns) {
+        const int lumas = subH_ * subV_;
+        for (uint32_t top = 0; top < rows; top += subV_) {
+            const unsigned char* block = unit_.data() + (top / subV_) * static_cast<std::size_t>(unitRowBytes_);
+            for (uint32_t left = 0; left < columns; left += subH_, block += lumas + 2) {
+                for (int dy = 0; dy < subV_ && top + dy < rows; ++dy)
+                    for (int dx = 0; dx < subH_ && left + dx < columns; ++dx) {
+                        unsigned char* rgb = band_.data() + (top + dy) * bandRowBytes_ + (x + left + dx) * std::size_t{3};
+                        YCbCrToRgb(ycbcr_, block[dy * subH_ + dx], block[lumas], block[lumas + 1], rgb);
+                    }
+            }
         }
-        return true;
+    }
+
+    // Turns a row of stored samples (one byte each) into the 8-bit samples
+    // Split takes, in place where the layout stays.
+    const unsigned char* Convert(unsigned char* samples) {
+        const std::size_t width = static_cast<std::size_t>(desc_.width);
+        unsigned char* out = samples;
+        // Associated alpha is undone on the stored values, before any table.
+        if (associated_) Unpremultiply(samples, width, ColourSamples(desc_.dataType), samples_);
+        switch (model_) {
+        case Model::GreyTable:
+            for (std::size_t i = 0; i < width; ++i) samples[i * samples_] = greyTable_[samples[i * samples_]];
+            break;
+        case Model::Palette:
+            for (std::size_t i = 0; i < width; ++i) std::memcpy(&pixels_[i * 3], &palette_[samples[i] * 3], 3);
+            out = pixels_.data();
+            break;
+        case Model::YCbCr:
+            for (std::size_t i = 0; i < width; ++i) {
+                unsigned char* p = samples + i * samples_;
+                YCbCrToRgb(ycbcr_, p[0], p[1], p[2], p);
+            }
+            break;
+        default: break;
+        }
+        return out;
     }
 
     bool Fail(Fault fault, const std::string& text) {
@@ -175,10 +384,22 @@ private:
     }
 
     TIFF* tiff_ = nullptr;
-    int pages_ = 1;
-    std::size_t rowBytes_ = 0;
-    uint32_t tileWidth_ = 0, tileLength_ = 0;
-    std::vector<unsigned char> tile_, band_;
+    Model model_ = Model::Grey;
+    int bits_ = 8, samples_ = 1, planes_ = 1;
+    bool associated_ = false;
+    uint8_t greyTable_[256] = {};
+    std::vector<uint8_t> palette_;  // 256 RGB entries
+    YCbCrModel ycbcr_;
+    int subH_ = 1, subV_ = 1;
+    // Scanline reading: the row as stored and, below 8 bits, unpacked.
+    std::vector<unsigned char> line_, unpacked_;
+    // Band reading: one strip or tile, and the band of rows it fills.
+    uint32_t unitWidth_ = 0, unitRows_ = 0;
+    tmsize_t unitRowBytes_ = 0;
+    std::size_t blocksAcross_ = 0;
+    std::vector<unsigned char> unit_, band_;
+    std::size_t bandRowBytes_ = 0;
+    std::vector<unsigned char> pixels_;  // palette rows expanded to RGB
     uint32_t row_ = 0;
 };
 
@@ -187,7 +408,12 @@ public:
     TiffWriter(const ImageDesc& desc, ExtraRows* extras) {
         desc_ = desc;
         extras_ = extras;
+        const bool tiffInput = desc.type == FileType::Tiff;
+        bilevel_ = tiffInput && desc.tiffBilevel && desc.dataType == FRM_DATATYPE_GREY && desc.extraSamples == 0;
+        whiteIsZero_ = tiffInput && desc.tiffWhiteIsZero && desc.dataType == FRM_DATATYPE_GREY;
+        premultiply_ = tiffInput && desc.extraSamples > 0 && desc.tiffAlphaKind == EXTRASAMPLE_ASSOCALPHA;
         pixels_.resize(static_cast<std::size_t>(desc.width) * (ColourSamples(desc.dataType) + desc.extraSamples));
+        if (bilevel_) packed_.resize((static_cast<std::size_t>(desc.width) + 7) / 8);
     }
     ~TiffWriter() override { Close(); }
 
@@ -203,17 +429,18 @@ public:
             return Fail(TakeTiffError("cannot create the file"));
         }
         const int colour = ColourSamples(desc_.dataType);
-        const int compression = desc_.type == FileType::Tiff && KeptCompression(desc_.tiffCompression)
-                                    ? desc_.tiffCompression : COMPRESSION_LZW;
         TIFFSetField(tiff_, TIFFTAG_IMAGEWIDTH, static_cast<uint32_t>(desc_.width));
         TIFFSetField(tiff_, TIFFTAG_IMAGELENGTH, static_cast<uint32_t>(desc_.height));
-        TIFFSetField(tiff_, TIFFTAG_BITSPERSAMPLE, 8);
+        TIFFSetField(tiff_, TIFFTAG_BITSPERSAMPLE, bilevel_ ? 1 : 8);
         TIFFSetField(tiff_, TIFFTAG_SAMPLESPERPIXEL, colour + desc_.extraSamples);
         TIFFSetField(tiff_, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+        const int compression = Compression();
         TIFFSetField(tiff_, TIFFTAG_COMPRESSION, compression);
+        if (compression == COMPRESSION_CCITTFAX3) TIFFSetField(tiff_, TIFFTAG_GROUP3OPTIONS, desc_.tiffFaxOptions);
         TIFFSetField(tiff_, TIFFTAG_PHOTOMETRIC,
-                     desc_.dataType == FRM_DATATYPE_GREY ? PHOTOMETRIC_MINISBLACK
-                     : desc_.dataType == FRM_DATATYPE_RGB ? PHOTOMETRIC_RGB : PHOTOMETRIC_SEPARATED);
+                     desc_.dataType == FRM_DATATYPE_GREY   ? (whiteIsZero_ ? PHOTOMETRIC_MINISWHITE : PHOTOMETRIC_MINISBLACK)
+                     : desc_.dataType == FRM_DATATYPE_RGB ? PHOTOMETRIC_RGB
+                                           : PHOTOMETRIC_SEPARATED);
         if (desc_.dataType == FRM_DATATYPE_CMYK) TIFFSetField(tiff_, TIFFTAG_INKSET, INKSET_CMYK);
         if (desc_.extraSamples > 0) {
             std::vector<uint16_t> kinds(desc_.extraSamples, EXTRASAMPLE_UNSPECIFIED);
@@ -227,8 +454,15 @@ public:
 
     bool WriteRow(const unsigned char* row) override {
         if (tiff_ == nullptr || problem_ || row_ >= static_cast<uint32_t>(desc_.height)) return false;
-        Join(row, pixels_.data(), desc_.extraSamples, desc_.dataType == FRM_DATATYPE_RGB, false);
-        if (TIFFWriteScanline(tiff_, pixels_.data(), row_, 0) < 0) return Fail(TakeTiffError("write failed"));
+        Join(row, pixels_.data(), desc_.extraSamples, desc_.dataType == FRM_DATATYPE_RGB, whiteIsZero_ && !bilevel_);
+        if (premultiply_)
+            Premultiply(pixels_.data(), desc_.width, ColourSamples(desc_.dataType), ColourSamples(desc_.dataType) + desc_.extraSamples);
+        unsigned char* samples = pixels_.data();
+        if (bilevel_) {
+            PackBilevel(pixels_.data(), desc_.width, whiteIsZero_, packed_.data());
+            samples = packed_.data();
+        }
+        if (TIFFWriteScanline(tiff_, samples, row_, 0) < 0) return Fail(TakeTiffError("write failed"));
         ++row_;
         return true;
     }
@@ -244,6 +478,15 @@ public:
     }
 
 private:
+    // The input's compression where it can hold this output, else LZW. The
+    // fax codings hold 1-bit images only; JPEG would change the result.
+    int Compression() const {
+        const int input = desc_.type == FileType::Tiff ? desc_.tiffCompression : COMPRESSION_LZW;
+        if (KeptCompression(input)) return input;
+        const bool fax = input == COMPRESSION_CCITTRLE || input == COMPRESSION_CCITTFAX3 || input == COMPRESSION_CCITTFAX4;
+        return fax && bilevel_ ? input : COMPRESSION_LZW;
+    }
+
     bool Fail(const std::string& text) {
         problem_.Set(Fault::WriteFailed, text);
         Close();
@@ -255,7 +498,8 @@ private:
     }
 
     TIFF* tiff_ = nullptr;
-    std::vector<unsigned char> pixels_;
+    bool bilevel_ = false, whiteIsZero_ = false, premultiply_ = false;
+    std::vector<unsigned char> pixels_, packed_;
     uint32_t row_ = 0;
 };
 

@@ -6,6 +6,8 @@
 
 #include <csetjmp>
 #include <cstdio>
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -342,6 +344,215 @@ bool ReadJpeg(const std::string& path, Picture* p, bool* adobeMarker) {
     jpeg_destroy_decompress(&j.info);
     std::fclose(j.file);
     return ok;
+}
+
+// --- TIFF as stored ---------------------------------------------------------------
+
+size_t RawTiff::RowBytes() const {
+    if (photometric == PHOTOMETRIC_YCBCR && subH > 0 && subH * subV > 1) {
+        const int across = tileWidth ? tileWidth : width;
+        return static_cast<size_t>((across + subH - 1) / subH) * (subH * subV + 2);
+    }
+    const int perPixel = planar == PLANARCONFIG_SEPARATE ? 1 : samples;
+    return (static_cast<size_t>(width) * perPixel * bits + 7) / 8;
+}
+
+int RawTiff::StoredRows() const {
+    if (photometric == PHOTOMETRIC_YCBCR && subH > 0 && subH * subV > 1) return (height + subV - 1) / subV;
+    return height;
+}
+
+namespace {
+
+void SetRawTags(TIFF* tiff, const RawTiff& p) {
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, p.width);
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, p.height);
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, p.bits);
+    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, p.samples);
+    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, p.planar);
+    TIFFSetField(tiff, TIFFTAG_COMPRESSION, p.compression);
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, p.photometric);
+    if (p.photometric == PHOTOMETRIC_SEPARATED) TIFFSetField(tiff, TIFFTAG_INKSET, INKSET_CMYK);
+    if (p.subH > 0) TIFFSetField(tiff, TIFFTAG_YCBCRSUBSAMPLING, p.subH, p.subV);
+    if (p.luma.size() == 3) TIFFSetField(tiff, TIFFTAG_YCBCRCOEFFICIENTS, p.luma.data());
+    if (p.reference.size() == 6) TIFFSetField(tiff, TIFFTAG_REFERENCEBLACKWHITE, p.reference.data());
+    if (p.faxOptions >= 0) TIFFSetField(tiff, TIFFTAG_GROUP3OPTIONS, static_cast<uint32_t>(p.faxOptions));
+    if (!p.colourMap.empty()) {
+        const size_t n = p.colourMap.size() / 3;
+        TIFFSetField(tiff, TIFFTAG_COLORMAP, p.colourMap.data(), p.colourMap.data() + n, p.colourMap.data() + 2 * n);
+    }
+    if (p.extraKind >= 0) {
+        uint16_t kind = static_cast<uint16_t>(p.extraKind);
+        TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, 1, &kind);
+    }
+    if (p.tileWidth) {
+        TIFFSetField(tiff, TIFFTAG_TILEWIDTH, p.tileWidth);
+        TIFFSetField(tiff, TIFFTAG_TILELENGTH, p.tileLength);
+    } else {
+        TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, p.rowsPerStrip ? p.rowsPerStrip : p.height);
+    }
+}
+
+// Writes one page's strips, or its tiles (8-bit samples, not subsampled).
+bool WriteRawUnits(TIFF* tiff, const RawTiff& p) {
+    const int planes = p.planar == PLANARCONFIG_SEPARATE ? p.samples : 1;
+    const size_t rowBytes = p.RowBytes();
+    const size_t planeBytes = rowBytes * p.StoredRows();
+    if (p.data.size() < planeBytes * planes) return false;
+    if (p.tileWidth == 0) {
+        const bool blocks = p.StoredRows() != p.height;
+        const int stored = p.rowsPerStrip == 0 ? p.StoredRows() : blocks ? p.rowsPerStrip / p.subV : p.rowsPerStrip;
+        const int strips = (p.StoredRows() + stored - 1) / stored;
+        for (int plane = 0; plane < planes; ++plane)
+            for (int s = 0; s < strips; ++s) {
+                const int n = std::min(stored, p.StoredRows() - s * stored);
+                const uint8_t* from = &p.data[plane * planeBytes + s * stored * rowBytes];
+                if (TIFFWriteEncodedStrip(tiff, plane * strips + s, const_cast<uint8_t*>(from), n * rowBytes) < 0) return false;
+            }
+        return true;
+    }
+    const size_t pixelBytes = planes > 1 ? 1 : p.samples;
+    std::vector<uint8_t> tile(pixelBytes * p.tileWidth * p.tileLength);
+    for (int plane = 0; plane < planes; ++plane)
+        for (int ty = 0; ty < p.height; ty += p.tileLength)
+            for (int tx = 0; tx < p.width; tx += p.tileWidth) {
+                std::fill(tile.begin(), tile.end(), 0);
+                for (int r = 0; r < p.tileLength && ty + r < p.height; ++r)
+                    for (int c = 0; c < p.tileWidth && tx + c < p.width; ++c)
+                        std::memcpy(&tile[(r * p.tileWidth + c) * pixelBytes],
+                                    &p.data[plane * planeBytes + (ty + r) * rowBytes + (tx + c) * pixelBytes], pixelBytes);
+                if (TIFFWriteTile(tiff, tile.data(), tx, ty, 0, static_cast<uint16_t>(plane)) < 0) return false;
+            }
+    return true;
+}
+
+}  // namespace
+
+bool WriteRawTiff(const std::string& path, const std::vector<RawTiff>& pages) {
+    TIFF* tiff = TIFFOpen(path.c_str(), "w");
+    if (tiff == nullptr) return false;
+    bool ok = true;
+    for (const RawTiff& p : pages) {
+        SetRawTags(tiff, p);
+        ok = ok && WriteRawUnits(tiff, p) && TIFFWriteDirectory(tiff);
+    }
+    TIFFClose(tiff);
+    return ok;
+}
+
+bool ReadRawTiff(const std::string& path, RawTiff* p) {
+    TIFF* tiff = TIFFOpen(path.c_str(), "r");
+    if (tiff == nullptr) return false;
+    uint32_t w = 0, h = 0;
+    uint16_t v16 = 0, sh = 0, sv = 0;
+    TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &w);
+    TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &h);
+    p->width = w;
+    p->height = h;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_BITSPERSAMPLE, &v16), p->bits = v16;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &v16), p->samples = v16;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_PLANARCONFIG, &v16), p->planar = v16;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_COMPRESSION, &v16), p->compression = v16;
+    p->photometric = TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &v16) ? v16 : -1;
+    uint16_t count = 0;
+    uint16_t* kinds = nullptr;
+    p->extraKind = TIFFGetField(tiff, TIFFTAG_EXTRASAMPLES, &count, &kinds) && count > 0 ? kinds[count - 1] : -1;
+    uint32_t options = 0;
+    p->faxOptions = TIFFGetField(tiff, TIFFTAG_GROUP3OPTIONS, &options) ? static_cast<int>(options) : -1;
+    if (p->photometric == PHOTOMETRIC_YCBCR && TIFFGetFieldDefaulted(tiff, TIFFTAG_YCBCRSUBSAMPLING, &sh, &sv)) {
+        p->subH = sh;
+        p->subV = sv;
+    }
+    p->data.clear();
+    bool ok = !TIFFIsTiled(tiff);
+    std::vector<uint8_t> strip(TIFFStripSize(tiff));
+    for (uint32_t s = 0; ok && s < TIFFNumberOfStrips(tiff); ++s) {
+        tmsize_t n = TIFFReadEncodedStrip(tiff, s, strip.data(), static_cast<tmsize_t>(strip.size()));
+        ok = n >= 0;
+        if (ok) p->data.insert(p->data.end(), strip.begin(), strip.begin() + n);
+    }
+    TIFFClose(tiff);
+    return ok;
+}
+
+namespace {
+
+void Put16(std::vector<uint8_t>& b, unsigned v) { b.insert(b.end(), {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8)}); }
+void Put32(std::vector<uint8_t>& b, unsigned v) { Put16(b, v & 0xffff); Put16(b, v >> 16); }
+// A directory entry whose value fits in its four bytes, or points elsewhere.
+void Entry(std::vector<uint8_t>& b, unsigned tag, unsigned type, unsigned count, unsigned value) {
+    Put16(b, tag);
+    Put16(b, type);
+    Put32(b, count);
+    if (type == 3 && count == 1) {
+        Put16(b, value);
+        Put16(b, 0);
+    } else {
+        Put32(b, value);
+    }
+}
+
+bool CompressJpegYCbCr(const Picture& p, int h, int v, std::vector<uint8_t>* out) {
+    jpeg_compress_struct info{};
+    JpegFail fail{};
+    info.err = jpeg_std_error(&fail.manager);
+    fail.manager.error_exit = OnJpegFail;
+    unsigned char* memory = nullptr;
+    unsigned long size = 0;
+    if (setjmp(fail.jump)) {
+        jpeg_destroy_compress(&info);
+        std::free(memory);
+        return false;
+    }
+    jpeg_create_compress(&info);
+    jpeg_mem_dest(&info, &memory, &size);
+    info.image_width = p.width;
+    info.image_height = p.height;
+    info.input_components = 3;
+    info.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, 100, TRUE);
+    info.comp_info[0].h_samp_factor = h;
+    info.comp_info[0].v_samp_factor = v;
+    jpeg_start_compress(&info, TRUE);
+    for (int y = 0; y < p.height; ++y) {
+        JSAMPROW row = const_cast<JSAMPROW>(&p.samples[static_cast<size_t>(y) * p.width * 3]);
+        jpeg_write_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_compress(&info);
+    out->assign(memory, memory + size);
+    jpeg_destroy_compress(&info);
+    std::free(memory);
+    return true;
+}
+
+}  // namespace
+
+bool WriteOldJpegTiff(const std::string& path, const Picture& rgb, int h, int v) {
+    std::vector<uint8_t> jpeg;
+    if (!CompressJpegYCbCr(rgb, h, v, &jpeg)) return false;
+    const unsigned entries = 13, bitsAt = 8 + 2 + entries * 12 + 4, jpegAt = bitsAt + 6;
+    std::vector<uint8_t> f = {'I', 'I', 42, 0};
+    Put32(f, 8);
+    Put16(f, entries);
+    Entry(f, TIFFTAG_IMAGEWIDTH, 4, 1, rgb.width);
+    Entry(f, TIFFTAG_IMAGELENGTH, 4, 1, rgb.height);
+    Entry(f, TIFFTAG_BITSPERSAMPLE, 3, 3, bitsAt);
+    Entry(f, TIFFTAG_COMPRESSION, 3, 1, COMPRESSION_OJPEG);
+    Entry(f, TIFFTAG_PHOTOMETRIC, 3, 1, PHOTOMETRIC_YCBCR);
+    Entry(f, TIFFTAG_STRIPOFFSETS, 4, 1, jpegAt);
+    Entry(f, TIFFTAG_SAMPLESPERPIXEL, 3, 1, 3);
+    Entry(f, TIFFTAG_ROWSPERSTRIP, 4, 1, rgb.height);
+    Entry(f, TIFFTAG_STRIPBYTECOUNTS, 4, 1, static_cast<unsigned>(jpeg.size()));
+    Entry(f, TIFFTAG_PLANARCONFIG, 3, 1, PLANARCONFIG_CONTIG);
+    Entry(f, TIFFTAG_JPEGIFOFFSET, 4, 1, jpegAt);
+    Entry(f, TIFFTAG_JPEGIFBYTECOUNT, 4, 1, static_cast<unsigned>(jpeg.size()));
+    Put16(f, TIFFTAG_YCBCRSUBSAMPLING), Put16(f, 3), Put32(f, 2), Put16(f, h), Put16(f, v);
+    Put32(f, 0);
+    for (int i = 0; i < 3; ++i) Put16(f, 8);
+    f.insert(f.end(), jpeg.begin(), jpeg.end());
+    WriteBytes(path, std::string(f.begin(), f.end()));
+    return true;
 }
 
 // --- PNM -----------------------------------------------------------------------

@@ -42,6 +42,33 @@ bool WriteTiff(const std::string& path, const Picture& p, int compression, bool 
                int bits = 8);
 bool ReadTiff(const std::string& path, Picture* p, int* photometric = nullptr, int* compression = nullptr);
 
+// A TIFF page tag by tag with its samples as stored: rows of packed samples
+// (each row starting on a byte), plane after plane when planar is 2; for
+// subsampled YCbCr, rows of blocks. Strips of rowsPerStrip rows, or tiles
+// when tileWidth is set.
+struct RawTiff {
+    int width = 0, height = 0;
+    int photometric = 1, bits = 8, samples = 1, planar = 1, compression = 1;
+    int rowsPerStrip = 0;  // 0: one strip
+    int tileWidth = 0, tileLength = 0;
+    int subH = 0, subV = 0;     // YCbCrSubsampling, written when set
+    int extraKind = -1;         // ExtraSamples kind of the last sample; -1: none
+    std::vector<float> luma, reference;  // YCbCrCoefficients, ReferenceBlackWhite, when given
+    std::vector<uint16_t> colourMap;     // red, green, blue maps of 2^bits entries each
+    int faxOptions = -1;        // Group3Options, when set
+    std::vector<uint8_t> data;
+    // Bytes of one stored row of one plane, and the rows a plane holds.
+    size_t RowBytes() const;
+    int StoredRows() const;
+};
+bool WriteRawTiff(const std::string& path, const std::vector<RawTiff>& pages);
+// The first page's tags and its rows as stored, one strip after another.
+bool ReadRawTiff(const std::string& path, RawTiff* page);
+// An old-style JPEG TIFF (compression 6): one strip holding a JPEG stream
+// made by libjpeg from 'rgb' with luma sampled h by v, pointed at by the
+// interchange-format tags. libtiff writes none, so the directory is built here.
+bool WriteOldJpegTiff(const std::string& path, const Picture& rgb, int h, int v);
+
 // CMYK (channels 4) is written as the samples given, with or without the Adobe marker.
 bool WriteJpeg(const std::string& path, const Picture& p, bool adobeMarker = true, int quality = 100);
 bool ReadJpeg(const std::string& path, Picture* p, bool* adobeMarker = nullptr);
