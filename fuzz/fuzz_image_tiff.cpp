@@ -1,6 +1,6 @@
-// The host's TIFF reader over any bytes (see image_reader_fuzz.h). TIFF is
-// read by name from a seekable file: the bytes go to an in-memory file that
-// is opened through /proc/self/fd.
+// The host's TIFF reader over any bytes (see image_reader_fuzz.h), page by
+// page. TIFF is read by name from a seekable file: the bytes go to an
+// in-memory file that is opened through /proc/self/fd.
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -20,8 +20,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     try {
         images::Problem problem;
         std::unique_ptr<images::ImageReader> reader = images::OpenTiff(path, &problem);
-        if (reader) fuzz::ReadWhole(*reader);
-        else FUZZ_CHECK(problem.fault != images::Fault::None && !problem.text.empty());
+        if (reader) {
+            // Later pages too, a few of them: each is described and read afresh.
+            fuzz::ReadWhole(*reader);
+            for (int page = 1; page < 8 && reader->NextPage(); ++page) fuzz::ReadWhole(*reader);
+            if (reader->Error()) FUZZ_CHECK(!reader->Error().text.empty());
+        } else {
+            FUZZ_CHECK(problem.fault != images::Fault::None && !problem.text.empty());
+        }
     } catch (const std::bad_alloc&) {
     }
     close(fd);

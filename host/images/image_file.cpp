@@ -153,6 +153,11 @@ ImageDesc AtMost8Bits(ImageDesc desc) {
     return desc;
 }
 
+bool ImageWriter::NextPage(const ImageDesc& /*desc*/) {
+    problem_.Set(Fault::Unsupported, "the output's type holds one page only");
+    return false;
+}
+
 std::optional<FileType> TypeFromExtension(const std::string& path) {
     std::size_t slash = path.find_last_of("/\\");
     std::size_t dot = path.find_last_of('.');

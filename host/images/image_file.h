@@ -73,6 +73,7 @@ struct ImageDesc {
     bool tiffBilevel = false;  // TIFF of 1-bit grey: written back so while the result is grey
     bool tiffWhiteIsZero = false; // TIFF grey stored with 0 for white
     uint32_t tiffFaxOptions = 0;  // TIFF Group 3 coding options of the input
+    uint32_t tiffSubfileType = 0; // TIFF kind of page: 0 a full image, 1 a reduced one, 2 a page of several
     // What the file says besides pixels (metadata.h), shared with the reader,
     // which may add to it until its last row; null when the file says nothing.
     std::shared_ptr<const Metadata> metadata;
@@ -125,11 +126,15 @@ class ImageReader : public kelfrm::RowReader {
 public:
     const ImageDesc& Desc() const { return desc_; }
     const Problem& Error() const { return problem_; }
-    // How many pages (images) the file holds; rows come from the first.
-    virtual int Pages() const { return 1; }
     // Extra samples of every row read from now on go to 'rows' (null: dropped),
     // at the file's depth.
     void CarryExtras(ExtraRows* rows);
+    // The pages the file holds: 1 in formats of one page.
+    virtual int Pages() const { return 1; }
+    // Moves to the next page, whose rows are then read from its top and
+    // which Desc() then describes. False after the last page, and on
+    // failure with the reason in Error().
+    virtual bool NextPage() { return false; }
 
 protected:
     // Splits interleaved file samples into a frame row and the extra samples;
@@ -150,6 +155,10 @@ public:
     // Completes the file after the last row. Returns false (see Error) when
     // it could not be completed. A writer destroyed unfinished just closes.
     virtual bool Finish() = 0;
+    // Completes the page written so far, every row of it, and begins one of
+    // 'desc' (its size and kind; the type stays). False with the reason in
+    // Error() when the format holds one page only or the page cannot begin.
+    virtual bool NextPage(const ImageDesc& desc);
     const Problem& Error() const { return problem_; }
 
 protected:

@@ -76,7 +76,22 @@ public:
         // never resident whole and the run's memory stays a few rows.
         tiff_ = TIFFOpen(path.c_str(), "rm");
         if (tiff_ == nullptr) return Fail(Fault::Unreadable, TakeTiffError("not a TIFF file"));
+        pages_ = std::max<int>(1, TIFFNumberOfDirectories(tiff_));
         return DescribePage();
+    }
+
+    int Pages() const override { return pages_; }
+
+    bool NextPage() override {
+        if (tiff_ == nullptr || problem_ || page_ + 1 >= pages_) return false;
+        ++page_;
+        if (!TIFFReadDirectory(tiff_))
+            return Fail(Fault::Unreadable, "page " + std::to_string(page_ + 1) + ": " + TakeTiffError("cannot be read"));
+        if (!DescribePage()) {
+            problem_.text = "page " + std::to_string(page_ + 1) + ": " + problem_.text;
+            return false;
+        }
+        return true;
     }
 
     bool ReadRow(unsigned char* row) override {
@@ -133,6 +148,13 @@ private:
         desc_ = ImageDesc{};
         desc_.type = FileType::Tiff;
         desc_.tiffCompression = compression;
+        TIFFGetFieldDefaulted(tiff_, TIFFTAG_SUBFILETYPE, &desc_.tiffSubfileType);
+        row_ = 0;
+        model_ = Model::Grey;
+        associated_ = false;
+        ycbcr_ = YCbCrModel{};
+        subH_ = subV_ = 1;
+        unitWidth_ = unitRows_ = 0;
         bits_ = bits;
         samples_ = samples;
         int colour = 1;
@@ -384,6 +406,7 @@ private:
     }
 
     TIFF* tiff_ = nullptr;
+    int pages_ = 1, page_ = 0;
     Model model_ = Model::Grey;
     int bits_ = 8, samples_ = 1, planes_ = 1;
     bool associated_ = false;
@@ -406,14 +429,8 @@ private:
 class TiffWriter final : public ImageWriter {
 public:
     TiffWriter(const ImageDesc& desc, ExtraRows* extras) {
-        desc_ = desc;
         extras_ = extras;
-        const bool tiffInput = desc.type == FileType::Tiff;
-        bilevel_ = tiffInput && desc.tiffBilevel && desc.dataType == FRM_DATATYPE_GREY && desc.extraSamples == 0;
-        whiteIsZero_ = tiffInput && desc.tiffWhiteIsZero && desc.dataType == FRM_DATATYPE_GREY;
-        premultiply_ = tiffInput && desc.extraSamples > 0 && desc.tiffAlphaKind == EXTRASAMPLE_ASSOCALPHA;
-        pixels_.resize(static_cast<std::size_t>(desc.width) * (ColourSamples(desc.dataType) + desc.extraSamples));
-        if (bilevel_) packed_.resize((static_cast<std::size_t>(desc.width) + 7) / 8);
+        Describe(desc);
     }
     ~TiffWriter() override { Close(); }
 
@@ -428,6 +445,63 @@ public:
             close(fd);
             return Fail(TakeTiffError("cannot create the file"));
         }
+        return BeginPage();
+    }
+
+    bool WriteRow(const unsigned char* row) override {
+        if (tiff_ == nullptr || problem_ || row_ >= static_cast<uint32_t>(desc_.height)) return false;
+        const int colour = ColourSamples(desc_.dataType);
+        Join(row, pixels_.data(), desc_.extraSamples, desc_.dataType == FRM_DATATYPE_RGB, whiteIsZero_ && !bilevel_);
+        if (premultiply_) Premultiply(pixels_.data(), desc_.width, colour, colour + desc_.extraSamples);
+        unsigned char* samples = pixels_.data();
+        if (bilevel_) {
+            PackBilevel(pixels_.data(), desc_.width, whiteIsZero_, packed_.data());
+            samples = packed_.data();
+        }
+        if (TIFFWriteScanline(tiff_, samples, row_, 0) < 0) return Fail(TakeTiffError("write failed"));
+        ++row_;
+        return true;
+    }
+
+    bool NextPage(const ImageDesc& desc) override {
+        if (tiff_ == nullptr || problem_) return false;
+        if (row_ != static_cast<uint32_t>(desc_.height)) return Fail("a page was left unfinished");
+        if (!WriteDescriptive()) return false;
+        if (!TIFFWriteDirectory(tiff_)) return Fail(TakeTiffError("write failed"));
+        Describe(desc);
+        return BeginPage();
+    }
+
+    bool Finish() override {
+        if (tiff_ == nullptr || problem_) return false;
+        if (!WriteDescriptive()) return false;
+        bool ok = TIFFFlush(tiff_) == 1;
+        Close();
+        return ok || Fail(TakeTiffError("write failed"));
+    }
+
+private:
+    // Text a reader found after a page's pixels may fill more descriptive tags.
+    bool WriteDescriptive() {
+        if (desc_.metadata && !WriteTiffDescriptive(tiff_, *desc_.metadata))
+            return Fail(TakeTiffError("cannot write its descriptive tags"));
+        return true;
+    }
+
+    // Takes a page's description and sizes the row buffers for it.
+    void Describe(const ImageDesc& desc) {
+        desc_ = desc;
+        const bool tiffInput = desc.type == FileType::Tiff;
+        bilevel_ = tiffInput && desc.tiffBilevel && desc.dataType == FRM_DATATYPE_GREY && desc.extraSamples == 0;
+        whiteIsZero_ = tiffInput && desc.tiffWhiteIsZero && desc.dataType == FRM_DATATYPE_GREY;
+        premultiply_ = tiffInput && desc.extraSamples > 0 && desc.tiffAlphaKind == EXTRASAMPLE_ASSOCALPHA;
+        pixels_.resize(static_cast<std::size_t>(desc.width) * (ColourSamples(desc.dataType) + desc.extraSamples));
+        packed_.resize(bilevel_ ? (static_cast<std::size_t>(desc.width) + 7) / 8 : 0);
+        row_ = 0;
+    }
+
+    // Sets the tags of the page about to be written.
+    bool BeginPage() {
         const int colour = ColourSamples(desc_.dataType);
         TIFFSetField(tiff_, TIFFTAG_IMAGEWIDTH, static_cast<uint32_t>(desc_.width));
         TIFFSetField(tiff_, TIFFTAG_IMAGELENGTH, static_cast<uint32_t>(desc_.height));
@@ -447,37 +521,13 @@ public:
             kinds[0] = static_cast<uint16_t>(desc_.tiffAlphaKind);
             TIFFSetField(tiff_, TIFFTAG_EXTRASAMPLES, static_cast<uint16_t>(kinds.size()), kinds.data());
         }
+        if (desc_.type == FileType::Tiff && desc_.tiffSubfileType != 0)
+            TIFFSetField(tiff_, TIFFTAG_SUBFILETYPE, desc_.tiffSubfileType);
         TIFFSetField(tiff_, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(tiff_, 0));
         if (desc_.metadata && !WriteTiffMetadata(tiff_, *desc_.metadata)) return Fail(TakeTiffError("cannot write its metadata"));
         return true;
     }
 
-    bool WriteRow(const unsigned char* row) override {
-        if (tiff_ == nullptr || problem_ || row_ >= static_cast<uint32_t>(desc_.height)) return false;
-        Join(row, pixels_.data(), desc_.extraSamples, desc_.dataType == FRM_DATATYPE_RGB, whiteIsZero_ && !bilevel_);
-        if (premultiply_)
-            Premultiply(pixels_.data(), desc_.width, ColourSamples(desc_.dataType), ColourSamples(desc_.dataType) + desc_.extraSamples);
-        unsigned char* samples = pixels_.data();
-        if (bilevel_) {
-            PackBilevel(pixels_.data(), desc_.width, whiteIsZero_, packed_.data());
-            samples = packed_.data();
-        }
-        if (TIFFWriteScanline(tiff_, samples, row_, 0) < 0) return Fail(TakeTiffError("write failed"));
-        ++row_;
-        return true;
-    }
-
-    bool Finish() override {
-        if (tiff_ == nullptr || problem_) return false;
-        // Text a reader found after its pixels may fill more descriptive tags.
-        if (desc_.metadata && !WriteTiffDescriptive(tiff_, *desc_.metadata))
-            return Fail(TakeTiffError("cannot write its descriptive tags"));
-        bool ok = TIFFFlush(tiff_) == 1;
-        Close();
-        return ok || Fail(TakeTiffError("write failed"));
-    }
-
-private:
     // The input's compression where it can hold this output, else LZW. The
     // fax codings hold 1-bit images only; JPEG would change the result.
     int Compression() const {

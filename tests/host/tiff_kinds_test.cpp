@@ -483,6 +483,78 @@ TEST(TiffKinds, PaletteIsExpandedToRgb) {
     }
 }
 
+// --- pages ------------------------------------------------------------------
+
+// Every page is read in turn, each with its own size, kind and compression,
+// and written back page after page through one writer.
+TEST(TiffKinds, PagesAreReadAndWrittenInOrder) {
+    hosttest::Scratch scratch;
+    const int width = 29, height = 11;
+    RawTiff fax{width, height, PHOTOMETRIC_MINISWHITE, 1, 1, PLANARCONFIG_CONTIG, COMPRESSION_CCITTFAX4};
+    fax.data = PackRows(Dots(width, height), width, 1);
+    Picture rgb = hosttest::Pattern(17, 5, 3), cmyk = hosttest::Pattern(8, 9, 4);
+    RawTiff colour{17, 5, PHOTOMETRIC_RGB, 8, 3, PLANARCONFIG_CONTIG, COMPRESSION_LZW, 2};
+    colour.data = rgb.samples;
+    RawTiff inks{8, 9, PHOTOMETRIC_SEPARATED, 8, 4, PLANARCONFIG_SEPARATE, COMPRESSION_ADOBE_DEFLATE, 4};
+    inks.data = Planes(cmyk);
+    const std::string in = scratch.Path("pages.tif"), out = scratch.Path("copy.tif");
+    ASSERT_TRUE(hosttest::WriteRawTiff(in, {fax, colour, inks}));
+
+    images::Problem problem;
+    std::unique_ptr<images::ImageReader> reader = images::OpenImage(in, &problem);
+    ASSERT_TRUE(reader) << problem.text;
+    ASSERT_EQ(reader->Pages(), 3);
+    std::unique_ptr<images::ImageWriter> writer = images::CreateImage(out, images::FileType::Tiff, reader->Desc(), nullptr, &problem);
+    ASSERT_TRUE(writer) << problem.text;
+    const int expectedTypes[] = {0, 3, 4};
+    for (int page = 0; page < 3; ++page) {
+        SCOPED_TRACE(page);
+        if (page > 0) {
+            ASSERT_TRUE(reader->NextPage()) << reader->Error().text;
+            ASSERT_TRUE(writer->NextPage(reader->Desc())) << writer->Error().text;
+        }
+        const images::ImageDesc& desc = reader->Desc();
+        EXPECT_EQ(desc.dataType, expectedTypes[page]);
+        std::vector<uint8_t> row(static_cast<size_t>(desc.width) * images::ColourSamples(desc.dataType));
+        for (int y = 0; y < desc.height; ++y) {
+            ASSERT_TRUE(reader->ReadRow(row.data())) << reader->Error().text;
+            ASSERT_TRUE(writer->WriteRow(row.data())) << writer->Error().text;
+        }
+    }
+    EXPECT_FALSE(reader->NextPage());
+    EXPECT_FALSE(reader->Error());
+    ASSERT_TRUE(writer->Finish()) << writer->Error().text;
+
+    TIFF* tiff = TIFFOpen(out.c_str(), "r");
+    ASSERT_NE(tiff, nullptr);
+    EXPECT_EQ(TIFFNumberOfDirectories(tiff), 3);
+    TIFFClose(tiff);
+    RawTiff first;
+    ASSERT_TRUE(hosttest::ReadRawTiff(out, &first));
+    EXPECT_EQ(first.compression, COMPRESSION_CCITTFAX4);
+    EXPECT_EQ(first.data, fax.data);
+    // The later pages, read by the codec again.
+    reader = images::OpenImage(out, &problem);
+    ASSERT_TRUE(reader && reader->NextPage());
+    Decoded page;
+    std::vector<uint8_t> row(17 * 3);
+    for (int y = 0; y < 5; ++y) {
+        ASSERT_TRUE(reader->ReadRow(row.data()));
+        page.rows.insert(page.rows.end(), row.begin(), row.end());
+    }
+    EXPECT_EQ(page.rows, FrameOrder(rgb.samples, 3, 3));
+    ASSERT_TRUE(reader->NextPage());
+    EXPECT_EQ(reader->Desc().dataType, 4);
+    EXPECT_EQ(reader->Desc().tiffCompression, COMPRESSION_ADOBE_DEFLATE);
+    page.rows.clear();
+    row.resize(8 * 4);
+    for (int y = 0; y < 9; ++y) {
+        ASSERT_TRUE(reader->ReadRow(row.data()));
+        page.rows.insert(page.rows.end(), row.begin(), row.end());
+    }
+    EXPECT_EQ(page.rows, cmyk.samples);
+}
+
 // --- refusals ---------------------------------------------------------------
 
 TEST(TiffKinds, MalformedKindsAreRefusedWithAReason) {
