@@ -257,7 +257,8 @@ std::unique_ptr<ImageWriter> CreateImage(const std::string& path, FileType type,
                                          ExtraRows* extras, Problem* problem) {
     const Format& format = FindFormat(type);
     if (!CanWrite(format, desc, problem)) return nullptr;
-    std::FILE* file = std::fopen(path.c_str(), "wb");
+    // Open for reading too: a TIFF writer reads back its earlier pages' links.
+    std::FILE* file = std::fopen(path.c_str(), "w+b");
     if (file == nullptr) {
         problem->Set(Fault::WriteFailed, std::strerror(errno));
         return nullptr;
