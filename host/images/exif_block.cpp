@@ -1,6 +1,7 @@
 // A bounded reader of an EXIF block's first directory.
 #include "exif_block.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -85,14 +86,55 @@ bool ReadExifSummary(const unsigned char* block, std::size_t size, ExifSummary* 
         default: break;
         }
     }
-    if (x && y && *x > 0 && *y > 0 && unit >= 1 && unit <= 3) {
-        Resolution r;
-        r.x = *x;
-        r.y = *y;
-        r.unit = unit == 1 ? ResolutionUnit::None : unit == 2 ? ResolutionUnit::Inch : ResolutionUnit::Centimetre;
-        out->resolution = r;
-    }
+    if (x && y && unit >= 1 && unit <= 3)
+        out->resolution = MakeResolution(*x, *y, unit == 1   ? ResolutionUnit::None
+                                                 : unit == 2 ? ResolutionUnit::Inch
+                                                             : ResolutionUnit::Centimetre);
     return true;
+}
+
+namespace {
+
+void Put16(unsigned char* at, uint32_t v) {
+    at[0] = static_cast<unsigned char>(v);
+    at[1] = static_cast<unsigned char>(v >> 8);
+}
+void Put32(unsigned char* at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) at[i] = static_cast<unsigned char>(v >> (8 * i));
+}
+
+// A rational near 'v': whole values exactly, others to a thousandth.
+void PutRational(unsigned char* at, double v) {
+    const bool whole = v == std::floor(v);
+    const double scaled = std::round(whole ? v : v * 1000);
+    Put32(at, scaled >= 4294967295.0 ? 4294967295u : scaled < 1 ? 1u : static_cast<uint32_t>(scaled));
+    Put32(at + 4, whole ? 1 : 1000);
+}
+
+}  // namespace
+
+std::size_t MakeResolutionExif(const Resolution& resolution, unsigned char (&out)[kResolutionExifSize]) {
+    std::memset(out, 0, sizeof out);
+    std::memcpy(out, "II*\0", 4);
+    Put32(out + 4, 8);
+    Put16(out + 8, 3);
+    const uint32_t values = 8 + 2 + 3 * 12 + 4;
+    const uint32_t unit = resolution.unit == ResolutionUnit::Inch ? 2 : resolution.unit == ResolutionUnit::Centimetre ? 3 : 1;
+    const struct {
+        uint32_t tag, type, value;
+    } entries[3] = {{kTagXResolution, kTypeRational, values}, {kTagYResolution, kTypeRational, values + 8},
+                    {kTagResolutionUnit, kTypeShort, unit}};
+    for (int i = 0; i < 3; ++i) {
+        unsigned char* e = out + 10 + 12 * i;
+        Put16(e, entries[i].tag);
+        Put16(e + 2, entries[i].type);
+        Put32(e + 4, 1);
+        if (entries[i].type == kTypeShort) Put16(e + 8, entries[i].value);
+        else Put32(e + 8, entries[i].value);
+    }
+    PutRational(out + values, resolution.x);
+    PutRational(out + values + 8, resolution.y);
+    return sizeof out;
 }
 
 const char* OrientationText(int orientation) {

@@ -24,6 +24,12 @@ struct ExifSummary {
 // empty) when the block has no readable header and first directory.
 bool ReadExifSummary(const unsigned char* block, std::size_t size, ExifSummary* out);
 
+// A little-endian EXIF block holding only a resolution, for a file that has
+// no other place for one (a CMYK JPEG has no JFIF header). Fills 'out' (no
+// allocation) and returns its size.
+constexpr std::size_t kResolutionExifSize = 8 + 2 + 3 * 12 + 4 + 16;
+std::size_t MakeResolutionExif(const Resolution& resolution, unsigned char (&out)[kResolutionExifSize]);
+
 // What an orientation asks a viewer to do to show the image upright.
 const char* OrientationText(int orientation);
 

@@ -98,21 +98,14 @@ std::shared_ptr<const Metadata> ReadJpegMetadata(j_decompress_ptr info) {
     const bool jfifUnit = info->saw_JFIF_marker && (info->density_unit == 1 || info->density_unit == 2);
     ExifSummary exif;
     if (jfifUnit && info->X_density > 0 && info->Y_density > 0) {
-        Resolution r;
-        r.x = info->X_density;
-        r.y = info->Y_density;
-        r.unit = info->density_unit == 1 ? ResolutionUnit::Inch : ResolutionUnit::Centimetre;
-        metadata->resolution = r;
+        metadata->resolution = MakeResolution(info->X_density, info->Y_density,
+                                              info->density_unit == 1 ? ResolutionUnit::Inch : ResolutionUnit::Centimetre);
     } else if (!metadata->exif.empty() && ReadExifSummary(metadata->exif.data(), metadata->exif.size(), &exif) &&
                exif.resolution) {
         metadata->resolution = exif.resolution;
     } else if (info->saw_JFIF_marker && info->density_unit == 0 && info->X_density > 0 && info->Y_density > 0 &&
                info->X_density != info->Y_density) {
-        Resolution r;
-        r.x = info->X_density;
-        r.y = info->Y_density;
-        r.unit = ResolutionUnit::None;
-        metadata->resolution = r;
+        metadata->resolution = MakeResolution(info->X_density, info->Y_density, ResolutionUnit::None);
     }
     if (metadata->Empty()) return nullptr;
     return metadata;
@@ -127,8 +120,14 @@ void SetJpegDensity(j_compress_ptr info, const Metadata& metadata) {
 }
 
 void WriteJpegMetadata(j_compress_ptr info, const Metadata& metadata) {
-    if (!metadata.exif.empty() && metadata.exif.size() <= kMostSegmentData - kExifPrefixSize)
+    if (!metadata.exif.empty() && metadata.exif.size() <= kMostSegmentData - kExifPrefixSize) {
         WriteSegment(info, kApp1, kExifPrefix, kExifPrefixSize, metadata.exif.data(), metadata.exif.size());
+    } else if (metadata.exif.empty() && metadata.resolution && !info->write_JFIF_header) {
+        // Without a JFIF header (CMYK) the resolution goes in an EXIF block of its own.
+        unsigned char exif[kResolutionExifSize];
+        std::size_t size = MakeResolutionExif(*metadata.resolution, exif);
+        WriteSegment(info, kApp1, kExifPrefix, kExifPrefixSize, exif, size);
+    }
     if (!metadata.xmp.empty() && metadata.xmp.size() <= kMostSegmentData - kXmpPrefixSize)
         WriteSegment(info, kApp1, kXmpPrefix, kXmpPrefixSize, reinterpret_cast<const unsigned char*>(metadata.xmp.data()),
                      metadata.xmp.size());

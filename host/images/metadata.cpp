@@ -55,6 +55,16 @@ std::array<std::string, kDescriptiveCount> DescriptiveWithText(const Metadata& m
     return fields;
 }
 
+std::optional<Resolution> MakeResolution(double x, double y, ResolutionUnit unit) {
+    auto fits = [](double v) { return v >= kLeastResolution && v <= kMostResolution; };  // false for NaN
+    if (!fits(x) || !fits(y)) return std::nullopt;
+    Resolution r;
+    r.x = x;
+    r.y = y;
+    r.unit = unit;
+    return r;
+}
+
 double PixelsPerMetre(double perUnit, ResolutionUnit unit) {
     switch (unit) {
     case ResolutionUnit::Inch: return perUnit / 0.0254;

@@ -32,12 +32,19 @@ enum class ResolutionUnit {
     Centimetre,
 };
 
-// Pixels per unit along each axis, both greater than zero.
+// Pixels per unit along each axis, both within kLeastResolution and
+// kMostResolution: what every format here can store (TIFF's rationals).
 struct Resolution {
     double x = 0;
     double y = 0;
     ResolutionUnit unit = ResolutionUnit::Inch;
 };
+constexpr double kLeastResolution = 1.0 / 65536;
+constexpr double kMostResolution = 4294967295.0;
+
+// The resolution a reader keeps: none when either axis is out of range
+// (zero, negative, not a number, or beyond what a file can store).
+std::optional<Resolution> MakeResolution(double x, double y, ResolutionUnit unit);
 
 // A PNG-style text entry. 'compressed' asks for zTXt or compressed iTXt;
 // 'international' for iTXt (UTF-8 text, with a language tag and the

@@ -35,12 +35,10 @@ void ReadPngMetadata(png_structp png, png_infop info, Metadata* out) {
     *out = Metadata{};
     png_uint_32 x = 0, y = 0;
     int unit = 0;
-    if (png_get_pHYs(png, info, &x, &y, &unit) && x > 0 && y > 0) {
-        Resolution r;
-        r.unit = unit == PNG_RESOLUTION_METER ? ResolutionUnit::Centimetre : ResolutionUnit::None;
-        r.x = unit == PNG_RESOLUTION_METER ? x / 100.0 : x;
-        r.y = unit == PNG_RESOLUTION_METER ? y / 100.0 : y;
-        out->resolution = r;
+    if (png_get_pHYs(png, info, &x, &y, &unit)) {
+        const bool metre = unit == PNG_RESOLUTION_METER;
+        out->resolution = MakeResolution(metre ? x / 100.0 : x, metre ? y / 100.0 : y,
+                                         metre ? ResolutionUnit::Centimetre : ResolutionUnit::None);
     }
     png_charp name = nullptr;
     int compression = 0;

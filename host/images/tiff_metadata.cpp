@@ -7,15 +7,12 @@ std::shared_ptr<const Metadata> ReadTiffMetadata(TIFF* tiff) {
     auto metadata = std::make_shared<Metadata>();
     float x = 0, y = 0;
     uint16_t unit = RESUNIT_INCH;
-    if (TIFFGetField(tiff, TIFFTAG_XRESOLUTION, &x) && TIFFGetField(tiff, TIFFTAG_YRESOLUTION, &y) && x > 0 && y > 0) {
+    if (TIFFGetField(tiff, TIFFTAG_XRESOLUTION, &x) && TIFFGetField(tiff, TIFFTAG_YRESOLUTION, &y)) {
         TIFFGetFieldDefaulted(tiff, TIFFTAG_RESOLUTIONUNIT, &unit);
-        Resolution r;
-        r.x = x;
-        r.y = y;
-        r.unit = unit == RESUNIT_CENTIMETER ? ResolutionUnit::Centimetre
-                 : unit == RESUNIT_NONE     ? ResolutionUnit::None
-                                            : ResolutionUnit::Inch;
-        metadata->resolution = r;
+        metadata->resolution = MakeResolution(x, y,
+                                              unit == RESUNIT_CENTIMETER ? ResolutionUnit::Centimetre
+                                              : unit == RESUNIT_NONE     ? ResolutionUnit::None
+                                                                         : ResolutionUnit::Inch);
     }
     uint32_t size = 0;
     void* data = nullptr;

@@ -268,7 +268,8 @@ bool WriteTiffWithMetadata(const std::string& path, const Picture& p, const imag
     TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
     TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, p.channels);
     TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, p.channels == 1 ? PHOTOMETRIC_MINISBLACK : PHOTOMETRIC_RGB);
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC,
+                 p.channels == 1 ? PHOTOMETRIC_MINISBLACK : p.channels == 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_SEPARATED);
     TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, 8);
     if (m.resolution) {
         TIFFSetField(tiff, TIFFTAG_XRESOLUTION, static_cast<float>(m.resolution->x));

@@ -43,8 +43,8 @@ bool WriteJpegWithSegments(const std::string& path, const Picture& p, const std:
 // The ICC profile of a JPEG as the library joins it; empty when none.
 std::vector<uint8_t> LibraryJpegIcc(const std::string& path);
 
-// TIFF (strips, no compression) with the record's resolution, ICC profile,
-// XMP and descriptive tags.
+// TIFF (strips, no compression; grey, RGB or CMYK by the picture's channels)
+// with the record's resolution, ICC profile, XMP and descriptive tags.
 bool WriteTiffWithMetadata(const std::string& path, const Picture& p, const images::Metadata& m);
 
 }  // namespace hosttest

@@ -2,9 +2,11 @@
 // wrote, and kept through fxhost's runs within a format and across formats.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "exif_block.h"
+#include "formats.h"
 #include "image_file.h"
 #include "metadata.h"
 #include "metadata_files.h"
@@ -304,6 +306,51 @@ TEST(MetadataKept, BlocksJpegCannotHoldAreLeftOutAndTheRestWritten) {
     EXPECT_TRUE(got.xmp.empty());
     EXPECT_EQ(got.icc, m.icc);
     ExpectResolution(got, *m.resolution, 0.5);
+}
+
+TEST(MetadataKept, CmykJpegHoldsTheResolutionInExifForWantOfJfif) {
+    hosttest::Scratch scratch;
+    Metadata m;
+    m.resolution = Res(254, 127.5, ResolutionUnit::Inch);
+    ASSERT_TRUE(hosttest::WriteTiffWithMetadata(scratch.Path("cmyk.tif"), hosttest::Pattern(12, 8, 4), m));
+    ToolRun run = Fxhost({"apply", scratch.Path("cmyk.tif"), "-o", scratch.Path("cmyk.jpg")});
+    ASSERT_EQ(run.code, 0) << run.err;
+    Metadata got = ReadBack(scratch.Path("cmyk.jpg"));
+    images::ExifSummary exif;
+    ASSERT_TRUE(images::ReadExifSummary(got.exif.data(), got.exif.size(), &exif));
+    ASSERT_TRUE(exif.resolution.has_value());
+    EXPECT_EQ(exif.resolution->unit, ResolutionUnit::Inch);
+    EXPECT_DOUBLE_EQ(exif.resolution->x, 254);
+    EXPECT_DOUBLE_EQ(exif.resolution->y, 127.5);
+    ExpectResolution(got, *m.resolution, 1e-9);
+}
+
+// Every format's row in the format table says which blocks it holds; what
+// its codec writes and reads back is exactly that.
+TEST(MetadataKept, EachFormatHoldsWhatItsTableRowSays) {
+    hosttest::Scratch scratch;
+    Fixture f;
+    Metadata all = f.Png();
+    all.descriptive = f.tiffTags;
+    all.text.push_back(Entry("Comment", "a comment"));
+    const std::string input = scratch.Path("all.png");
+    ASSERT_TRUE(hosttest::WritePngWithMetadata(input, f.picture, all));
+    for (const images::Format& format : images::Formats()) {
+        if (!format.Available()) continue;
+        SCOPED_TRACE(format.name);
+        const std::string output = scratch.Path(std::string("out.") + format.Extension());
+        ToolRun run = Fxhost({"apply", input, "-o", output});
+        ASSERT_EQ(run.code, 0) << run.err;
+        Metadata got = ReadBack(output);
+        bool text = std::any_of(got.text.begin(), got.text.end(), [](const TextEntry& e) { return e.keyword != "Comment"; });
+        bool descriptive = std::any_of(got.descriptive.begin(), got.descriptive.end(), [](const std::string& s) { return !s.empty(); });
+        EXPECT_EQ(got.resolution.has_value(), (format.metadata & images::kResolution) != 0);
+        EXPECT_EQ(!got.icc.empty(), (format.metadata & images::kIccProfile) != 0);
+        EXPECT_EQ(!got.exif.empty(), (format.metadata & images::kExif) != 0);
+        EXPECT_EQ(!got.xmp.empty(), (format.metadata & images::kXmp) != 0);
+        EXPECT_EQ(text, (format.metadata & images::kTextChunks) != 0);
+        EXPECT_EQ(descriptive, (format.metadata & images::kDescriptiveTags) != 0);
+    }
 }
 
 TEST(MetadataKept, FilesWithoutMetadataGainNone) {
