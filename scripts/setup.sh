@@ -8,7 +8,16 @@ packages=(
   g++-mingw-w64-i686 binutils-mingw-w64-i686
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libpng-dev libtiff-dev libjpeg62-turbo-dev libcli11-dev libwebp-dev libgif-dev
+  libfreetype-dev libfontconfig-dev fonts-liberation fonts-ipafont-gothic
+  libfreetype-dev:i386 libfontconfig-dev:i386
 )
+
+# The -m32 build links the layer against the i386 FreeType and fontconfig.
+if ! dpkg --print-foreign-architectures | grep -qx i386; then
+  sudo_cmd=()
+  [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
+  "${sudo_cmd[@]}" dpkg --add-architecture i386
+fi
 
 missing=()
 for p in "${packages[@]}"; do

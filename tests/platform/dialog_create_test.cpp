@@ -5,6 +5,8 @@
 
 #include "kernel_res_builder.h"
 #include "platform/win32/testkit/capture.h"
+#include "platform/win32/testkit/display.h"
+#include "platform/win32/testkit/gdi_objects.h"
 #include "platform/win32/testkit/modules.h"
 
 namespace {
@@ -75,7 +77,9 @@ struct TemplateCase {
 
 std::vector<TemplateCase> TemplateCases() {
     std::vector<TemplateCase> cases;
-    // 8 points: base units 6 x 13, so x*6/4 and y*13/8, rounded half away from zero.
+    // 8 points at 96 dpi: an 11-pixel Arial-compatible face (the template's face
+    // is not installed), whose letters average 6 pixels and whose cell is 12
+    // high; so x*6/4 and y*12/8, rounded half away from zero.
     cases.push_back({"font, ordinal and string classes, creation data",
                      TemplateBuilder(WS_CHILD | WS_VISIBLE | DS_SETFONT, 0, 0, 106, 130)
                          .Name(nullptr).Name(nullptr).Name("")
@@ -85,12 +89,12 @@ std::vector<TemplateCase> TemplateCases() {
                          .Item(kChildVisible | WS_DISABLED, 5, 44, 12, 12, 11310, "testwnd", "", {1, 2, 3})
                          .Item(kChildVisible | BS_CHECKBOX, 25, 104, 56, 12, 11601, "button", "Lock")
                          .Bytes(),
-                     {0, 0, 159, 211},
+                     {0, 0, 159, 195},
                      true,
-                     {{30000, "Button", kChildVisible | WS_TABSTOP, "Threshold", {20, 8, 140, 31}},
-                      {0xFFFF, "Static", kChildVisible | WS_GROUP, "Breakpoint", {9, 55, 84, 68}},
-                      {11310, "testwnd", kChildVisible | WS_DISABLED, "", {8, 72, 26, 92}},
-                      {11601, "Button", kChildVisible | BS_CHECKBOX, "Lock", {38, 169, 122, 189}}}});
+                     {{30000, "Button", kChildVisible | WS_TABSTOP, "Threshold", {20, 8, 140, 29}},
+                      {0xFFFF, "Static", kChildVisible | WS_GROUP, "Breakpoint", {9, 51, 84, 63}},
+                      {11310, "testwnd", kChildVisible | WS_DISABLED, "", {8, 66, 26, 84}},
+                      {11601, "Button", kChildVisible | BS_CHECKBOX, "Lock", {38, 156, 122, 174}}}});
     // A face of odd length moves the items' 4-byte boundary.
     cases.push_back({"long face, ordinal title, class and title strings on the dialog",
                      TemplateBuilder(WS_CHILD | DS_SETFONT, 2, 4, 40, 16)
@@ -99,15 +103,15 @@ std::vector<TemplateCase> TemplateCases() {
                          .ItemWithOrdinalTitle(kChildVisible | SS_ICON, 1, 1, 10, 10, 5, 0x82, 30000)
                          .Item(kChildVisible, 20, 8, 8, 8, 6, 0x82, "x")
                          .Bytes(),
-                     // 9 points: base units 7 x 15.
-                     {4, 8, 74, 38},
+                     // 9 points: base units 7 x 14.
+                     {4, 7, 74, 35},
                      true,
-                     {{5, "Static", kChildVisible | SS_ICON, "", {2, 2, 20, 21}},
-                      {6, "Static", kChildVisible, "x", {35, 15, 49, 30}}}});
+                     {{5, "Static", kChildVisible | SS_ICON, "", {2, 2, 20, 20}},
+                      {6, "Static", kChildVisible, "x", {35, 14, 49, 28}}}});
     cases.push_back({"font and no items",
                      TemplateBuilder(WS_CHILD | DS_SETFONT, 0, 0, 10, 10)
                          .Name(nullptr).Name(nullptr).Name(nullptr).Font(8, "Face").Bytes(),
-                     {0, 0, 15, 16},
+                     {0, 0, 15, 15},
                      true,
                      {}});
     // Without DS_SETFONT: the system font's 8 x 16, and no WM_SETFONT.
@@ -179,6 +183,44 @@ TEST_F(DialogCreate, TemplateFontReachesDialogAndControls) {
     ASSERT_TRUE(win32::testkit::DialogFont(font, &face, &points));
     EXPECT_EQ(face, "Some Face");
     EXPECT_EQ(points, 9);
+    // The font is a real one, owned by the dialog and gone with it.
+    EXPECT_EQ(GetObjectType(font), static_cast<DWORD>(OBJ_FONT));
+    size_t live = win32::testkit::LiveGdiObjects();
+    DestroyWindow(dialog);
+    EXPECT_EQ(win32::testkit::LiveGdiObjects(), live - 1);
+    EXPECT_EQ(GetObjectType(font), 0u);
+}
+
+TEST_F(DialogCreate, BaseUnitsFollowTheFontAtTheDisplaysPixelsPerInch) {
+    // The panel's 106 x 130 units with a face no machine has, drawn with the
+    // installed Arial-compatible face: at 96 dpi 8 points is 11 pixels to the
+    // em (letters averaging 6, cell 12), 9 points 12 (7, 14); at 120 dpi 8
+    // points is 13 (7, 15) and 9 points 15 (8, 17).
+    const struct {
+        int points;
+        int dpi;
+        int baseX;
+        int baseY;
+    } cases[] = {{8, 96, 6, 12}, {9, 96, 7, 14}, {8, 120, 7, 15}, {9, 120, 8, 17}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.points) + " points at " + std::to_string(c.dpi) + " dpi");
+        ASSERT_TRUE(win32::testkit::SetLogicalDpi(c.dpi));
+        HWND dialog = Create(TemplateBuilder(WS_CHILD | DS_SETFONT, 0, 0, 106, 130)
+                                 .Name(nullptr).Name(nullptr).Name(nullptr)
+                                 .Font(static_cast<WORD>(c.points), "MS Sans Serif")
+                                 .Bytes());
+        win32::testkit::SetLogicalDpi(96);
+        ASSERT_NE(dialog, nullptr);
+        RECT r;
+        GetClientRect(dialog, &r);
+        EXPECT_EQ(r.right, MulDiv(106, c.baseX, 4));
+        EXPECT_EQ(r.bottom, MulDiv(130, c.baseY, 8));
+    }
+    // Without a template font: the system font's 8 x 16, scaled to the display.
+    EXPECT_EQ(GetDialogBaseUnits(), MAKELONG(8, 16));
+    ASSERT_TRUE(win32::testkit::SetLogicalDpi(120));
+    EXPECT_EQ(GetDialogBaseUnits(), MAKELONG(10, 20));
+    win32::testkit::SetLogicalDpi(96);
 }
 
 TEST_F(DialogCreate, InitDialogResultDecidesTheFocusAndStyleTheVisibility) {

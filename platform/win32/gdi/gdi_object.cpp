@@ -2,10 +2,14 @@
 // their deletion.
 #include <windows.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <new>
 #include <unordered_map>
 
 #include "platform/win32/gdi/gdi_objects.h"
+#include "platform/win32/internal/display.h"
 
 namespace win32::gdi {
 namespace {
@@ -51,10 +55,14 @@ HGDIOBJ MakeStockPen(int style, COLORREF colour) {
     return AddObject(std::move(object));
 }
 
-HGDIOBJ MakeStockFont(const char* face, int height) {
+// Heights are given for 96 dpi and follow the display's setting.
+HGDIOBJ MakeStockFont(const char* face, int height, int weight) {
     auto object = NewStock(Kind::Font);
-    object->font.face = face;
-    object->font.height = height;
+    LOGFONTA& font = object->font.description;
+    font.lfHeight = win32::ScaleToDpi(height);
+    font.lfWeight = weight;
+    font.lfCharSet = DEFAULT_CHARSET;
+    std::snprintf(font.lfFaceName, sizeof font.lfFaceName, "%s", face);
     return AddObject(std::move(object));
 }
 
@@ -123,8 +131,9 @@ HGDIOBJ StockObject(int number) {
         stock[WHITE_PEN] = MakeStockPen(PS_SOLID, RGB(255, 255, 255));
         stock[BLACK_PEN] = MakeStockPen(PS_SOLID, RGB(0, 0, 0));
         stock[NULL_PEN] = MakeStockPen(PS_NULL, 0);
-        stock[SYSTEM_FONT] = MakeStockFont("System", 16);
-        stock[DEFAULT_GUI_FONT] = MakeStockFont("Dialog", 11);
+        stock[ANSI_VAR_FONT] = MakeStockFont("MS Sans Serif", -11, FW_NORMAL);
+        stock[SYSTEM_FONT] = MakeStockFont("System", 16, FW_BOLD);
+        stock[DEFAULT_GUI_FONT] = MakeStockFont("MS Shell Dlg", -11, FW_NORMAL);
     }
     if (number < 0 || number > DEFAULT_GUI_FONT) return nullptr;
     return stock[number];
@@ -267,6 +276,52 @@ HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height) {
         if (!FindDC(dc)) return nullptr;
     }
     return CreateBitmap(width, height, 1, 32, nullptr);
+}
+
+HFONT CreateFontIndirectA(const LOGFONTA* font) {
+    if (!font) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    std::lock_guard lock(GdiMutex());
+    auto object = Fresh(Kind::Font);
+    if (!object) return nullptr;
+    LOGFONTA& description = object->font.description;
+    description = *font;
+    description.lfFaceName[LF_FACESIZE - 1] = '\0';
+    return static_cast<HFONT>(AddObject(std::move(object)));
+}
+
+HFONT CreateFontA(int height, int width, int escapement, int orientation, int weight, DWORD italic,
+                  DWORD underline, DWORD strikeOut, DWORD charSet, DWORD outPrecision, DWORD clipPrecision,
+                  DWORD quality, DWORD pitchAndFamily, LPCSTR face) {
+    LOGFONTA font{};
+    font.lfHeight = height;
+    font.lfWidth = width;
+    font.lfEscapement = escapement;
+    font.lfOrientation = orientation;
+    font.lfWeight = weight;
+    font.lfItalic = static_cast<BYTE>(italic != 0);
+    font.lfUnderline = static_cast<BYTE>(underline != 0);
+    font.lfStrikeOut = static_cast<BYTE>(strikeOut != 0);
+    font.lfCharSet = static_cast<BYTE>(charSet);
+    font.lfOutPrecision = static_cast<BYTE>(outPrecision);
+    font.lfClipPrecision = static_cast<BYTE>(clipPrecision);
+    font.lfQuality = static_cast<BYTE>(quality);
+    font.lfPitchAndFamily = static_cast<BYTE>(pitchAndFamily);
+    if (face) std::strncpy(font.lfFaceName, face, LF_FACESIZE - 1);
+    return CreateFontIndirectA(&font);
+}
+
+int GetObjectA(HGDIOBJ handle, int size, LPVOID buffer) {
+    std::lock_guard lock(GdiMutex());
+    Object* object = FindKind(handle, Kind::Font);
+    if (!object) return 0;
+    if (!buffer) return sizeof(LOGFONTA);
+    if (size <= 0) return 0;
+    int copied = std::min<int>(size, sizeof(LOGFONTA));
+    std::memcpy(buffer, &object->font.description, static_cast<size_t>(copied));
+    return copied;
 }
 
 BOOL DeleteObject(HGDIOBJ handle) {

@@ -46,9 +46,10 @@ struct Bitmap {
     Surface surface;
 };
 
+// A font is its description; the face it is drawn with is found at the
+// first text call (font_raster.h).
 struct Font {
-    std::string face;
-    int height = 0;
+    LOGFONTA description{};
 };
 
 struct DeviceContext {

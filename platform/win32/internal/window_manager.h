@@ -53,7 +53,8 @@ struct Window {
     RECT invalid{};          // bounds of the update region; empty when none
     bool erase = false;      // WM_ERASEBKGND due at the next BeginPaint
     bool destroying = false;
-    HFONT dialogFont = nullptr;   // dialogs: the template font, for WM_GETFONT
+    HFONT dialogFont = nullptr;   // dialogs: the font of WM_SETFONT, for WM_GETFONT
+    HFONT ownedFont = nullptr;    // deleted with the window (a dialog's template font)
 
     int Width() const { return rect.right - rect.left; }
     int Height() const { return rect.bottom - rect.top; }
@@ -118,11 +119,6 @@ void ForgetLastClick();
 void InvalidateWhole(HWND window, bool erase);
 // Resizes the surface to the client area after a size change.
 void ResizeSurface(Window& window);
-
-// Dialog fonts (dialog.cpp): one shared record per face and point size,
-// alive for the whole process. False for a handle that is not one.
-HFONT DialogFontFor(const std::string& face, int pointSize);
-bool DescribeDialogFont(HFONT font, std::string* face, int* pointSize);
 
 // Spy hook (testkit/spy.cpp): called for every message dispatched.
 void RecordMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "platform/win32/internal/display.h"
 #include "platform/win32/internal/window_manager.h"
 
 namespace win32::testkit {
@@ -93,6 +94,12 @@ bool HasPendingPaint(HWND window) {
     return w && Pending(*w);
 }
 
-bool DialogFont(HFONT font, std::string* face, int* pointSize) { return DescribeDialogFont(font, face, pointSize); }
+bool DialogFont(HFONT font, std::string* face, int* pointSize) {
+    LOGFONTA description{};
+    if (GetObjectA(font, sizeof description, &description) != sizeof description) return false;
+    if (face) *face = description.lfFaceName;
+    if (pointSize) *pointSize = MulDiv(description.lfHeight < 0 ? -description.lfHeight : description.lfHeight, 72, LogicalDpi());
+    return true;
+}
 
 }  // namespace win32::testkit

@@ -31,8 +31,9 @@ WIN32_TESTKIT_API std::vector<COLORREF> Capture(HWND window, int* width, int* he
 // Whether something of the window is waiting to be painted.
 WIN32_TESTKIT_API bool HasPendingPaint(HWND window);
 
-// The face and point size of a font handle from a dialog template (as
-// WM_GETFONT returns it); false for any other handle.
+// The face and point size (at the display's pixels per inch) of a font, such
+// as the one WM_GETFONT returns for a dialog; false for a handle that is not
+// a font.
 WIN32_TESTKIT_API bool DialogFont(HFONT font, std::string* face, int* pointSize);
 
 }  // namespace win32::testkit

@@ -1,12 +1,18 @@
 // Dialogs: the system dialog class, modeless dialogs from classic templates,
 // the default dialog procedure and the control helpers.
 //
-// Dialog units become pixels through the template font's base units. There
-// are no real fonts here, so the base units follow the point size alone:
-// 6 x 13 pixels at 8 points (the classic 96-DPI figures), scaled linearly
-// and rounded, at least 1 x 1. Without DS_SETFONT (or with size 0) they are
-// the system font's 8 x 16. x_px = MulDiv(x, baseX, 4), y_px = MulDiv(y, baseY, 8).
+// Dialog units become pixels through the template font's base units, found
+// as a classic display finds them: the font is made at the template's point
+// size for the display's pixels per inch (height -MulDiv(points, dpi, 72)),
+// the horizontal unit is the average width of the 52 letters A-Z a-z,
+// rounded, and the vertical unit is the font's cell height. Without
+// DS_SETFONT (or with size 0) they are the system font's 8 x 16, scaled to
+// the display. x_px = MulDiv(x, baseX, 4), y_px = MulDiv(y, baseY, 8).
+//
+// A dialog owns the font made from its template and deletes it when it is
+// destroyed.
 #include "platform/win32/internal/dialog_template.h"
+#include "platform/win32/internal/display.h"
 #include "platform/win32/internal/module.h"
 #include "platform/win32/internal/system_classes.h"
 #include "platform/win32/internal/window_manager.h"
@@ -22,15 +28,7 @@ constexpr ATOM kDialogAtom = 0x8002;
 // Without a size (the template is not a global block) reading stops here.
 constexpr size_t kUnknownTemplateLimit = 64 * 1024;
 
-struct DialogFont {
-    std::string face;
-    int pointSize;
-};
-
-std::map<std::pair<std::string, int>, std::unique_ptr<DialogFont>>& Fonts() {
-    static std::map<std::pair<std::string, int>, std::unique_ptr<DialogFont>> fonts;
-    return fonts;
-}
+constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
 
 // a * b / c rounded half away from zero, as MulDiv.
 int Scale(int a, int b, int c) {
@@ -44,10 +42,30 @@ struct BaseUnits {
     int y;
 };
 
-BaseUnits UnitsFor(const DialogTemplate& dialog) {
-    if (!dialog.hasFont || dialog.pointSize == 0) return {8, 16};
-    int points = dialog.pointSize;
-    return {std::max(1, Scale(6, points, 8)), std::max(1, Scale(13, points, 8))};
+BaseUnits SystemUnits() { return {ScaleToDpi(8), ScaleToDpi(16)}; }
+
+bool UsesOwnFont(const DialogTemplate& dialog) { return dialog.hasFont && dialog.pointSize != 0; }
+
+// The template's font, or null without one or when out of memory.
+HFONT MakeDialogFont(const DialogTemplate& dialog) {
+    if (!UsesOwnFont(dialog)) return nullptr;
+    int height = -MulDiv(dialog.pointSize, LogicalDpi(), 72);
+    return CreateFontA(height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                       CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, dialog.face.c_str());
+}
+
+BaseUnits UnitsFor(HFONT font) {
+    if (!font) return SystemUnits();
+    HDC dc = CreateCompatibleDC(nullptr);
+    if (!dc) return SystemUnits();
+    HGDIOBJ old = SelectObject(dc, font);
+    SIZE letters{};
+    TEXTMETRICA metrics{};
+    bool measured = GetTextExtentPoint32A(dc, kAlphabet, 52, &letters) && GetTextMetricsA(dc, &metrics);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    if (!measured) return SystemUnits();
+    return {std::max(1, static_cast<int>((letters.cx / 26 + 1) / 2)), std::max(1, static_cast<int>(metrics.tmHeight))};
 }
 
 RECT ToPixels(const BaseUnits& units, short x, short y, short cx, short cy) {
@@ -160,24 +178,6 @@ bool CreateItem(HWND dialog, HINSTANCE instance, const BaseUnits& units, const D
 
 }  // namespace
 
-HFONT DialogFontFor(const std::string& face, int pointSize) {
-    auto& fonts = Fonts();
-    auto key = std::make_pair(face, pointSize);
-    auto& slot = fonts[key];
-    if (!slot) slot.reset(new DialogFont{face, pointSize});
-    return reinterpret_cast<HFONT>(slot.get());
-}
-
-bool DescribeDialogFont(HFONT font, std::string* face, int* pointSize) {
-    for (auto& entry : Fonts()) {
-        if (reinterpret_cast<HFONT>(entry.second.get()) != font) continue;
-        if (face) *face = entry.second->face;
-        if (pointSize) *pointSize = entry.second->pointSize;
-        return true;
-    }
-    return false;
-}
-
 void RegisterDialogClass() {
     WNDCLASSA wc{};
     wc.style = CS_DBLCLKS | CS_SAVEBITS;
@@ -200,7 +200,9 @@ HWND CreateDialogIndirectParamA(HINSTANCE instance, LPCDLGTEMPLATEA dialogTempla
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
-    BaseUnits units = UnitsFor(dialog);
+    HFONT font = MakeDialogFont(dialog);
+    if (UsesOwnFont(dialog) && !font) return nullptr;
+    BaseUnits units = UnitsFor(font);
     RECT r = ToPixels(units, dialog.x, dialog.y, dialog.cx, dialog.cy);
     if (!(dialog.style & WS_CHILD) && parent) {
         POINT origin{0, 0};   // a pop-up is placed from its owner's client origin
@@ -212,11 +214,14 @@ HWND CreateDialogIndirectParamA(HINSTANCE instance, LPCDLGTEMPLATEA dialogTempla
     HWND window = CreateWindowExA(dialog.exStyle, classArg, dialog.title.text.c_str(), dialog.style & ~WS_VISIBLE,
                                   r.left, r.top, r.right - r.left, r.bottom - r.top, parent, nullptr, instance,
                                   nullptr);
-    if (!window) return nullptr;
+    if (!window) {
+        if (font) DeleteObject(font);
+        return nullptr;
+    }
+    if (font) FindWindowRecord(window)->ownedFont = font;
     if (BYTE* slot = ExtraBytes(window, DWLP_DLGPROC, sizeof(DLGPROC)))
         std::memcpy(slot, &dialogProc, sizeof dialogProc);
 
-    HFONT font = dialog.hasFont ? DialogFontFor(dialog.face, dialog.pointSize) : nullptr;
     if (font) {
         FindWindowRecord(window)->dialogFont = font;
         Dispatch(window, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
@@ -299,4 +304,7 @@ LRESULT SendDlgItemMessageA(HWND dialog, int id, UINT message, WPARAM wParam, LP
     return item ? SendMessageA(item, message, wParam, lParam) : 0;
 }
 
-LONG GetDialogBaseUnits(void) { return MAKELONG(8, 16); }
+LONG GetDialogBaseUnits(void) {
+    BaseUnits units = SystemUnits();
+    return MAKELONG(units.x, units.y);
+}

@@ -85,6 +85,7 @@ void DestroyTree(HWND handle) {
     Dispatch(handle, WM_NCDESTROY, 0, 0);
     w = FindWindowRecord(handle);
     if (!w) return;
+    if (w->ownedFont) DeleteObject(w->ownedFont);
     Unlink(*w);
     w->windowClass->windows--;
     Table().windows.erase(reinterpret_cast<uintptr_t>(handle));

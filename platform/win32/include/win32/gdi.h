@@ -1,6 +1,6 @@
 // GDI32 as this project uses it: device contexts on window surfaces and
-// memory bitmaps, brushes, pens, bitmaps, lines, rectangles and pixels, plus
-// the rectangle helpers that go with them.
+// memory bitmaps, brushes, pens, bitmaps, fonts, text, lines, rectangles and
+// pixels, plus the rectangle helpers that go with them.
 //
 // Usage:
 //   HDC dc = BeginPaint(window, &ps);           // or CreateCompatibleDC(0)
@@ -31,6 +31,7 @@
 #define WHITE_PEN 6
 #define BLACK_PEN 7
 #define NULL_PEN 8
+#define ANSI_VAR_FONT 12
 #define SYSTEM_FONT 13
 #define DEFAULT_GUI_FONT 17
 
@@ -72,6 +73,69 @@ WIN32API HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bitsPerPi
 // A 32-bit bitmap, all black; null for a bad DC or size.
 WIN32API HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height);
 
+// --- Fonts ------------------------------------------------------------------
+// A font is a description; it is matched to an installed face (through
+// fontconfig, an unknown face falling back to an Arial-compatible sans face,
+// or a Japanese gothic face for SHIFTJIS_CHARSET and on code page 932) the
+// first time text is measured or drawn with it, and drawn without
+// anti-aliasing. Heights are in pixels: negative is the character height
+// (the em), positive the cell height (ascent plus descent), 0 a default cell
+// of 16; sizes beyond 512 pixels are drawn at 512. Weight FW_SEMIBOLD and up
+// is bold (made bolder when the face has no bold); italic slants the face
+// when it has no italic.
+#define LF_FACESIZE 32
+#define FW_DONTCARE 0
+#define FW_THIN 100
+#define FW_LIGHT 300
+#define FW_NORMAL 400
+#define FW_MEDIUM 500
+#define FW_SEMIBOLD 600
+#define FW_BOLD 700
+#define FW_HEAVY 900
+#define ANSI_CHARSET 0
+#define DEFAULT_CHARSET 1
+#define SHIFTJIS_CHARSET 128
+#define OUT_DEFAULT_PRECIS 0
+#define CLIP_DEFAULT_PRECIS 0
+#define DEFAULT_QUALITY 0
+#define NONANTIALIASED_QUALITY 3
+#define DEFAULT_PITCH 0
+#define FIXED_PITCH 1
+#define VARIABLE_PITCH 2
+#define FF_DONTCARE 0x00
+#define FF_ROMAN 0x10
+#define FF_SWISS 0x20
+#define FF_MODERN 0x30
+
+typedef struct tagLOGFONTA {
+    LONG lfHeight;
+    LONG lfWidth;
+    LONG lfEscapement;
+    LONG lfOrientation;
+    LONG lfWeight;
+    BYTE lfItalic;
+    BYTE lfUnderline;
+    BYTE lfStrikeOut;
+    BYTE lfCharSet;
+    BYTE lfOutPrecision;
+    BYTE lfClipPrecision;
+    BYTE lfQuality;
+    BYTE lfPitchAndFamily;
+    CHAR lfFaceName[LF_FACESIZE];
+} LOGFONTA, *LPLOGFONTA;
+typedef LOGFONTA LOGFONT;
+
+// A font from its description; the face is cut to 31 bytes. Escapement and
+// orientation are kept but text is always drawn level. Null when out of memory.
+WIN32API HFONT CreateFontIndirectA(const LOGFONTA* font);
+WIN32API HFONT CreateFontA(int height, int width, int escapement, int orientation, int weight, DWORD italic,
+                           DWORD underline, DWORD strikeOut, DWORD charSet, DWORD outPrecision,
+                           DWORD clipPrecision, DWORD quality, DWORD pitchAndFamily, LPCSTR face);
+// Copies a font's LOGFONTA into 'buffer' (at most 'size' bytes) and returns
+// the bytes copied, or sizeof(LOGFONTA) for a null buffer. 0 for a handle
+// that is not a font (ERROR_INVALID_HANDLE).
+WIN32API int GetObjectA(HGDIOBJ object, int size, LPVOID buffer);
+
 // Deletes a brush, pen, bitmap or font. FALSE, deleting nothing, for a handle
 // that is no live object or that is selected into a DC. Stock objects are
 // left alone and the call succeeds, which is harmless.
@@ -104,6 +168,67 @@ WIN32API COLORREF SetTextColor(HDC dc, COLORREF colour);
 WIN32API COLORREF GetTextColor(HDC dc);
 WIN32API int SetBkMode(HDC dc, int mode);
 WIN32API int GetBkMode(HDC dc);
+
+// --- Device capabilities ----------------------------------------------------
+#define HORZRES 8
+#define VERTRES 10
+#define BITSPIXEL 12
+#define PLANES 14
+#define LOGPIXELSX 88
+#define LOGPIXELSY 90
+// The logical pixels per inch of the display (96 unless the test kit sets
+// 120 or 144), the screen size, the DC's bits per pixel (1 on a monochrome
+// bitmap); 0 for another index or a bad DC.
+WIN32API int GetDeviceCaps(HDC dc, int index);
+
+// --- Text -------------------------------------------------------------------
+// Text bytes are in the ANSI code page (1252 or 932) and become one glyph per
+// character. (x, y) is the top left of the first character's cell; the
+// current position is not used. In OPAQUE mode the text's cells are filled
+// with the background colour first. Glyphs take the text colour.
+typedef struct tagTEXTMETRICA {
+    LONG tmHeight;
+    LONG tmAscent;
+    LONG tmDescent;
+    LONG tmInternalLeading;
+    LONG tmExternalLeading;
+    LONG tmAveCharWidth;
+    LONG tmMaxCharWidth;
+    LONG tmWeight;
+    LONG tmOverhang;
+    LONG tmDigitizedAspectX;
+    LONG tmDigitizedAspectY;
+    BYTE tmFirstChar;
+    BYTE tmLastChar;
+    BYTE tmDefaultChar;
+    BYTE tmBreakChar;
+    BYTE tmItalic;
+    BYTE tmUnderlined;
+    BYTE tmStruckOut;
+    BYTE tmPitchAndFamily;
+    BYTE tmCharSet;
+} TEXTMETRICA, *LPTEXTMETRICA;
+typedef TEXTMETRICA TEXTMETRIC;
+#define TMPF_FIXED_PITCH 0x01   // set for a variable-pitch font, as Win32 has it
+#define TMPF_VECTOR 0x02
+#define TMPF_TRUETYPE 0x04
+
+#define ETO_OPAQUE 0x0002
+#define ETO_CLIPPED 0x0004
+
+// The selected font's metrics, in pixels. FALSE for a bad DC or null pointer.
+WIN32API BOOL GetTextMetricsA(HDC dc, TEXTMETRICA* metrics);
+// The width (the sum of the characters' advances) and height (the font's
+// cell height) of 'count' bytes of text; 0 x cell height for none. FALSE for
+// a bad DC, a null pointer or a negative count.
+WIN32API BOOL GetTextExtentPoint32A(HDC dc, LPCSTR text, int count, SIZE* size);
+WIN32API BOOL TextOutA(HDC dc, int x, int y, LPCSTR text, int count);
+// As TextOutA; ETO_OPAQUE fills 'rect' with the background colour first,
+// ETO_CLIPPED keeps the text inside 'rect'. 'advances' (may be null) gives
+// each character's advance in place of the font's. 'text' may be null with
+// a count of 0 to fill only.
+WIN32API BOOL ExtTextOutA(HDC dc, int x, int y, UINT options, const RECT* rect, LPCSTR text, UINT count,
+                          const INT* advances);
 
 // --- Drawing ----------------------------------------------------------------
 // Fills left..right-1 by top..bottom-1. 'brush' may be a system colour

@@ -176,3 +176,8 @@ WIN32API LPSTR lstrcatA(LPSTR to, LPCSTR from);
 // written without the terminator.
 WIN32API int wvsprintfA(LPSTR buffer, LPCSTR format, va_list arguments);
 WIN32API int wsprintfA(LPSTR buffer, LPCSTR format, ...);
+
+// --- Arithmetic --------------------------------------------------------------
+// a * b / c in 64 bits, rounded half away from zero; -1 when c is 0 or the
+// result does not fit in an int.
+WIN32API int MulDiv(int a, int b, int c);

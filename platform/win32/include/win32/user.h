@@ -482,3 +482,64 @@ WIN32API BOOL EndPaint(HWND window, const PAINTSTRUCT* paint);
 // A DC on the window's surface (a 1 x 1 screen surface for null).
 WIN32API HDC GetDC(HWND window);
 WIN32API int ReleaseDC(HWND window, HDC dc);
+
+// ---- Text and edges drawn for controls (draw_text.cpp, draw_edge.cpp) -------
+
+#define DT_TOP 0x00000000
+#define DT_LEFT 0x00000000
+#define DT_CENTER 0x00000001
+#define DT_RIGHT 0x00000002
+#define DT_VCENTER 0x00000004
+#define DT_BOTTOM 0x00000008
+#define DT_WORDBREAK 0x00000010
+#define DT_SINGLELINE 0x00000020
+#define DT_NOCLIP 0x00000100
+#define DT_CALCRECT 0x00000400
+#define DT_NOPREFIX 0x00000800
+#define DT_HIDEPREFIX 0x00100000
+// Draws 'count' bytes (-1: up to the terminator) of text in 'rect' with the
+// DC's font and colours. Lines end at '\n' ("\r\n" too) unless DT_SINGLELINE;
+// DT_WORDBREAK also breaks a line before the word that would cross the right
+// edge (a word wider than the rectangle stays whole). Each line is placed at
+// the left, centre or right; DT_VCENTER and DT_BOTTOM place a single line.
+// Drawing is clipped to 'rect' unless DT_NOCLIP. Unless DT_NOPREFIX, "&x"
+// draws x underlined and "&&" draws "&" (DT_HIDEPREFIX: no underline).
+// DT_CALCRECT draws nothing: it sets the rectangle's right to fit the widest
+// line (kept when word breaking finds every word narrower) and its bottom to
+// fit the lines. Returns the height of the text (for DT_VCENTER and
+// DT_BOTTOM, from the rectangle's top to the text's bottom), 0 on failure:
+// a bad DC or null text or rectangle.
+WIN32API int DrawTextA(HDC dc, LPCSTR text, int count, LPRECT rect, UINT format);
+
+#define BDR_RAISEDOUTER 0x0001
+#define BDR_SUNKENOUTER 0x0002
+#define BDR_RAISEDINNER 0x0004
+#define BDR_SUNKENINNER 0x0008
+#define EDGE_RAISED (BDR_RAISEDOUTER | BDR_RAISEDINNER)
+#define EDGE_SUNKEN (BDR_SUNKENOUTER | BDR_SUNKENINNER)
+#define EDGE_ETCHED (BDR_SUNKENOUTER | BDR_RAISEDINNER)
+#define EDGE_BUMP (BDR_RAISEDOUTER | BDR_SUNKENINNER)
+#define BF_LEFT 0x0001
+#define BF_TOP 0x0002
+#define BF_RIGHT 0x0004
+#define BF_BOTTOM 0x0008
+#define BF_TOPLEFT (BF_TOP | BF_LEFT)
+#define BF_BOTTOMRIGHT (BF_BOTTOM | BF_RIGHT)
+#define BF_RECT (BF_LEFT | BF_TOP | BF_RIGHT | BF_BOTTOM)
+#define BF_MIDDLE 0x0800
+#define BF_SOFT 0x1000
+#define BF_ADJUST 0x2000
+#define BF_FLAT 0x4000
+#define BF_MONO 0x8000
+// Draws a 3-D edge of one or two pixel rings along the sides named by
+// 'flags': outer ring first, then the inner, in the classic edge colours
+// (raised: highlight and 3-D light above and left, dark shadow and shadow
+// below and right; sunken the other way round). BF_FLAT and BF_MONO draw
+// shadow or frame colour rings, BF_MIDDLE fills the inside with the face
+// colour and BF_ADJUST shrinks 'rect' to the inside. FALSE for a bad DC or
+// null rectangle.
+WIN32API BOOL DrawEdge(HDC dc, LPRECT rect, UINT edge, UINT flags);
+// Inverts every other pixel of the rectangle's one-pixel border, starting at
+// its top left corner, so a second call with the same rectangle removes it.
+// FALSE for a bad DC or null rectangle.
+WIN32API BOOL DrawFocusRect(HDC dc, const RECT* rect);
