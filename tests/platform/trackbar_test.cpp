@@ -241,23 +241,90 @@ TEST_F(Trackbar, VerticalTrackbarsSendVerticalScrolls) {
     EXPECT_EQ(scrolls.front(), (Scroll{WM_VSCROLL, TB_THUMBTRACK, 80, 80}));
 }
 
-TEST_F(Trackbar, PaintsTheThumbAtItsPositionAndTicksAtTheTop) {
+TEST_F(Trackbar, PaintsTheClassicChannelTicksAndThumb) {
+    const COLORREF face = GetSysColor(COLOR_BTNFACE), white = GetSysColor(COLOR_BTNHIGHLIGHT),
+                   dark = GetSysColor(COLOR_3DDKSHADOW), shadow = GetSysColor(COLOR_BTNSHADOW),
+                   ink = GetSysColor(COLOR_BTNTEXT);
     Send(TBM_SETTICFREQ, 10);
     Send(TBM_SETPOS, TRUE, 40);
     kit::PaintAll(slider);
-    RECT thumb;
+    RECT thumb, channel;
     Send(TBM_GETTHUMBRECT, 0, reinterpret_cast<LPARAM>(&thumb));
+    Send(TBM_GETCHANNELRECT, 0, reinterpret_cast<LPARAM>(&channel));
     POINT centre = kit::ThumbCenter(slider);
     EXPECT_TRUE(PtInRect(&thumb, centre));
-    EXPECT_EQ(kit::PixelAt(slider, thumb.left, thumb.top), RGB(0, 0, 0));          // the thumb's frame
-    EXPECT_EQ(kit::PixelAt(slider, centre.x, centre.y), RGB(192, 192, 192));        // its face
+    int tip = (thumb.left + thumb.right - 1) / 2;
+    struct Case {
+        const char* what;
+        int x, y;
+        COLORREF expected;
+    } cases[] = {
+        // Ticks at the top (TBS_TOP), pointing the thumb up at them.
+        {"thumb tip", tip, thumb.top, white},
+        {"beside the tip", tip - 1, thumb.top, face},
+        {"thumb's left side", thumb.left, thumb.bottom - 2, white},
+        {"thumb's right side", thumb.right - 1, thumb.bottom - 2, dark},
+        {"inside the right side", thumb.right - 2, thumb.bottom - 3, shadow},
+        {"thumb's bottom", tip, thumb.bottom - 1, dark},
+        {"thumb's face", centre.x, centre.y, face},
+        {"channel's sunken top left", channel.left, channel.top, shadow},
+        {"channel's inner top", channel.left + 1, channel.top + 1, dark},
+        {"channel's bottom", channel.left + 1, channel.bottom - 1, white},
+        {"clear of the ticks", kit::PointForPosition(slider, 15).x, 2, face},
+    };
+    for (const Case& c : cases) EXPECT_EQ(kit::PixelAt(slider, c.x, c.y), c.expected) << c.what;
     for (LONG tick = 0; tick <= 100; tick += 10) {
         POINT at = kit::PointForPosition(slider, tick);
-        EXPECT_EQ(kit::PixelAt(slider, at.x, 0), RGB(0, 0, 0)) << "tick " << tick;
-        EXPECT_EQ(kit::PixelAt(slider, at.x, 19), RGB(192, 192, 192)) << "no tick at the bottom " << tick;
+        EXPECT_EQ(kit::PixelAt(slider, at.x, 2), ink) << "tick " << tick;
+        EXPECT_EQ(kit::PixelAt(slider, at.x, 0), tick % 100 == 0 ? ink : face) << "only the end ticks are longer " << tick;
+        EXPECT_EQ(kit::PixelAt(slider, at.x, 19), face) << "no tick at the bottom " << tick;
     }
-    POINT between = kit::PointForPosition(slider, 15);
-    EXPECT_EQ(kit::PixelAt(slider, between.x, 0), RGB(192, 192, 192));
+    // No focus rectangle until the keyboard is used; then dots around the client.
+    kit::HideFocusCues();
+    SetFocus(slider);
+    kit::PaintAll(slider);
+    EXPECT_EQ(kit::PixelAt(slider, 0, 0), face);
+    kit::PressKey(VK_SHIFT);
+    kit::PaintAll(slider);
+    EXPECT_EQ(kit::PixelAt(slider, 0, 0), face ^ 0xFFFFFF);
+    EXPECT_EQ(kit::PixelAt(slider, 1, 0), face);
+    // Disabled: no dark outline, a checked face.
+    EnableWindow(slider, FALSE);
+    kit::PaintAll(slider);
+    EXPECT_EQ(kit::PixelAt(slider, thumb.right - 1, thumb.bottom - 2), shadow);
+    EXPECT_EQ(kit::PixelAt(slider, tip, thumb.bottom - 1), shadow);
+    int whites = 0;
+    for (int x = thumb.left + 2; x < thumb.right - 2; ++x) whites += kit::PixelAt(slider, x, centre.y) == white;
+    EXPECT_GE(whites, 2);
+}
+
+TEST_F(Trackbar, ThumbIsShapedForItsStyle) {
+    const COLORREF face = GetSysColor(COLOR_BTNFACE), white = GetSysColor(COLOR_BTNHIGHLIGHT),
+                   dark = GetSysColor(COLOR_3DDKSHADOW);
+    struct Case {
+        const char* what;
+        DWORD style;
+        bool tipAtTop;     // a one-pixel tip at the top row, else a flat top
+        bool tipAtBottom;
+    } cases[] = {
+        {"ticks below", TBS_AUTOTICKS, false, true},
+        {"ticks above", TBS_AUTOTICKS | TBS_TOP, true, false},
+        {"ticks on both sides", TBS_AUTOTICKS | TBS_BOTH, false, false},
+        {"no ticks", TBS_NOTICKS, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HWND bar = Make(c.style, 10, 40, 130, 24);
+        kit::PaintAll(bar);
+        RECT thumb;
+        SendMessageA(bar, TBM_GETTHUMBRECT, 0, reinterpret_cast<LPARAM>(&thumb));
+        int tip = (thumb.left + thumb.right - 1) / 2;
+        EXPECT_EQ(kit::PixelAt(bar, thumb.left, thumb.top), c.tipAtTop ? face : white);
+        EXPECT_EQ(kit::PixelAt(bar, tip, thumb.top), white);
+        EXPECT_EQ(kit::PixelAt(bar, thumb.left, thumb.bottom - 1), c.tipAtBottom ? face : dark);
+        EXPECT_EQ(kit::PixelAt(bar, tip, thumb.bottom - 1), dark);
+        DestroyWindow(bar);
+    }
 }
 
 TEST_F(Trackbar, KitHelpersRefuseOtherWindows) {

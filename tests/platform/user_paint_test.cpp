@@ -3,6 +3,7 @@
 #include "user_test_window.h"
 
 #include "platform/win32/testkit/capture.h"
+#include "platform/win32/testkit/input.h"
 
 namespace {
 
@@ -158,28 +159,101 @@ TEST_F(UserPaint, CaptureComposesVisibleChildrenInZOrder) {
     EXPECT_EQ(kit::PixelAt(top, 12, 0), CLR_INVALID);
 }
 
-TEST_F(UserPaint, ButtonsAndStaticsPaintPlainly) {
-    HWND top = Top(0, 0, 100, 60);
-    HWND push = CreateWindowExA(0, "button", "OK", WS_CHILD | WS_VISIBLE, 0, 0, 20, 10, top, nullptr,
+// Whether any pixel of the window's surface inside 'area' has the colour.
+bool AnyIn(HWND window, RECT area, COLORREF colour) {
+    for (int y = area.top; y < area.bottom; ++y)
+        for (int x = area.left; x < area.right; ++x)
+            if (kit::PixelAt(window, x, y) == colour) return true;
+    return false;
+}
+
+TEST_F(UserPaint, ControlsPaintTheClassicLook) {
+    kit::HideFocusCues();
+    HWND top = Top(0, 0, 200, 120);
+    HWND push = CreateWindowExA(0, "button", "OK", WS_CHILD | WS_VISIBLE, 0, 0, 60, 23, top, nullptr,
                                 TestInstance(), nullptr);
-    HWND box = CreateWindowExA(0, "button", "Lock", WS_CHILD | WS_VISIBLE | BS_CHECKBOX, 0, 20, 40, 13, top,
+    HWND def = CreateWindowExA(0, "button", "Go", WS_CHILD | WS_VISIBLE | BS_DEFPUSHBUTTON, 100, 0, 60, 23, top,
                                nullptr, TestInstance(), nullptr);
-    HWND label = CreateWindowExA(0, "static", "50%", WS_CHILD | WS_VISIBLE, 50, 0, 20, 8, top, nullptr,
-                                 TestInstance(), nullptr);
+    HWND box = CreateWindowExA(0, "button", "Lock", WS_CHILD | WS_VISIBLE | BS_CHECKBOX, 0, 30, 80, 17, top,
+                               nullptr, TestInstance(), nullptr);
+    HWND label = CreateWindowExA(0, "static", "50%", WS_CHILD | WS_VISIBLE | SS_RIGHT, 100, 30, 60, 13, top,
+                                 nullptr, TestInstance(), nullptr);
+    HFONT font = CreateFontA(-11, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "MS Sans Serif");
+    for (HWND control : {push, def, box, label}) SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     SendMessageA(box, BM_SETCHECK, BST_CHECKED, 0);
     kit::PaintAll(top);
-    const COLORREF face = GetSysColor(COLOR_BTNFACE), frame = GetSysColor(COLOR_WINDOWFRAME);
+    const COLORREF face = GetSysColor(COLOR_BTNFACE), white = GetSysColor(COLOR_BTNHIGHLIGHT),
+                   light = GetSysColor(COLOR_3DLIGHT), shadow = GetSysColor(COLOR_BTNSHADOW),
+                   dark = GetSysColor(COLOR_3DDKSHADOW), ink = GetSysColor(COLOR_BTNTEXT),
+                   window = GetSysColor(COLOR_WINDOW), grey = GetSysColor(COLOR_GRAYTEXT);
+    // The check box is 13 x 13, centred in its 17 rows: rows 2 to 14.
     struct Case {
+        const char* what;
         HWND window;
         int x, y;
         COLORREF expected;
     } cases[] = {
-        {push, 0, 0, frame},  {push, 19, 9, frame}, {push, 10, 5, face},
-        {box, 0, 0, frame},   {box, 12, 12, frame}, {box, 6, 6, GetSysColor(COLOR_WINDOWTEXT)},
-        {box, 1, 1, GetSysColor(COLOR_WINDOW)},     {box, 20, 6, face},
-        {label, 0, 0, face},  {label, 19, 7, face},
+        {"button: outer top left", push, 0, 0, white},
+        {"button: inner top left", push, 1, 1, light},
+        {"button: outer bottom right", push, 59, 22, dark},
+        {"button: outer top right", push, 59, 0, dark},
+        {"button: inner bottom right", push, 58, 21, shadow},
+        {"button: face", push, 5, 5, face},
+        {"default button: black frame", def, 0, 0, GetSysColor(COLOR_WINDOWFRAME)},
+        {"default button: edge inside it", def, 1, 1, white},
+        {"box: outer top left", box, 0, 2, shadow},
+        {"box: inner top left", box, 1, 3, dark},
+        {"box: outer bottom right", box, 12, 14, white},
+        {"box: inner bottom right", box, 11, 13, light},
+        {"box: inside", box, 3, 5, window},
+        {"box: check mark's top right", box, 9, 5, ink},
+        {"box: check mark's tip", box, 5, 11, ink},
+        {"box: no mark at the top left", box, 3, 4, window},
+        {"label: background", label, 0, 0, face},
     };
-    for (const Case& c : cases) EXPECT_EQ(kit::PixelAt(c.window, c.x, c.y), c.expected) << c.x << "," << c.y;
+    for (const Case& c : cases) EXPECT_EQ(kit::PixelAt(c.window, c.x, c.y), c.expected) << c.what;
+    // Captions: "OK" centred in the button, the label right-aligned, the
+    // check box's label beside its box.
+    EXPECT_TRUE(AnyIn(push, RECT{22, 6, 38, 17}, ink));
+    EXPECT_FALSE(AnyIn(push, RECT{3, 3, 20, 20}, ink));
+    EXPECT_TRUE(AnyIn(label, RECT{40, 0, 60, 13}, ink));
+    EXPECT_FALSE(AnyIn(label, RECT{0, 0, 30, 13}, ink));
+    EXPECT_TRUE(AnyIn(box, RECT{17, 0, 45, 17}, ink));
+
+    // Pressed: a shadow frame inside, the face flat.
+    SendMessageA(push, BM_SETSTATE, TRUE, 0);
+    kit::PaintAll(top);
+    EXPECT_EQ(kit::PixelAt(push, 0, 0), shadow);
+    EXPECT_EQ(kit::PixelAt(push, 59, 22), shadow);
+    EXPECT_EQ(kit::PixelAt(push, 1, 1), face);
+    SendMessageA(push, BM_SETSTATE, FALSE, 0);
+
+    // Focus dots once a key has been pressed: every other pixel, from the corner.
+    SetFocus(push);
+    kit::PaintAll(top);
+    EXPECT_EQ(kit::PixelAt(push, 3, 3), face);
+    kit::PressKey(VK_SHIFT);
+    kit::PaintAll(top);
+    EXPECT_EQ(kit::PixelAt(push, 3, 3), face ^ 0xFFFFFF);
+    EXPECT_EQ(kit::PixelAt(push, 4, 3), face);
+    EXPECT_EQ(kit::PixelAt(push, 5, 3), face ^ 0xFFFFFF);
+    SetFocus(box);
+    kit::PaintAll(top);
+    EXPECT_TRUE(AnyIn(box, RECT{16, 0, 80, 17}, face ^ 0xFFFFFF));
+    EXPECT_FALSE(AnyIn(box, RECT{0, 0, 14, 17}, face ^ 0xFFFFFF));
+
+    // Disabled: etched grey text, a grey mark on a face-coloured box.
+    SetFocus(nullptr);
+    EnableWindow(box, FALSE);
+    EnableWindow(label, FALSE);
+    kit::PaintAll(top);
+    EXPECT_EQ(kit::PixelAt(box, 3, 5), face);
+    EXPECT_EQ(kit::PixelAt(box, 9, 5), grey);
+    EXPECT_FALSE(AnyIn(box, RECT{17, 0, 80, 17}, ink));
+    EXPECT_TRUE(AnyIn(box, RECT{17, 0, 80, 17}, grey));
+    EXPECT_TRUE(AnyIn(box, RECT{17, 0, 80, 17}, white));
+    EXPECT_TRUE(AnyIn(label, RECT{0, 0, 60, 13}, grey));
+
     // Changing the text or the check repaints at the next update, and only then.
     MessageSpy spy(top, true);
     SetWindowTextA(label, "75%");
@@ -187,6 +261,37 @@ TEST_F(UserPaint, ButtonsAndStaticsPaintPlainly) {
     kit::PaintAll(top);
     std::vector<Delivery> expected{{label, WM_PAINT}};
     EXPECT_EQ(Deliveries(spy, {WM_PAINT}), expected);
+    DestroyWindow(top);
+    DeleteObject(font);
+}
+
+TEST_F(UserPaint, StaticTextAsksItsParentForColoursAndWraps) {
+    static HBRUSH answer = nullptr;
+    answer = CreateSolidBrush(RGB(0, 0, 200));
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = [](HWND w, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
+        if (m != WM_CTLCOLORSTATIC) return DefWindowProcA(w, m, wp, lp);
+        SetTextColor(reinterpret_cast<HDC>(wp), RGB(255, 255, 0));
+        return reinterpret_cast<LRESULT>(answer);
+    };
+    wc.lpszClassName = "user_paint_colour_parent";
+    RegisterClassA(&wc);
+    HWND parent = CreateWindowExA(0, "user_paint_colour_parent", "", WS_VISIBLE, 0, 0, 100, 100, nullptr, nullptr,
+                                  nullptr, nullptr);
+    HFONT font = CreateFontA(-11, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "MS Sans Serif");
+    HWND label = CreateWindowExA(0, "static", "aaa bbb", WS_CHILD | WS_VISIBLE, 0, 0, 30, 40, parent, nullptr,
+                                 nullptr, nullptr);
+    SendMessageA(label, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    kit::PaintAll(parent);
+    EXPECT_EQ(kit::PixelAt(label, 29, 39), RGB(0, 0, 200));
+    // "aaa bbb" is wider than 30 pixels: "bbb" goes to the second line, 12 rows down.
+    EXPECT_TRUE(AnyIn(label, RECT{0, 0, 30, 12}, RGB(255, 255, 0)));
+    EXPECT_TRUE(AnyIn(label, RECT{0, 12, 30, 24}, RGB(255, 255, 0)));
+    EXPECT_FALSE(AnyIn(label, RECT{0, 24, 30, 40}, RGB(255, 255, 0)));
+    DestroyWindow(parent);
+    UnregisterClassA("user_paint_colour_parent", nullptr);
+    DeleteObject(font);
+    DeleteObject(answer);
 }
 
 }  // namespace

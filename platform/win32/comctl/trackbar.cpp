@@ -178,25 +178,75 @@ LRESULT OnCaptureChanged(HWND trackbar) {
 }
 
 // --- Painting -----------------------------------------------------------------
+//
+// The classic look: the face colour behind everything, the channel as a
+// sunken edge, ticks in the button text colour, and the thumb in the face
+// colour with a raised outline: highlight on its top and left sides, shadow
+// and dark shadow on its bottom and right, its point's slopes following the
+// same rule. A disabled thumb has a checked highlight and face inside and no
+// dark outline. The focus shows as a dotted rectangle around the client area
+// once the keyboard has been used.
 
-void PaintTicks(HDC dc, HWND trackbar, const TrackbarState& s, const trackbar::Geometry& g) {
-    DWORD style = StyleOf(trackbar);
-    if (style & TBS_NOTICKS) return;
-    bool nearEdge = (style & TBS_TOP) || (style & TBS_BOTH);
-    bool farEdge = !(style & TBS_TOP) || (style & TBS_BOTH);
-    HBRUSH ink = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
-    auto tick = [&](LONG position) {
+void PaintTicks(HDC dc, const TrackbarState& s, const trackbar::Geometry& g, DWORD style) {
+    HBRUSH ink = GetSysColorBrush(COLOR_BTNTEXT);
+    auto tick = [&](LONG position, bool end) {
         int at = g.CentreFor(position);
-        RECT near = g.Oriented(at, at + 1, 0, trackbar::kTickLength);
-        RECT far = g.Oriented(at, at + 1, g.across - trackbar::kTickLength, g.across);
-        if (nearEdge) FillRect(dc, &near, ink);
-        if (farEdge) FillRect(dc, &far, ink);
+        RECT near = g.Tick(at, true, end);
+        RECT far = g.Tick(at, false, end);
+        if (g.ticksNear) FillRect(dc, &near, ink);
+        if (g.ticksFar) FillRect(dc, &far, ink);
     };
-    tick(s.minimum);
-    tick(s.maximum);
+    tick(s.minimum, true);
+    tick(s.maximum, true);
     if ((style & TBS_AUTOTICKS) && s.ticFrequency > 0) {
         for (int64_t p = int64_t(s.minimum) + s.ticFrequency; p < s.maximum; p += s.ticFrequency) {
-            tick(static_cast<LONG>(p));
+            tick(static_cast<LONG>(p), false);
+        }
+    }
+}
+
+// Paints one pixel given along and across the axis.
+void Dot(HDC dc, const trackbar::Geometry& g, int along, int across, int colour) {
+    POINT p = g.Point(along, across);
+    SetPixel(dc, p.x, p.y, GetSysColor(colour));
+}
+
+// The thumb, row by row across the axis: each row's extent along the axis
+// narrows to one pixel at the point's tip.
+void PaintThumb(HDC dc, const trackbar::Geometry& g, LONG position, bool enabled) {
+    RECT box = g.Thumb(position);
+    int centre = g.CentreFor(position);
+    int from = g.vertical ? box.left : box.top, to = g.vertical ? box.right : box.bottom;
+    int half = trackbar::kThumbHalf;
+    // The row's half-width, counting rows from the tip for a pointed thumb.
+    auto halfAt = [&](int row) {
+        int fromTip = g.point == trackbar::Tip::Near ? row - from : g.point == trackbar::Tip::Far ? to - 1 - row : half;
+        return std::min(half, std::max(0, fromTip));
+    };
+    for (int row = from; row < to; ++row) {
+        int w = halfAt(row);
+        for (int a = centre - w; a <= centre + w; ++a) {
+            bool checked = ((a + row) % 2) == 0;
+            Dot(dc, g, a, row, enabled ? COLOR_BTNFACE : (checked ? COLOR_BTNHIGHLIGHT : COLOR_BTNFACE));
+        }
+    }
+    int dark = enabled ? COLOR_3DDKSHADOW : COLOR_BTNSHADOW;
+    for (int row = from; row < to; ++row) {
+        int w = halfAt(row);
+        bool first = row == from, last = row == to - 1;
+        bool slopeNear = g.point == trackbar::Tip::Near && w < half;
+        bool slopeFar = g.point == trackbar::Tip::Far && w < half;
+        // Left (top, for a vertical thumb) side in highlight; the right side
+        // dark, with shadow just inside it. On a far-pointing slope the left
+        // side faces down and takes shadow colours too.
+        Dot(dc, g, centre - w, row, slopeFar ? dark : COLOR_BTNHIGHLIGHT);
+        Dot(dc, g, centre + w, row, slopeNear && w == 0 ? COLOR_BTNHIGHLIGHT : dark);
+        if (w > 0 && !(first && g.point != trackbar::Tip::Near)) Dot(dc, g, centre + w - 1, row, COLOR_BTNSHADOW);
+        if (first && g.point != trackbar::Tip::Near)
+            for (int a = centre - w; a < centre + w; ++a) Dot(dc, g, a, row, COLOR_BTNHIGHLIGHT);
+        if (last && g.point != trackbar::Tip::Far) {
+            for (int a = centre - w; a <= centre + w; ++a) Dot(dc, g, a, row, dark);
+            for (int a = centre - w + 1; a < centre + w; ++a) Dot(dc, g, a, row - 1, COLOR_BTNSHADOW);
         }
     }
 }
@@ -211,12 +261,11 @@ LRESULT OnPaint(HWND trackbar) {
         FillRect(dc, &client, GetSysColorBrush(COLOR_BTNFACE));
         trackbar::Geometry g = GeometryFor(trackbar, *s);
         RECT channel = g.Channel();
-        FillRect(dc, &channel, GetSysColorBrush(COLOR_WINDOW));
-        FrameRect(dc, &channel, GetSysColorBrush(COLOR_BTNSHADOW));
-        PaintTicks(dc, trackbar, *s, g);
-        RECT thumb = g.Thumb(s->position);
-        FillRect(dc, &thumb, GetSysColorBrush(COLOR_BTNFACE));
-        FrameRect(dc, &thumb, GetSysColorBrush(IsWindowEnabled(trackbar) ? COLOR_WINDOWFRAME : COLOR_BTNSHADOW));
+        DrawEdge(dc, &channel, EDGE_SUNKEN, BF_RECT);
+        DWORD style = StyleOf(trackbar);
+        if (!(style & TBS_NOTICKS)) PaintTicks(dc, *s, g, style);
+        PaintThumb(dc, g, s->position, IsWindowEnabled(trackbar) != FALSE);
+        if (GetFocus() == trackbar && FocusCuesShown()) DrawFocusRect(dc, &client);
     }
     EndPaint(trackbar, &ps);
     return 0;

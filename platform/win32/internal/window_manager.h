@@ -99,8 +99,12 @@ struct InputState {
     bool lastDownWasDouble = false;
     bool buttonDown = false;
     POINT pointer{};   // screen coordinates
+    bool keyboardUsed = false;   // a key has been pressed: focus rectangles show
 };
 InputState& Input();
+// Whether controls draw their focus rectangle: as on a classic display with
+// keyboard cues hidden, only once the user has pressed a key.
+bool FocusCuesShown();
 // Drops the focus and capture held by 'window' as it is destroyed.
 void ForgetInput(HWND window);
 

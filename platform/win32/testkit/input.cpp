@@ -34,6 +34,7 @@ bool Click(HWND window) {
 }
 
 void ForgetLastClick() { win32::ForgetLastClick(); }
+void HideFocusCues() { win32::Input().keyboardUsed = false; }
 
 bool KeyDown(UINT key, int repeat) { return RouteKey(true, key, repeat); }
 bool KeyUp(UINT key) { return RouteKey(false, key, 1); }

@@ -23,6 +23,8 @@ WIN32_TESTKIT_API bool Click(HWND window);
 // a CS_DBLCLKS window is a double click. This makes the next down single,
 // as if time had passed.
 WIN32_TESTKIT_API void ForgetLastClick();
+// Hides focus rectangles again until the next key, as when the process started.
+WIN32_TESTKIT_API void HideFocusCues();
 
 // WM_KEYDOWN with the repeat count (more than 1 marks the key as held),
 // and WM_KEYUP, to the focus window.

@@ -34,7 +34,7 @@ POINT PointForPosition(HWND window, LONG position) {
     // pixel along the travel whose position is nearest to the one asked for.
     int best = g.CentreFor(position);
     if (g.PositionAt(best) == std::clamp(position, g.minimum, std::max(g.minimum, g.maximum))) {
-        return g.Point(best, g.across / 2);
+        return g.Point(best, g.ThumbMiddle());
     }
     int64_t bestDistance = -1;
     for (int at = g.First(); at <= g.Last(); ++at) {
@@ -44,7 +44,7 @@ POINT PointForPosition(HWND window, LONG position) {
             bestDistance = distance;
         }
     }
-    return g.Point(best, g.across / 2);
+    return g.Point(best, g.ThumbMiddle());
 }
 
 LONG PositionAtPoint(HWND window, POINT point) {
@@ -56,7 +56,7 @@ LONG PositionAtPoint(HWND window, POINT point) {
 POINT ThumbCenter(HWND window) {
     if (!IsTrackbar(window)) return POINT{-1, -1};
     trackbar::Geometry g = GeometryOf(window);
-    return g.Point(g.CentreFor(static_cast<LONG>(SendMessageA(window, TBM_GETPOS, 0, 0))), g.across / 2);
+    return g.Point(g.CentreFor(static_cast<LONG>(SendMessageA(window, TBM_GETPOS, 0, 0))), g.ThumbMiddle());
 }
 
 }  // namespace win32::testkit

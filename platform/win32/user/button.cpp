@@ -3,9 +3,17 @@
 // bar pressed and released, while enabled; it tells the parent through
 // WM_COMMAND with BN_CLICKED. Only automatic kinds change their own check.
 //
-// Painting is plain: the face colour, a one-pixel frame for push buttons
-// (a second, shadowed one while pushed), and for check boxes a 13 x 13 box
-// at the left whose inside is filled while checked. Texts are not drawn.
+// Painting is the classic look. A push button has a raised edge (highlight
+// and 3-D light above and left, dark shadow and shadow below and right) and
+// its caption centred; pressed, it shows a shadow frame and the caption one
+// pixel down and right; the default button has a black frame around it all.
+// A check box has a 13 x 13 sunken white box at the left (face colour while
+// pressed or disabled) with the check mark when checked, and its label
+// beside it. Disabled text is etched: the highlight colour one pixel down and
+// right, grey over it. The focus is a dotted rectangle inside a push button
+// and around a check box's label, shown once the keyboard has been used.
+// The parent is asked with WM_CTLCOLORBTN (push buttons) or
+// WM_CTLCOLORSTATIC (check boxes) for the brush behind the control.
 #include "platform/win32/internal/system_classes.h"
 #include "platform/win32/internal/window_manager.h"
 
@@ -132,31 +140,115 @@ LRESULT DialogCode(HWND button) {
 void Fill(HDC dc, const RECT& r, int colour) { FillRect(dc, &r, GetSysColorBrush(colour)); }
 void Frame(HDC dc, const RECT& r, int colour) { FrameRect(dc, &r, GetSysColorBrush(colour)); }
 
+// The classic check mark, 7 x 7, one row a string.
+constexpr const char* kCheckMark[] = {
+    "......X", ".....XX", "X...XXX", "XX.XXX.", "XXXXX..", ".XXX...", "..X....",
+};
+
+// Draws the caption in 'area' with the format, etched when disabled.
+void Caption(HWND button, HDC dc, RECT area, UINT format, bool enabled) {
+    char text[1024];
+    int length = GetWindowTextA(button, text, sizeof text);
+    SetBkMode(dc, TRANSPARENT);
+    if (enabled) {
+        SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
+        DrawTextA(dc, text, length, &area, format);
+        return;
+    }
+    RECT etch{area.left + 1, area.top + 1, area.right + 1, area.bottom + 1};
+    SetTextColor(dc, GetSysColor(COLOR_BTNHIGHLIGHT));
+    DrawTextA(dc, text, length, &etch, format);
+    SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
+    DrawTextA(dc, text, length, &area, format);
+}
+
+// Where the caption's text lands inside 'area' for the format, for the
+// focus rectangle around a check box's label.
+RECT CaptionBounds(HWND button, HDC dc, const RECT& area, UINT format) {
+    char text[1024];
+    int length = GetWindowTextA(button, text, sizeof text);
+    RECT bounds = area;
+    DrawTextA(dc, text, length, &bounds, format | DT_CALCRECT);
+    int height = bounds.bottom - bounds.top;
+    bounds.top = area.top + (area.bottom - area.top - height) / 2;
+    bounds.bottom = bounds.top + height;
+    return bounds;
+}
+
+void PaintPushButton(HWND button, HDC dc, const RECT& client, LONG state, bool enabled, bool focused) {
+    RECT r = client;
+    if (Kind(button) == BS_DEFPUSHBUTTON) {
+        Frame(dc, r, COLOR_WINDOWFRAME);
+        InflateRect(&r, -1, -1);
+    }
+    bool pushed = (state & BST_PUSHED) != 0;
+    if (pushed) {
+        Frame(dc, r, COLOR_BTNSHADOW);
+        InflateRect(&r, -1, -1);
+        Fill(dc, r, COLOR_BTNFACE);
+    } else {
+        DrawEdge(dc, &r, EDGE_RAISED, BF_RECT | BF_SOFT | BF_MIDDLE | BF_ADJUST);
+    }
+    RECT text = client;
+    if (pushed) OffsetRect(&text, 1, 1);
+    Caption(button, dc, text, DT_CENTER | DT_VCENTER | DT_SINGLELINE, enabled);
+    if (focused) {
+        RECT focus = client;
+        InflateRect(&focus, Kind(button) == BS_DEFPUSHBUTTON ? -4 : -3, Kind(button) == BS_DEFPUSHBUTTON ? -4 : -3);
+        DrawFocusRect(dc, &focus);
+    }
+}
+
+void PaintCheckBox(HWND button, HDC dc, const RECT& client, LONG state, bool enabled, bool focused) {
+    int size = kCheckBoxSize;
+    int top = (client.bottom - size) / 2;
+    RECT box{0, top, size, top + size};
+    RECT inside = box;
+    DrawEdge(dc, &inside, EDGE_SUNKEN, BF_RECT | BF_ADJUST);
+    Fill(dc, inside, (state & BST_PUSHED) || !enabled ? COLOR_BTNFACE : COLOR_WINDOW);
+    LONG check = state & 3;
+    if (check == BST_CHECKED || check == BST_INDETERMINATE) {
+        COLORREF ink = GetSysColor(!enabled || check == BST_INDETERMINATE ? COLOR_GRAYTEXT : COLOR_WINDOWTEXT);
+        for (int y = 0; y < 7; ++y)
+            for (int x = 0; x < 7; ++x)
+                if (kCheckMark[y][x] == 'X') SetPixel(dc, inside.left + 1 + x, inside.top + 1 + y, ink);
+    }
+    RECT label{size + 4, 0, client.right, client.bottom};
+    UINT format = DT_LEFT | DT_VCENTER | DT_SINGLELINE;
+    Caption(button, dc, label, format, enabled);
+    if (focused) {
+        RECT bounds = CaptionBounds(button, dc, label, format);
+        InflateRect(&bounds, 1, 1);
+        IntersectRect(&bounds, &bounds, &client);
+        DrawFocusRect(dc, &bounds);
+    }
+}
+
 void PaintButton(HWND button) {
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(button, &ps);
     if (!dc) return;
     RECT client;
     GetClientRect(button, &client);
-    bool enabled = IsWindowEnabled(button) != FALSE;
+    bool check = IsCheckKind(Kind(button));
+    HWND parent = GetParent(button);
+    HBRUSH brush = reinterpret_cast<HBRUSH>(SendMessageA(parent ? parent : button, check ? WM_CTLCOLORSTATIC : WM_CTLCOLORBTN,
+                                                         reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(button)));
+    if (!IsWindow(button)) {
+        EndPaint(button, &ps);
+        return;
+    }
+    if (!brush || GetObjectType(brush) != OBJ_BRUSH) brush = GetSysColorBrush(COLOR_BTNFACE);
+    FillRect(dc, &client, brush);
     ButtonState* s = StateOf(button);
     LONG state = s ? s->state : 0;
-    Fill(dc, client, COLOR_BTNFACE);
-    if (IsCheckKind(Kind(button))) {
-        int top = (client.bottom - kCheckBoxSize) / 2;
-        RECT box{0, top, kCheckBoxSize, top + kCheckBoxSize};
-        Fill(dc, box, (state & BST_PUSHED) ? COLOR_BTNFACE : COLOR_WINDOW);
-        Frame(dc, box, enabled ? COLOR_WINDOWFRAME : COLOR_GRAYTEXT);
-        RECT mark{box.left + 3, box.top + 3, box.right - 3, box.bottom - 3};
-        if ((state & 3) == BST_CHECKED) Fill(dc, mark, enabled ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT);
-        if ((state & 3) == BST_INDETERMINATE) Fill(dc, mark, COLOR_BTNSHADOW);
-    } else {
-        Frame(dc, client, enabled ? COLOR_WINDOWFRAME : COLOR_GRAYTEXT);
-        if (state & BST_PUSHED) {
-            RECT inner{client.left + 1, client.top + 1, client.right - 1, client.bottom - 1};
-            Frame(dc, inner, COLOR_BTNSHADOW);
-        }
-    }
+    HGDIOBJ font = s && s->font ? static_cast<HGDIOBJ>(s->font) : GetStockObject(SYSTEM_FONT);
+    HGDIOBJ old = SelectObject(dc, font);
+    bool enabled = IsWindowEnabled(button) != FALSE;
+    bool focused = GetFocus() == button && FocusCuesShown();
+    if (check) PaintCheckBox(button, dc, client, state, enabled, focused);
+    else PaintPushButton(button, dc, client, state, enabled, focused);
+    if (old) SelectObject(dc, old);
     EndPaint(button, &ps);
 }
 

@@ -128,11 +128,18 @@ bool ReturnsDirectly(UINT message) {
     }
 }
 
+// Fills the client area with the brush the dialog answers WM_CTLCOLORDLG
+// with (the face colour by default; a class brush when the class has one).
 LRESULT EraseDialog(HWND dialog, HDC dc) {
     Window* w = FindWindowRecord(dialog);
     if (!w || !dc) return 0;
+    HBRUSH fallback = w->windowClass->background ? w->windowClass->background : GetSysColorBrush(COLOR_BTNFACE);
+    HBRUSH brush = reinterpret_cast<HBRUSH>(
+        SendMessageA(dialog, WM_CTLCOLORDLG, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(dialog)));
+    w = FindWindowRecord(dialog);
+    if (!w) return 0;
     RECT client{0, 0, w->Width(), w->Height()};
-    HBRUSH brush = w->windowClass->background ? w->windowClass->background : GetSysColorBrush(COLOR_BTNFACE);
+    if (!brush || GetObjectType(brush) != OBJ_BRUSH) brush = fallback;
     FillRect(dc, &client, brush);
     return 1;
 }
@@ -140,12 +147,10 @@ LRESULT EraseDialog(HWND dialog, HDC dc) {
 LRESULT DefaultDialogProcessing(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     Window* w = FindWindowRecord(dialog);
     switch (message) {
-    case WM_ERASEBKGND: return EraseDialog(dialog, reinterpret_cast<HDC>(wParam));
+    case WM_ERASEBKGND: return 1;   // erased before the dialog procedure was asked
     case WM_GETFONT:    return reinterpret_cast<LRESULT>(w->dialogFont);
     case WM_SETFONT:    w->dialogFont = reinterpret_cast<HFONT>(wParam); return 0;
-    case WM_CTLCOLORBTN:
-    case WM_CTLCOLORDLG:
-    case WM_CTLCOLORSTATIC: return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
+
     case WM_CLOSE:      return 0;   // a modeless dialog is closed by its owner
     default:            return DefWindowProcA(dialog, message, wParam, lParam);
     }
@@ -242,8 +247,15 @@ HWND CreateDialogIndirectParamA(HINSTANCE instance, LPCDLGTEMPLATEA dialogTempla
     return window;
 }
 
+// The background is erased before the dialog procedure sees WM_ERASEBKGND,
+// so a procedure that claims the message but paints nothing still shows the
+// dialog's colour, and one that paints draws over it.
 LRESULT DefDlgProcA(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     if (!FindWindowRecord(dialog)) return 0;
+    if (message == WM_ERASEBKGND) {
+        EraseDialog(dialog, reinterpret_cast<HDC>(wParam));
+        if (!FindWindowRecord(dialog)) return 1;
+    }
     if (DLGPROC proc = StoredDialogProc(dialog)) {
         INT_PTR handled = proc(dialog, message, wParam, lParam);
         if (!FindWindowRecord(dialog)) return handled;

@@ -41,18 +41,22 @@ void DrawRing(HDC dc, RECT* r, const Ring& ring, UINT flags) {
     if (flags & BF_BOTTOM) --r->bottom;
 }
 
+// BF_SOFT swaps the two top-left colours of a raised edge (the highlight
+// outside, as push buttons have it) and of a sunken one.
 Ring OuterRing(UINT edge, UINT flags) {
     if (flags & BF_MONO) return {COLOR_WINDOWFRAME, COLOR_WINDOWFRAME};
     if (flags & BF_FLAT) return {COLOR_BTNSHADOW, COLOR_BTNSHADOW};
-    if (edge & BDR_RAISEDOUTER) return {COLOR_3DLIGHT, COLOR_3DDKSHADOW};
-    return {COLOR_BTNSHADOW, COLOR_BTNHIGHLIGHT};
+    bool soft = (flags & BF_SOFT) != 0;
+    if (edge & BDR_RAISEDOUTER) return {soft ? COLOR_BTNHIGHLIGHT : COLOR_3DLIGHT, COLOR_3DDKSHADOW};
+    return {soft ? COLOR_3DDKSHADOW : COLOR_BTNSHADOW, COLOR_BTNHIGHLIGHT};
 }
 
 Ring InnerRing(UINT edge, UINT flags) {
     if (flags & BF_MONO) return {COLOR_WINDOW, COLOR_WINDOW};
     if (flags & BF_FLAT) return {COLOR_BTNFACE, COLOR_BTNFACE};
-    if (edge & BDR_RAISEDINNER) return {COLOR_BTNHIGHLIGHT, COLOR_BTNSHADOW};
-    return {COLOR_3DDKSHADOW, COLOR_3DLIGHT};
+    bool soft = (flags & BF_SOFT) != 0;
+    if (edge & BDR_RAISEDINNER) return {soft ? COLOR_3DLIGHT : COLOR_BTNHIGHLIGHT, COLOR_BTNSHADOW};
+    return {soft ? COLOR_BTNSHADOW : COLOR_3DDKSHADOW, COLOR_3DLIGHT};
 }
 
 }  // namespace

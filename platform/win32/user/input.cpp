@@ -102,8 +102,13 @@ bool RouteMouse(MouseEvent event, POINT screen) {
     return true;
 }
 
+bool FocusCuesShown() { return Input().keyboardUsed; }
+
 bool RouteKey(bool down, UINT key, int repeat) {
     HWND target = Input().focus;
+    // The first key shows the focus rectangle: the focus window repaints.
+    if (!Input().keyboardUsed && target) InvalidateRect(target, nullptr, FALSE);
+    Input().keyboardUsed = true;
     if (!target || !EnabledChain(target)) return false;
     if (repeat < 1) repeat = 1;
     // Repeat count in bits 0-15; bit 30 the previous key state; bits 30-31 set on release.

@@ -70,6 +70,14 @@ LRESULT CallWindowProcA(WNDPROC proc, HWND window, UINT message, WPARAM wParam, 
     return proc ? proc(window, message, wParam, lParam) : 0;
 }
 
+// What a control paints with unless its parent says otherwise: window text
+// on the face colour.
+LRESULT ControlColours(HDC dc) {
+    SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+    SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
+    return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
+}
+
 LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     Window* w = FindWindowRecord(window);
     if (!w) return 0;
@@ -90,6 +98,9 @@ LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
         EndPaint(window, &paint);
         return 0;
     }
+    case WM_CTLCOLORBTN:
+    case WM_CTLCOLORDLG:
+    case WM_CTLCOLORSTATIC: return ControlColours(reinterpret_cast<HDC>(wParam));
     case WM_NCHITTEST:      return HTCLIENT;
     case WM_GETDLGCODE:     return 0;
     case WM_GETFONT:        return 0;

@@ -1,6 +1,11 @@
 // The "Static" system class: a text label, or a black, grey or white
-// rectangle. It keeps its text and font; painting fills the client area
-// with the face colour (or the rectangle's colour) and draws no glyphs.
+// rectangle. It keeps its text and font. A label asks its parent for its
+// colours with WM_CTLCOLORSTATIC (the parent sets the DC's text and
+// background colours and returns the brush to fill with), then draws its
+// text with DrawTextA: SS_LEFT, SS_CENTER or SS_RIGHT, broken into lines at
+// word ends (SS_LEFTNOWORDWRAP and SS_SIMPLE keep one line to a line end),
+// "&" a mnemonic unless SS_NOPREFIX. A disabled label's text is etched: in
+// the highlight colour one pixel down and right, then in grey.
 #include "platform/win32/internal/system_classes.h"
 #include "platform/win32/internal/window_manager.h"
 
@@ -10,13 +15,51 @@ namespace {
 
 HFONT* FontSlot(HWND label) { return reinterpret_cast<HFONT*>(ExtraBytes(label, 0, sizeof(HFONT))); }
 
-int FillColour(HWND label) {
-    switch (static_cast<DWORD>(GetWindowLongA(label, GWL_STYLE)) & SS_TYPEMASK) {
+int RectangleColour(DWORD kind) {
+    switch (kind) {
     case SS_BLACKRECT: return COLOR_WINDOWFRAME;
     case SS_GRAYRECT:  return COLOR_BTNSHADOW;
     case SS_WHITERECT: return COLOR_WINDOW;
-    default:           return COLOR_BTNFACE;
+    default:           return -1;
     }
+}
+
+UINT TextFormat(DWORD style) {
+    UINT format = (style & SS_NOPREFIX) ? DT_NOPREFIX : 0;
+    switch (style & SS_TYPEMASK) {
+    case SS_CENTER:         return format | DT_CENTER | DT_WORDBREAK;
+    case SS_RIGHT:          return format | DT_RIGHT | DT_WORDBREAK;
+    case SS_LEFTNOWORDWRAP: return format | DT_LEFT;
+    case SS_SIMPLE:         return format | DT_LEFT | DT_SINGLELINE;
+    default:                return format | DT_LEFT | DT_WORDBREAK;
+    }
+}
+
+void PaintText(HWND label, HDC dc, const RECT& client, DWORD style) {
+    HWND parent = GetParent(label);
+    HBRUSH brush = reinterpret_cast<HBRUSH>(SendMessageA(parent ? parent : label, WM_CTLCOLORSTATIC,
+                                                         reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(label)));
+    if (!IsWindow(label)) return;
+    if (!brush || GetObjectType(brush) != OBJ_BRUSH) brush = GetSysColorBrush(COLOR_BTNFACE);
+    FillRect(dc, &client, brush);
+    HFONT* slot = FontSlot(label);
+    HGDIOBJ font = slot && *slot ? static_cast<HGDIOBJ>(*slot) : GetStockObject(SYSTEM_FONT);
+    HGDIOBJ old = SelectObject(dc, font);
+    char text[1024];
+    int length = GetWindowTextA(label, text, sizeof text);
+    SetBkMode(dc, TRANSPARENT);
+    UINT format = TextFormat(style);
+    RECT area = client;
+    if (IsWindowEnabled(label)) {
+        DrawTextA(dc, text, length, &area, format);
+    } else {
+        RECT etch{area.left + 1, area.top + 1, area.right + 1, area.bottom + 1};
+        SetTextColor(dc, GetSysColor(COLOR_BTNHIGHLIGHT));
+        DrawTextA(dc, text, length, &etch, format);
+        SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
+        DrawTextA(dc, text, length, &area, format);
+    }
+    if (old) SelectObject(dc, old);
 }
 
 void PaintStatic(HWND label) {
@@ -25,7 +68,11 @@ void PaintStatic(HWND label) {
     if (!dc) return;
     RECT client;
     GetClientRect(label, &client);
-    FillRect(dc, &client, GetSysColorBrush(FillColour(label)));
+    DWORD style = static_cast<DWORD>(GetWindowLongA(label, GWL_STYLE));
+    int colour = RectangleColour(style & SS_TYPEMASK);
+    if (colour >= 0) FillRect(dc, &client, GetSysColorBrush(colour));
+    else if ((style & SS_TYPEMASK) == SS_ICON) FillRect(dc, &client, GetSysColorBrush(COLOR_BTNFACE));
+    else PaintText(label, dc, client, style);
     EndPaint(label, &ps);
 }
 

@@ -534,7 +534,8 @@ WIN32API int DrawTextA(HDC dc, LPCSTR text, int count, LPRECT rect, UINT format)
 // Draws a 3-D edge of one or two pixel rings along the sides named by
 // 'flags': outer ring first, then the inner, in the classic edge colours
 // (raised: highlight and 3-D light above and left, dark shadow and shadow
-// below and right; sunken the other way round). BF_FLAT and BF_MONO draw
+// below and right; sunken the other way round; BF_SOFT swaps the outer and
+// inner top-left colours). BF_FLAT and BF_MONO draw
 // shadow or frame colour rings, BF_MIDDLE fills the inside with the face
 // colour and BF_ADJUST shrinks 'rect' to the inside. FALSE for a bad DC or
 // null rectangle.
