@@ -25,6 +25,7 @@
 #include <fontconfig/fontconfig.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <string>
@@ -74,11 +75,24 @@ struct Library {
     FcConfig* config = nullptr;
 };
 
+Library* LoadedLibrary = nullptr;
+
+// fontconfig keeps caches that only FcFini frees; at exit they go, and no
+// face is chosen after that.
+void CloseFontconfig() {
+    if (!LoadedLibrary || !LoadedLibrary->config) return;
+    FcConfigDestroy(LoadedLibrary->config);
+    LoadedLibrary->config = nullptr;
+    FcFini();
+}
+
 Library& TheLibrary() {
     static Library* library = [] {
         auto* made = new Library;
         if (FT_Init_FreeType(&made->freetype) != 0) made->freetype = nullptr;
         made->config = FcInitLoadConfigAndFonts();
+        LoadedLibrary = made;
+        std::atexit(CloseFontconfig);
         return made;
     }();
     return *library;
