@@ -25,6 +25,8 @@ bool IsJpeg(const unsigned char* b, std::size_t n) { return n >= 3 && b[0] == 0x
 // P1 to P7: every netpbm kind, so that the codec names the ones it refuses.
 bool IsPnm(const unsigned char* b, std::size_t n) { return n >= 2 && b[0] == 'P' && b[1] >= '1' && b[1] <= '7'; }
 
+bool IsBmp(const unsigned char* b, std::size_t n) { return n >= 2 && b[0] == 'B' && b[1] == 'M'; }
+
 // The codecs take either an open stream or a file name; these give them the
 // table's one shape.
 template <std::unique_ptr<ImageReader> (*Open)(std::FILE*, Problem*)>
@@ -43,7 +45,7 @@ std::unique_ptr<ImageReader> OpenNamed(const std::string& path, std::FILE*, Prob
     return Open(path, problem);
 }
 
-// A codec built on a format library, which Windows builds do not carry.
+// A codec that Windows builds do not carry: they hold PNM alone.
 #ifdef _WIN32
 #define LIBRARY_CODEC(factory) nullptr
 #else
@@ -88,6 +90,14 @@ const std::vector<Format>& Formats() {
          {"pnm", "pbm", "pgm", "ppm", "pam"}, IsPnm,
          OpenStream<OpenPnm>, CreateStream<CreatePnm>, false,
          kGrey | kRgb, true, false, kDepth1 | kDepth8 | kDepth16,
+         0, false},
+        {FileType::Bmp, "BMP",
+         "Windows bitmaps: 1, 4, 8-bit palette (grey when the palette is), 24 and\n"
+         "32-bit, bottom-up or top-down; written as 8-bit grey, 24-bit RGB or\n"
+         "32-bit RGB with alpha",
+         {"bmp", "dib"}, IsBmp,
+         LIBRARY_CODEC(OpenStream<OpenBmp>), LIBRARY_CODEC(CreateStream<CreateBmp>), false,
+         kGrey | kRgb, true, false, kDepth1 | kDepth8,
          0, false},
     };
     return rows;

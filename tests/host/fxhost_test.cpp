@@ -152,6 +152,46 @@ TEST(Fxhost, DeepAndBilevelInputsComeBackInTheirOwnKind) {
     EXPECT_EQ(Fxhost({"apply", scratch.Path("deep.png"), "-o", scratch.Path("x.png"), "--depth", "16"}).code, 1);
 }
 
+// A BMP is thresholded into a BMP of its own kind: 24-bit stays 24-bit,
+// a grey palette gives 8-bit grey.
+TEST(Fxhost, ThresholdsBmpFiles) {
+    hosttest::Scratch scratch;
+    std::vector<uint8_t> greyPalette;
+    for (int i = 0; i < 256; ++i) greyPalette.insert(greyPalette.end(), 3, static_cast<uint8_t>(i));
+    hosttest::BmpSpec rgb{21, 9, 24, true, 40, 0, {}, {}, 0, {}}, grey{21, 9, 8, false, 40, 0, {}, greyPalette, 256, {}};
+    for (int i = 0; i < 21 * 9; ++i) {
+        rgb.pixels.push_back(static_cast<uint32_t>(i) * 0x30507 & 0xFFFFFF);
+        grey.pixels.push_back(static_cast<uint32_t>(i * 7 % 256));
+    }
+    hosttest::WriteBytes(scratch.Path("rgb.bmp"), hosttest::EncodeBmp(rgb));
+    hosttest::WriteBytes(scratch.Path("grey.bmp"), hosttest::EncodeBmp(grey));
+    for (hosttest::BmpSpec* spec : {&rgb, &grey}) {
+        const std::string name = spec == &rgb ? "rgb" : "grey";
+        std::vector<std::string> args = {"apply", scratch.Path(name + ".bmp"), "-o", scratch.Path(name + "-out.bmp")};
+        if (spec == &rgb) args.insert(args.end(), {"--red", "30", "--green", "50", "--blue", "70"});
+        else args.insert(args.end(), {"--grey", "30"});
+        ToolRun run = Fxhost(args);
+        ASSERT_EQ(run.code, 0) << run.err;
+        hosttest::BmpSpec expected = *spec;
+        expected.topDown = false;  // written bottom-up
+        for (uint32_t& v : expected.pixels) {
+            if (spec == &grey) {
+                v = hosttest::ThresholdOracle(30, static_cast<uint8_t>(v));
+                continue;
+            }
+            const uint32_t r = hosttest::ThresholdOracle(30, static_cast<uint8_t>(v >> 16));
+            const uint32_t g = hosttest::ThresholdOracle(50, static_cast<uint8_t>(v >> 8));
+            const uint32_t b = hosttest::ThresholdOracle(70, static_cast<uint8_t>(v));
+            v = r << 16 | g << 8 | b;
+        }
+        const std::string got = hosttest::ReadBytes(scratch.Path(name + "-out.bmp")), want = hosttest::EncodeBmp(expected);
+        ASSERT_GT(got.size(), 54u);
+        EXPECT_EQ(got.substr(static_cast<uint8_t>(got[10]) | static_cast<uint8_t>(got[11]) << 8),
+                  want.substr(static_cast<uint8_t>(want[10]) | static_cast<uint8_t>(want[11]) << 8));
+        EXPECT_EQ(got[28], spec->bpp) << "bits a pixel";
+    }
+}
+
 TEST(Fxhost, LevelOptionsGiveTheSameResultAsTheParameterString) {
     struct Case {
         const char* input;

@@ -4,6 +4,7 @@
 #include <png.h>
 #include <tiffio.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <algorithm>
@@ -669,6 +670,64 @@ bool DecodePnm(const std::string& bytes, DeepPicture* p) {
         }
     }
     return true;
+}
+
+std::string EncodeBmp(const BmpSpec& b) {
+    auto put = [](std::string* out, uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i) out->push_back(static_cast<char>(v >> (8 * i)));
+    };
+    const bool core = b.infoBytes == 12;
+    const size_t stride = (static_cast<size_t>(b.width) * b.bpp + 31) / 32 * 4;
+    std::string info;
+    put(&info, b.infoBytes, 4);
+    if (core) {
+        put(&info, b.width, 2);
+        put(&info, b.height, 2);
+        put(&info, b.planes, 2);
+        put(&info, b.bpp, 2);
+    } else {
+        put(&info, b.width, 4);
+        put(&info, static_cast<uint32_t>(b.topDown ? -b.height : b.height), 4);
+        put(&info, b.planes, 2);
+        put(&info, b.bpp, 2);
+        put(&info, b.compression, 4);
+        put(&info, static_cast<uint32_t>(stride * b.height), 4);
+        put(&info, 2835, 4);
+        put(&info, 2835, 4);
+        put(&info, b.colours, 4);
+        put(&info, 0, 4);
+        for (size_t i = 0; b.infoBytes > 40 && i < b.masks.size(); ++i) put(&info, b.masks[i], 4);
+        info.resize(b.infoBytes, '\0');
+        if (b.infoBytes == 40)
+            for (uint32_t m : b.masks) put(&info, m, 4);
+    }
+    for (size_t i = 0; i + 2 < b.palette.size(); i += 3) {
+        info.append(reinterpret_cast<const char*>(&b.palette[i]), 3);
+        if (!core) info.push_back('\0');
+    }
+    const uint32_t offset = b.pixelOffset >= 0 ? static_cast<uint32_t>(b.pixelOffset) : static_cast<uint32_t>(14 + info.size());
+    std::string pixels;
+    for (int row = 0; row < b.height; ++row) {
+        const int y = b.topDown ? row : b.height - 1 - row;
+        std::string line(stride, '\0');
+        for (int x = 0; x < b.width; ++x) {
+            const uint32_t v = b.pixels[static_cast<size_t>(y) * b.width + x];
+            if (b.bpp <= 8) {
+                const int bit = x * b.bpp;
+                line[bit / 8] = static_cast<char>(line[bit / 8] | (v << (8 - b.bpp - bit % 8)));
+            } else {
+                for (int k = 0; k < b.bpp / 8; ++k) line[x * (b.bpp / 8) + k] = static_cast<char>(v >> (8 * k));
+            }
+        }
+        pixels += line;
+    }
+    std::string file = "BM";
+    put(&file, static_cast<uint32_t>(offset + pixels.size()), 4);
+    put(&file, 0, 4);
+    put(&file, offset, 4);
+    file += info;
+    if (file.size() < offset) file.resize(offset, '\0');
+    return file.substr(0, std::max<size_t>(offset, 14 + info.size())) + pixels;
 }
 
 std::string ReadBytes(const std::string& path) {

@@ -92,6 +92,21 @@ bool ReadPngDeep(const std::string& path, DeepPicture* p);
 std::string EncodePnm(const DeepPicture& p);
 bool DecodePnm(const std::string& bytes, DeepPicture* p);
 
+// A Windows bitmap as the test describes it, encoded by the test itself.
+struct BmpSpec {
+    int width = 0, height = 0, bpp = 24;
+    bool topDown = false;
+    int infoBytes = 40;              // 12, 40, 52, 56, 108 or 124
+    uint32_t compression = 0;        // 3: bit fields (masks after a 40-byte header, else inside it)
+    std::vector<uint32_t> masks;     // red, green, blue[, alpha], for bit fields
+    std::vector<uint8_t> palette;    // blue, green, red triples
+    uint32_t colours = 0;            // the header's count of palette entries (0: all)
+    std::vector<uint32_t> pixels;    // top row first: palette indices, or 0xRRGGBB, or 32-bit pixel values
+    long pixelOffset = -1;           // -1: right after the palette
+    int planes = 1;
+};
+std::string EncodeBmp(const BmpSpec& spec);
+
 std::string ReadBytes(const std::string& path);
 void WriteBytes(const std::string& path, const std::string& bytes);
 

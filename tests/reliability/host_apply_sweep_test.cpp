@@ -15,7 +15,7 @@ TEST(HostApplySweep, EveryFormatsRun) {
     fxhost::EffectModule module;
     std::string error;
     ASSERT_TRUE(module.Load(hosttest::BinDir() + "/libthreshold.so", &error)) << error;
-    for (const char* name : {"in.pgm", "in.png", "in.tif", "in.jpg", "in.pam", "in16.png", "in16.pgm", "in.pbm"}) {
+    for (const char* name : {"in.pgm", "in.png", "in.tif", "in.jpg", "in.pam", "in16.png", "in16.pgm", "in.pbm", "in.bmp"}) {
         SCOPED_TRACE(name);
         hosttest::Scratch scratch;
         const std::string in = scratch.Path(name), out = scratch.Path(std::string("out") + (name + 2));
@@ -33,6 +33,11 @@ TEST(HostApplySweep, EveryFormatsRun) {
         if (type == "in.pam") hosttest::WriteBytes(in, hosttest::EncodePnm(deep));
         if (type == "in16.pgm") hosttest::WriteBytes(in, hosttest::EncodePnm(pgm));
         if (type == "in.pbm") hosttest::WriteBytes(in, hosttest::EncodePnm(pbm));
+        if (type == "in.bmp") {
+            hosttest::BmpSpec bmp{40, 8, 24, false, 40, 0, {}, {}, 0, {}};
+            for (int i = 0; i < 40 * 8; ++i) bmp.pixels.push_back(static_cast<uint32_t>(i) * 0x10507);
+            hosttest::WriteBytes(in, hosttest::EncodeBmp(bmp));
+        }
         ASSERT_TRUE(type == "in.pgm"     ? hosttest::WritePnm(in, grey)
                     : type == "in.png"   ? hosttest::WritePng(in, picture)
                     : type == "in16.png" ? hosttest::WritePng16(in, deep)
