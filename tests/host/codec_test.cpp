@@ -354,7 +354,7 @@ TEST(Codecs, RefuseBadAndUnsupportedFiles) {
 // it in any case, and each codec's own output is recognised as its type alone.
 TEST(Codecs, FormatTableLeadsBackToEachType) {
     hosttest::Scratch scratch;
-    for (FileType type : {FileType::Png, FileType::Tiff, FileType::Jpeg, FileType::Pnm}) {
+    for (FileType type : {FileType::Png, FileType::Tiff, FileType::Jpeg, FileType::Pnm, FileType::Bmp}) {
         const images::Format& format = images::FindFormat(type);
         SCOPED_TRACE(format.name);
         EXPECT_EQ(format.type, type);
@@ -380,7 +380,7 @@ TEST(Codecs, FormatTableLeadsBackToEachType) {
     }
     EXPECT_EQ(images::FormatForName("xyz"), nullptr);
     EXPECT_EQ(images::TypeFromExtension("folder.png/name"), std::nullopt);
-    EXPECT_EQ(images::FormatList(false), "PNG, TIFF, JPEG or PNM");
+    EXPECT_EQ(images::FormatList(false), "PNG, TIFF, JPEG, PNM or BMP");
 }
 
 // Damaged files end in a result or a clear refusal: never a crash, never an
@@ -432,7 +432,9 @@ TEST(Codecs, TypesFromNames) {
     EXPECT_EQ(images::TypeFromExtension("b.jpeg"), FileType::Jpeg);
     EXPECT_EQ(images::TypeFromExtension("b.pgm"), FileType::Pnm);
     EXPECT_EQ(images::TypeFromExtension("dir.png/b"), std::nullopt);
-    EXPECT_EQ(images::TypeFromExtension("b.bmp"), std::nullopt);
+    EXPECT_EQ(images::TypeFromExtension("b.bmp"), FileType::Bmp);
+    EXPECT_EQ(images::TypeFromExtension("b.pam"), FileType::Pnm);
+    EXPECT_EQ(images::TypeFromExtension("b.xyz"), std::nullopt);
 }
 
 }  // namespace
