@@ -1,5 +1,5 @@
 // The run of one file: where its bytes come from and go, the optional first
-// pass for --auto, the frames over the reader and the writer, and the module.
+// pass for --auto, and the image through the band pipeline and the module.
 #include "apply.h"
 
 #include <cerrno>
@@ -9,6 +9,8 @@
 #include <system_error>
 
 #include "auto_levels.h"
+#include "band_pipeline.h"
+#include "kelfrm40/band_frame.h"
 #include "formats.h"
 #include "host_records.h"
 #include "output_file.h"
@@ -88,7 +90,8 @@ ApplyOutcome ApplyFileOrThrow(const EffectModule& module, const ApplyJob& job, P
 
     images::ExtraRows extras;
     reader->CarryExtras(&extras);
-    const images::ImageDesc written = job.eightBit ? images::AtMost8Bits(desc) : desc;
+    images::ImageDesc written = job.eightBit ? images::AtMost8Bits(desc) : desc;
+    written.compressionLevel = job.compressionLevel;
     if (!images::TypeCanHold(type, written, &problem))
         return fail(ExitFor(problem.fault), "cannot write " + shownOut + ": " + problem.text);
     std::FILE* stream = nullptr;
@@ -98,25 +101,35 @@ ApplyOutcome ApplyFileOrThrow(const EffectModule& module, const ApplyJob& job, P
         stream, job.output == "-" ? std::string("standard output") : job.output, type, written, &extras, &problem);
     if (!writer) return fail(ExitFor(problem.fault), "cannot write " + shownOut + ": " + problem.text);
 
-    kelfrm::SourceFileFrame source(*reader, desc.width, desc.height, desc.dataType);
-    kelfrm::DestinationFileFrame destination(*writer, desc.width, desc.height, desc.dataType);
+    // Each band is one run of the module over band frames, in place: the
+    // module's rectangle is the band, so runs on several threads at once
+    // make the same image as one run over all of it.
     if (progress != nullptr) progress->AddRows(desc.height);
-    RunContext context{progress, job.stopAtRow, 0};
-    int result = RunEffect(module, outcome.params, source, destination, &context);
-    bool stopped = StopRequested() || (job.stopAtRow >= 0 && job.stopAtRow < desc.height && !result);
-    if (progress != nullptr && !stopped) progress->Advance(desc.height - context.lastPosition);
-    bool closed = destination.Close();
-    outcome.source = source.Memory();
-    outcome.destination = destination.Memory();
+    BandEffect effect = [&](images::RowBand& band) {
+        kelfrm::BandFrame frame(desc.width, desc.height, desc.dataType, band.first, band.count, band.rows);
+        RunContext context{progress, job.stopAtRow, 0, band.first};
+        int result = RunEffectOnRows(module, outcome.params, frame, frame, band.first, band.count, &context);
+        if (progress != nullptr && result) progress->Advance(band.count - context.lastPosition);
+        return result != 0;
+    };
+    PipelineShape shape;
+    shape.threads = job.threads;
+    shape.bandRows = job.bandRows;
+    PipelineOutcome run = RunPipeline(*reader, *writer, effect, shape);
+    outcome.source = kelfrm::FrameMemory{0, run.peakBytes};
+    outcome.destination = kelfrm::FrameMemory{0, run.peakBytes};
 
+    const bool stopped = StopRequested() || (job.stopAtRow >= 0 && job.stopAtRow < desc.height &&
+                                             run.failedStage == BandStage::Effect);
     if (stopped) return fail(kExitStopped, "stopped; " + shownOut + " was not written");
-    if (source.Failed() || reader->Error())
-        return fail(ExitFor(reader->Error() ? reader->Error().fault : images::Fault::Unreadable),
-                    "cannot read " + shownIn + ": " + (reader->Error() ? reader->Error().text : std::string("read failed")));
-    if (!result) return fail(kExitModule, "the module failed on " + shownIn);
-    if (!closed || !writer->Finish())
-        return fail(kExitWriteFailed, "cannot write " + shownOut + ": " +
-                                          (writer->Error() ? writer->Error().text : std::string("write failed")));
+    if (run.failedStage == BandStage::Read)
+        return fail(ExitFor(run.problem ? run.problem.fault : images::Fault::Unreadable),
+                    "cannot read " + shownIn + ": " + (run.problem ? run.problem.text : std::string("read failed")));
+    if (run.failedStage == BandStage::Effect) return fail(kExitModule, "the module failed on " + shownIn);
+    if (run.failedStage == BandStage::Write || !writer->Finish()) {
+        const images::Problem& why = run.problem ? run.problem : writer->Error();
+        return fail(kExitWriteFailed, "cannot write " + shownOut + ": " + (why ? why.text : std::string("write failed")));
+    }
     writer.reset();
 
     if (int code = output.Complete(&error)) return fail(code, "cannot write " + shownOut + ": " + error);

@@ -1,9 +1,10 @@
 // One run of the effect over one image file: the host's run phase.
 //
-// The input is read and the output written row by row through file-backed
-// frames. Where the output goes is output_file.h's to say: a file is
-// replaced only when the run completed, so a stopped or failed run leaves no
-// output; the input is never touched.
+// The image goes through in bands of rows (band_pipeline.h): decoding, the
+// effect and encoding overlap, on up to job.threads threads. Where the output
+// goes is output_file.h's to say: a file is replaced only when the run
+// completed, so a stopped or failed run leaves no output; the input is never
+// touched.
 #pragma once
 
 #include <optional>
@@ -25,6 +26,9 @@ struct ApplyJob {
     bool autoLevels = false;  // choose the levels from the image itself (replaces params)
     int stopAtRow = -1;  // ask the module to stop before this row (tests); -1: never
     bool eightBit = false;  // write 8-bit samples even when the input's are deeper (--depth 8)
+    int threads = 1;     // threads this one image may use
+    int bandRows = 0;    // rows a band (tests); 0: about a megabyte of pixels
+    int compressionLevel = -1;  // PNG and Deflate level 0 to 9; -1: the format's default
 };
 
 struct ApplyOutcome {

@@ -1,6 +1,7 @@
 // apply, info and demo.
 #include "commands.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <set>
@@ -108,12 +109,19 @@ int RunApply(const ApplyOptions& o) {
     ProgressBar progress(!o.quiet && StderrIsTerminal());
     const int stopAtRow = StopRowFromEnvironment();
     std::vector<int> codes(o.inputs.size(), kExitOk);
-    ForEachItem(o.jobs, o.inputs.size(), [&](std::size_t i) {
+    // One budget of threads: -j files at once, each on its share of the rest.
+    const int threads = o.threads > 0 ? o.threads : AvailableCores();
+    const int jobs = static_cast<int>(std::min<std::size_t>(std::max(1, o.jobs), std::max<std::size_t>(1, o.inputs.size())));
+    const int filesAtOnce = std::min(jobs, threads);
+    const int threadsPerFile = std::max(1, threads / filesAtOnce);
+    ForEachItem(filesAtOnce, o.inputs.size(), [&](std::size_t i) {
         if (StopRequested()) {
             codes[i] = kExitStopped;
             return;
         }
         ApplyJob job{o.inputs[i], outputs[i], o.format, params, o.autoLevels, stopAtRow, o.depth == 8};
+        job.threads = threadsPerFile;
+        job.compressionLevel = o.compressionLevel;
         ApplyOutcome outcome = ApplyFile(module, job, &progress);
         codes[i] = outcome.exitCode;
         if (outcome.exitCode == kExitStopped && StopRequested()) {

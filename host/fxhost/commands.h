@@ -22,6 +22,8 @@ struct ApplyOptions {
     bool autoLevels = false;
     std::string plugin;     // empty: the module beside the tool
     int jobs = 1;
+    int threads = 0;           // 0: every processor
+    int compressionLevel = -1; // -1: each format's default
     bool quiet = false;
     int depth = 0;          // --depth: 8 writes 8-bit samples; 0 keeps the input's depth
 };

@@ -11,7 +11,7 @@ int32_t FX_CALL OnProgress(int32_t position, int32_t /*total*/, int32_t /*flag*/
     RunContext* run = currentRun;
     if (StopRequested()) return 1;
     if (run == nullptr) return 0;
-    if (run->stopAtRow >= 0 && position >= run->stopAtRow) return 1;
+    if (run->stopAtRow >= 0 && run->top + position >= run->stopAtRow) return 1;
     if (run->progress != nullptr && position > run->lastPosition) run->progress->Advance(position - run->lastPosition);
     run->lastPosition = position;
     return 0;
@@ -21,6 +21,11 @@ int32_t FX_CALL OnProgress(int32_t position, int32_t /*total*/, int32_t /*flag*/
 
 int RunEffect(const EffectModule& module, const std::string& params, kelfrm::Frame& source,
               kelfrm::Frame& destination, RunContext* context) {
+    return RunEffectOnRows(module, params, source, destination, 0, source.Height(), context);
+}
+
+int RunEffectOnRows(const EffectModule& module, const std::string& params, kelfrm::Frame& source,
+                    kelfrm::Frame& destination, int top, int rows, RunContext* context) {
     EffectRecord record{};
     record.progressProc = OnProgress;
     record.progressRange = nullptr;
@@ -28,7 +33,7 @@ int RunEffect(const EffectModule& module, const std::string& params, kelfrm::Fra
     record.srcFrame = &source;
     record.dstFrame = &destination;
     record.dataType = source.Type();
-    record.workRect = WorkRect{0, 0, source.Width() - 1, source.Height() - 1};
+    record.workRect = WorkRect{0, top, source.Width() - 1, top + rows - 1};
     record.privateData = nullptr;
     currentRun = context;
     int result = 0;

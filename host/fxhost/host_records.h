@@ -17,6 +17,7 @@ struct RunContext {
     ProgressBar* progress = nullptr;  // advanced as rows are done; may be null
     int stopAtRow = -1;               // ask the module to stop at this row; -1: never
     int lastPosition = 0;             // the last row the module reported
+    int top = 0;                      // the image row of the run's first row
 };
 
 // Runs the module over the whole of 'source' into 'destination' with the
@@ -24,5 +25,10 @@ struct RunContext {
 // completed, 0 when it failed or was stopped (by Ctrl-C or context->stopAtRow).
 int RunEffect(const EffectModule& module, const std::string& params, kelfrm::Frame& source,
               kelfrm::Frame& destination, RunContext* context);
+
+// The same over rows top..top+rows-1 only (the module's working rectangle):
+// one band of an image run on several threads at once.
+int RunEffectOnRows(const EffectModule& module, const std::string& params, kelfrm::Frame& source,
+                    kelfrm::Frame& destination, int top, int rows, RunContext* context);
 
 }  // namespace fxhost

@@ -117,6 +117,16 @@ int main(int argc, char** argv) {
                              "where the output type holds it: 16-bit PNG, PNM up to maxval 65535)")
         ->check(CLI::IsMember({8}))
         ->type_name("BITS");
+    applyCommand->add_option("--threads", apply.threads,
+                             "threads in all (1 to 1024, default: every processor); a batch shares them\n"
+                             "between its -j files, and one image uses its share on bands of rows")
+        ->check(CLI::Range(1, 1024))
+        ->type_name("N");
+    applyCommand->add_option("--compression-level", apply.compressionLevel,
+                             "0 (fastest, largest) to 9 (smallest) for PNG and for TIFF with Deflate\n"
+                             "(default 6 for PNG, 6 for Deflate); other outputs have no level")
+        ->check(CLI::Range(0, 9))
+        ->type_name("N");
     applyCommand->add_flag("-q,--quiet", apply.quiet, "no progress bar (it shows only when standard error is a terminal)");
     applyCommand->footer(std::string("Each channel's cut-off is (threshold * 255 + 50) / 100 with threshold = 101 - level\n"
                                      "(level 0 counts as 1): level 50 cuts at 130, level 100 at 3.\n"

@@ -2,6 +2,7 @@
 // after another where it does not (the Windows cross build's runtime).
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <functional>
@@ -12,7 +13,25 @@
 #define FXHOST_HAS_THREADS 1
 #endif
 
+#ifdef __linux__
+#include <sched.h>
+#endif
+
 namespace fxhost {
+
+// Processors this process may run on (its affinity, where the system has
+// one), at least 1.
+inline int AvailableCores() {
+#ifdef __linux__
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
+#endif
+#ifdef FXHOST_HAS_THREADS
+    return std::max(1u, std::thread::hardware_concurrency());
+#else
+    return 1;
+#endif
+}
 
 // Calls work(i) for every i below count, on up to 'jobs' threads at once.
 // Items are started in order; the call returns when all have finished.

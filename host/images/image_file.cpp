@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "formats.h"
+#include "sample_order.h"
 
 namespace images {
 
@@ -17,11 +18,16 @@ namespace {
 // of 'in' to one every 'outStep' bytes of 'out', reversing their order when
 // 'swap' (RGB files against the frame's blue, green, red) and inverting them
 // when 'invert'. The usual cases, a plain copy and a three-byte swap, get
-// loops of their own: on large files this is most of the host's own work.
+// loops of their own (the swap of packed pixels a shuffle kernel): on large
+// files this is most of the host's own work.
 void CopyColour(const unsigned char* in, int inStep, unsigned char* out, int outStep, int colour, std::size_t width,
                 bool swap, bool invert) {
     if (!invert && !(swap && colour > 1) && inStep == colour && outStep == colour) {
         std::memcpy(out, in, width * static_cast<std::size_t>(colour));
+        return;
+    }
+    if (!invert && swap && colour == 3 && inStep == 3 && outStep == 3) {
+        SwapThreeSamples(in, out, width);
         return;
     }
     if (!invert && swap && colour == 3) {
@@ -51,15 +57,50 @@ const char* DataTypeName(FRMDATATYPE dataType) {
     return dataType == FRM_DATATYPE_RGB ? "RGB" : dataType == FRM_DATATYPE_CMYK ? "CMYK" : "grey";
 }
 
+#ifdef IMAGES_HAS_THREADS
+#define ROWS_LOCK() std::lock_guard<std::mutex> lock(mutex_)
+#else
+#define ROWS_LOCK() (void)0
+#endif
+
 void ExtraRows::Push(const unsigned char* samples, std::size_t bytes) {
+    ROWS_LOCK();
     rows_.emplace_back(samples, samples + bytes);
 }
 
+std::size_t ExtraRows::Count() const {
+    ROWS_LOCK();
+    return rows_.size();
+}
+
 bool ExtraRows::Pop(unsigned char* out, std::size_t bytes) {
+    ROWS_LOCK();
     if (rows_.empty()) return false;
     std::vector<unsigned char>& front = rows_.front();
     std::memcpy(out, front.data(), std::min(bytes, front.size()));
     rows_.pop_front();
+    return true;
+}
+
+bool ImageReader::ReadBand(RowBand& band, Problem* problem) {
+    const std::size_t rowBytes = static_cast<std::size_t>(desc_.width) * ColourSamples(desc_.dataType);
+    for (int r = 0; r < band.count; ++r)
+        if (!ReadRow(band.rows + rowBytes * r)) {
+            if (problem_) *problem = problem_;
+            else problem->Set(Fault::Unreadable, "read failed");
+            return false;
+        }
+    return true;
+}
+
+bool ImageWriter::CommitBand(RowBand& band, Problem* problem) {
+    const std::size_t rowBytes = static_cast<std::size_t>(desc_.width) * ColourSamples(desc_.dataType);
+    for (int r = 0; r < band.count; ++r)
+        if (!WriteRow(band.rows + rowBytes * r)) {
+            if (problem_) *problem = problem_;
+            else problem->Set(Fault::WriteFailed, "write failed");
+            return false;
+        }
     return true;
 }
 

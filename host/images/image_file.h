@@ -37,6 +37,12 @@
 #include "kelfrm40/file_frame.h"
 #include "metadata.h"
 
+// The Windows cross build's C++ runtime has no threads, and needs no locks.
+#if defined(_GLIBCXX_HAS_GTHREADS) || !defined(__GLIBCXX__)
+#include <mutex>
+#define IMAGES_HAS_THREADS 1
+#endif
+
 namespace images {
 
 enum class FileType { Png, Tiff, Jpeg, Pnm, Bmp };
@@ -81,6 +87,7 @@ struct ImageDesc {
     PnmForm pnmForm = PnmForm::Binary;  // which PNM form the input was; binary PGM/PPM elsewhere
     bool pnmBilevel = false;   // the input was a PBM, or a PAM of black and white
     int pnmMaxval = 0;         // the input's PNM maxval; 0: the full range of bitsPerSample
+    int compressionLevel = -1; // for writers: PNG and Deflate level 0 to 9; -1: the format's default
 };
 
 // The 8-bit value a row carries for a 16-bit sample: the nearest one.
@@ -112,18 +119,39 @@ public:
     void Push(const unsigned char* samples, std::size_t bytes);
     // Fills 'out' with the oldest row; false (and 'out' untouched) when none.
     bool Pop(unsigned char* out, std::size_t bytes);
-    std::size_t Count() const { return rows_.size(); }
+    std::size_t Count() const;
     void SetBits(int bits) { bits_ = bits; }
     int Bits() const { return bits_; }
     std::size_t SampleBytes() const { return bits_ > 8 ? 2 : 1; }
 
 private:
+#ifdef IMAGES_HAS_THREADS
+    // A reader and a writer on two threads use the queue at once.
+    mutable std::mutex mutex_;
+#endif
     std::deque<std::vector<unsigned char>> rows_;
     int bits_ = 8;
 };
 
+// A band of whole rows in the frame's layout, one row after another, as the
+// host's pipeline hands it from stage to stage.
+struct RowBand {
+    int first = 0;                       // the band's first row in the image
+    int count = 0;                       // its rows
+    unsigned char* rows = nullptr;       // count rows of width * colour samples
+    std::vector<unsigned char> encoded;  // a writer's EncodeBand output, for its CommitBand
+};
+
 class ImageReader : public kelfrm::RowReader {
 public:
+    // Bands whose rows are a multiple of this (the last band excepted) may
+    // be read by ReadBand on several threads at once, in any order; 0 when
+    // bands must be read one after another, top to bottom.
+    virtual int ParallelBandRows() const { return 0; }
+    // Fills band.rows with rows band.first on. False with the reason in
+    // 'problem' when they cannot be read. By default: ReadRow for each row.
+    virtual bool ReadBand(RowBand& band, Problem* problem);
+
     const ImageDesc& Desc() const { return desc_; }
     const Problem& Error() const { return problem_; }
     // Extra samples of every row read from now on go to 'rows' (null: dropped),
@@ -152,6 +180,21 @@ protected:
 
 class ImageWriter : public kelfrm::RowWriter {
 public:
+    // Bands whose rows are a multiple of this (the last band excepted) may
+    // be prepared by EncodeBand on several threads at once; 0 when the writer
+    // does all its work in CommitBand.
+    virtual int ParallelBandRows() const { return 0; }
+    // Prepares band for CommitBand (compresses it into band.encoded). Called
+    // only when ParallelBandRows() is not 0. False with the reason in 'problem'.
+    virtual bool EncodeBand(RowBand& band, Problem* problem) {
+        (void)band;
+        (void)problem;
+        return true;
+    }
+    // Stores the band; bands come top to bottom, one after another. By
+    // default: WriteRow for each row.
+    virtual bool CommitBand(RowBand& band, Problem* problem);
+
     // Completes the file after the last row. Returns false (see Error) when
     // it could not be completed. A writer destroyed unfinished just closes.
     virtual bool Finish() = 0;

@@ -105,13 +105,15 @@ void PngReadClose(PngRecord* r) {
     r->file = nullptr;
 }
 
-bool PngWriteHeader(PngRecord* r, int width, int height, int bitDepth, int colourType, const PngMetadataPart& metadata) {
+bool PngWriteHeader(PngRecord* r, int width, int height, int bitDepth, int colourType, const PngMetadataPart& metadata,
+                    int level) {
     r->png = png_create_write_struct(PNG_LIBPNG_VER_STRING, r, OnPngError, OnPngWarning);
     if (r->png == nullptr) { std::snprintf(r->message, sizeof r->message, "out of memory"); return false; }
     r->info = png_create_info_struct(r->png);
     if (r->info == nullptr) { std::snprintf(r->message, sizeof r->message, "out of memory"); return false; }
     if (setjmp(png_jmpbuf(r->png))) return false;
     png_set_write_fn(r->png, r, WritePngBytes, FlushPng);
+    if (level >= 0) png_set_compression_level(r->png, level);
     png_set_IHDR(r->png, r->info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), bitDepth, colourType,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_set_benign_errors(r->png, 1);
@@ -239,7 +241,8 @@ public:
             exifAtStart_ = !m.exif.empty();
             xmpAtStart_ = !m.xmp.empty();
         }
-        return PngWriteHeader(&record_, desc_.width, desc_.height, deep_.empty() ? 8 : 16, type, part) || Fail();
+        return PngWriteHeader(&record_, desc_.width, desc_.height, deep_.empty() ? 8 : 16, type, part,
+                              desc_.compressionLevel) || Fail();
     }
 
     bool WriteRow(const unsigned char* row) override {

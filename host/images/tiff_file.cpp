@@ -7,18 +7,25 @@
 //   associated (undone for the run, redone on output) or not.
 // Written in strips, interleaved, with the input's compression when it is
 // none, LZW, Deflate or PackBits (or a fax coding, for bilevel output), and
-// LZW otherwise; bilevel and white-is-zero inputs keep their form.
+// LZW otherwise; bilevel and white-is-zero inputs keep their form. Plain
+// pages are read and written in bands (image_file.h): strips and tiles
+// decoded on several handles at once, strips compressed apart (Deflate by
+// libdeflate, LZW by lzw_encoder.h) and written raw in order.
+#include <libdeflate.h>
 #include <tiffio.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <condition_variable>
 #include <cstring>
 #include <mutex>
 #include <string>
 
 #include "codecs.h"
+#include "lzw_encoder.h"
+#include "sample_order.h"
 #include "tiff_metadata.h"
 #include "tiff_samples.h"
 
@@ -50,6 +57,36 @@ std::string TakeTiffError(const char* fallback) {
     return text;
 }
 
+// A zlib stream of 'bytes' appended to 'out', through one compressor a
+// thread, kept for the thread's later strips at the same level.
+bool DeflateCompress(const unsigned char* bytes, std::size_t size, int level, std::vector<unsigned char>* out) {
+    struct Compressor {
+        libdeflate_compressor* c = nullptr;
+        int level = -1;
+        ~Compressor() {
+            if (c != nullptr) libdeflate_free_compressor(c);
+        }
+    };
+    thread_local Compressor compressor;
+    if (compressor.c == nullptr || compressor.level != level) {
+        if (compressor.c != nullptr) libdeflate_free_compressor(compressor.c);
+        compressor.c = libdeflate_alloc_compressor(level);
+        compressor.level = level;
+        if (compressor.c == nullptr) return false;
+    }
+    // Two-level rows shrink to a few percent: a small output is tried
+    // first, and the bound (a little over the input) only when it is full.
+    const std::size_t start = out->size();
+    std::size_t written = 0;
+    for (std::size_t room : {size / 8 + 1024, libdeflate_zlib_compress_bound(compressor.c, size)}) {
+        out->resize(start + room);
+        written = libdeflate_zlib_compress(compressor.c, bytes, size, out->data() + start, room);
+        if (written > 0) break;
+    }
+    out->resize(start + written);
+    return written > 0;
+}
+
 bool KeptCompression(int code) {
     return code == COMPRESSION_NONE || code == COMPRESSION_LZW || code == COMPRESSION_ADOBE_DEFLATE ||
            code == COMPRESSION_DEFLATE || code == COMPRESSION_PACKBITS;
@@ -68,10 +105,14 @@ enum class Model {
 
 class TiffReader final : public ImageReader {
 public:
-    ~TiffReader() override { Close(); }
+    ~TiffReader() override {
+        Close();
+        CloseSpareHandles();
+    }
 
     bool Open(const std::string& path) {
         tiffError.clear();
+        path_ = path;
         // "m": read the file rather than map it, so that a huge input is
         // never resident whole and the run's memory stays a few rows.
         tiff_ = TIFFOpen(path.c_str(), "rm");
@@ -85,6 +126,7 @@ public:
     bool NextPage() override {
         if (tiff_ == nullptr || problem_ || page_ + 1 >= pages_) return false;
         ++page_;
+        CloseSpareHandles();
         if (!TIFFReadDirectory(tiff_))
             return Fail(Fault::Unreadable, "page " + std::to_string(page_ + 1) + ": " + TakeTiffError("cannot be read"));
         if (!DescribePage()) {
@@ -115,7 +157,133 @@ public:
         return true;
     }
 
+    int ParallelBandRows() const override { return static_cast<int>(parallelRows_); }
+
+    // Strips and tiles are decoded apart, each thread on a handle of its
+    // own; a strip's rows go straight into the band and are reordered there.
+    bool ReadBand(RowBand& band, Problem* problem) override {
+        if (parallelRows_ == 0) return ImageReader::ReadBand(band, problem);
+        TIFF* handle = TakeHandle();
+        if (handle == nullptr) {
+            problem->Set(Fault::Unreadable, TakeTiffError("cannot open the file again"));
+            return false;
+        }
+        const bool ok = TIFFIsTiled(handle) ? ReadTiles(handle, band, problem) : ReadStrips(handle, band, problem);
+        GiveBackHandle(handle);
+        return ok;
+    }
+
 private:
+    // Bands are read apart when a page's samples need no more than a copy
+    // and a reordering: 8-bit grey, RGB or CMYK, interleaved, without
+    // extra samples, in a compression decoded strip by strip.
+    void PlanParallelBands(uint16_t compression) {
+        parallelRows_ = 0;
+        maxHandles_ = static_cast<std::size_t>(-1);
+        const bool plain = model_ == Model::Grey || model_ == Model::Cmyk ||
+                           (model_ == Model::Rgb && compression != COMPRESSION_JPEG);
+        if (!plain || bits_ != 8 || planes_ != 1 || associated_ || desc_.extraSamples != 0 || !KeptCompression(compression)) return;
+        const std::size_t rowBytes = bandRowBytes_;
+        uint32_t rows = 0;
+        if (TIFFIsTiled(tiff_)) {
+            rows = unitRows_;
+        } else {
+            uint32_t perStrip = 0;
+            TIFFGetFieldDefaulted(tiff_, TIFFTAG_ROWSPERSTRIP, &perStrip);
+            rows = std::min<uint32_t>(perStrip == 0 ? desc_.height : perStrip, desc_.height);
+            if (TIFFStripSize(tiff_) != static_cast<tmsize_t>(rows * rowBytes)) return;
+        }
+        if (rows == 0 || rowBytes * rows > kMaxReaderBuffer) return;
+        parallelRows_ = rows;
+        // Each handle that decodes keeps its compressed strip (about as
+        // large as the decoded one) for reuse: their number is bounded so
+        // that together they hold about 16 MiB.
+        if (compression != COMPRESSION_NONE)
+            maxHandles_ = std::max<std::size_t>(1, (std::size_t{16} << 20) / (rowBytes * rows));
+    }
+
+    TIFF* TakeHandle() {
+        {
+            std::unique_lock<std::mutex> lock(handlesMutex_);
+            handleFree_.wait(lock, [&] { return handlesOpen_ < maxHandles_ || !spareHandles_.empty() || !mainHandleTaken_; });
+            if (!mainHandleTaken_) {
+                mainHandleTaken_ = true;
+                return tiff_;
+            }
+            if (!spareHandles_.empty()) {
+                TIFF* handle = spareHandles_.back();
+                spareHandles_.pop_back();
+                return handle;
+            }
+            ++handlesOpen_;
+        }
+        TIFF* handle = TIFFOpen(path_.c_str(), "rm");
+        if (handle != nullptr && page_ > 0 && !TIFFSetDirectory(handle, static_cast<tdir_t>(page_))) {
+            TIFFClose(handle);
+            handle = nullptr;
+        }
+        if (handle == nullptr) {
+            std::lock_guard<std::mutex> lock(handlesMutex_);
+            --handlesOpen_;
+            handleFree_.notify_one();
+        }
+        return handle;
+    }
+
+    void GiveBackHandle(TIFF* handle) {
+        std::lock_guard<std::mutex> lock(handlesMutex_);
+        if (handle == tiff_) mainHandleTaken_ = false;
+        else spareHandles_.push_back(handle);
+        handleFree_.notify_one();
+    }
+
+    // Spare handles read the page they were opened on; a new page needs new ones.
+    void CloseSpareHandles() {
+        for (TIFF* handle : spareHandles_) TIFFClose(handle);
+        spareHandles_.clear();
+        handlesOpen_ = 1;
+    }
+
+    bool ReadStrips(TIFF* handle, RowBand& band, Problem* problem) {
+        for (int done = 0; done < band.count;) {
+            const uint32_t top = static_cast<uint32_t>(band.first + done);
+            const uint32_t rows = std::min<uint32_t>(parallelRows_, static_cast<uint32_t>(band.count - done));
+            unsigned char* at = band.rows + static_cast<std::size_t>(done) * bandRowBytes_;
+            const tmsize_t want = static_cast<tmsize_t>(rows * bandRowBytes_);
+            if (TIFFReadEncodedStrip(handle, top / parallelRows_, at, want) != want) {
+                problem->Set(Fault::Unreadable, TakeTiffError("file is truncated"));
+                return false;
+            }
+            if (desc_.dataType == FRM_DATATYPE_RGB) SwapThreeSamples(at, at, static_cast<std::size_t>(rows) * desc_.width);
+            done += static_cast<int>(rows);
+        }
+        return true;
+    }
+
+    bool ReadTiles(TIFF* handle, RowBand& band, Problem* problem) {
+        const std::size_t pixelBytes = bandRowBytes_ / desc_.width;
+        std::vector<unsigned char> tile(static_cast<std::size_t>(TIFFTileSize(handle)));
+        for (int done = 0; done < band.count;) {
+            const uint32_t top = static_cast<uint32_t>(band.first + done);
+            const uint32_t rows = std::min<uint32_t>(unitRows_, static_cast<uint32_t>(band.count - done));
+            unsigned char* at = band.rows + static_cast<std::size_t>(done) * bandRowBytes_;
+            for (uint32_t x = 0; x < static_cast<uint32_t>(desc_.width); x += unitWidth_) {
+                if (TIFFReadEncodedTile(handle, TIFFComputeTile(handle, x, top, 0, 0), tile.data(),
+                                        static_cast<tmsize_t>(tile.size())) < 0) {
+                    problem->Set(Fault::Unreadable, TakeTiffError("file is truncated"));
+                    return false;
+                }
+                const uint32_t columns = std::min<uint32_t>(unitWidth_, desc_.width - x);
+                for (uint32_t r = 0; r < rows; ++r)
+                    std::memcpy(at + r * bandRowBytes_ + x * pixelBytes, tile.data() + r * unitWidth_ * pixelBytes,
+                                columns * pixelBytes);
+            }
+            if (desc_.dataType == FRM_DATATYPE_RGB) SwapThreeSamples(at, at, static_cast<std::size_t>(rows) * desc_.width);
+            done += static_cast<int>(rows);
+        }
+        return true;
+    }
+
     // Reads the current directory's tags into desc_ and prepares its rows.
     bool DescribePage() {
         uint32_t width = 0, height = 0;
@@ -208,13 +376,18 @@ private:
         // tiles, separate planes, subsampled YCbCr and old-style JPEG come a
         // band of strips or tiles at a time.
         if (TIFFIsTiled(tiff_) || separate || model_ == Model::Packed || compression == COMPRESSION_OJPEG)
-            return PrepareBands();
+        {
+            if (!PrepareBands()) return false;
+            PlanParallelBands(compression);
+            return true;
+        }
         tmsize_t size = TIFFScanlineSize(tiff_);
         const std::size_t packed = (static_cast<std::size_t>(width) * samples * bits + 7) / 8;
         if (size <= 0 || static_cast<std::size_t>(size) < packed) return Fail(Fault::Unreadable, "TIFF file with an invalid row size");
         if (static_cast<std::size_t>(size) > kMaxReaderBuffer) return Fail(Fault::Unsupported, "TIFF rows this long are not handled");
         line_.resize(static_cast<std::size_t>(size));
         if (bits_ < 8) unpacked_.resize(bandRowBytes_);
+        PlanParallelBands(compression);
         return true;
     }
 
@@ -424,6 +597,16 @@ private:
     std::size_t bandRowBytes_ = 0;
     std::vector<unsigned char> pixels_;  // palette rows expanded to RGB
     uint32_t row_ = 0;
+    // Bands read apart: rows of a strip or tile (0: row by row), and the
+    // handles that read them, the main one and spares on the same page.
+    std::string path_;
+    uint32_t parallelRows_ = 0;
+    std::mutex handlesMutex_;
+    std::condition_variable handleFree_;
+    bool mainHandleTaken_ = false;
+    std::size_t handlesOpen_ = 1;
+    std::size_t maxHandles_ = static_cast<std::size_t>(-1);
+    std::vector<TIFF*> spareHandles_;
 };
 
 class TiffWriter final : public ImageWriter {
@@ -460,6 +643,70 @@ public:
         }
         if (TIFFWriteScanline(tiff_, samples, row_, 0) < 0) return Fail(TakeTiffError("write failed"));
         ++row_;
+        return true;
+    }
+
+    int ParallelBandRows() const override { return parallel_ ? static_cast<int>(stripRows_) : 0; }
+
+    // Each strip of the band in file layout, compressed on its own: the
+    // encoded band is, for every strip, its size (four bytes) and its bytes.
+    // The band is not needed once encoded, so each strip is put in file
+    // layout (and differenced) where it lies; uncompressed strips are then
+    // written from there.
+    bool EncodeBand(RowBand& band, Problem* problem) override {
+        const std::size_t rowBytes = RowBytes();
+        for (int done = 0; done < band.count;) {
+            const int rows = std::min<int>(static_cast<int>(stripRows_), band.count - done);
+            const std::size_t bytes = rowBytes * rows;
+            unsigned char* strip = band.rows + rowBytes * done;
+            done += rows;
+            if (desc_.dataType == FRM_DATATYPE_RGB) SwapThreeSamples(strip, strip, static_cast<std::size_t>(rows) * desc_.width);
+            if (compression_ == COMPRESSION_NONE) continue;
+            if (band.first == 0 && strip == band.rows) ChoosePredictor(strip, rows);
+            if (predictor_) ApplyPredictor(strip, rows);
+            const std::size_t start = band.encoded.size();
+            band.encoded.resize(start + 4);
+            if (!Compress(strip, bytes, &band.encoded)) {
+                problem->Set(Fault::WriteFailed, "out of memory compressing a strip");
+                return false;
+            }
+            const uint32_t size = static_cast<uint32_t>(band.encoded.size() - start - 4);
+            std::memcpy(band.encoded.data() + start, &size, 4);
+        }
+        band.encoded.shrink_to_fit();
+        return true;
+    }
+
+    bool CommitBand(RowBand& band, Problem* problem) override {
+        if (!parallel_) return ImageWriter::CommitBand(band, problem);
+        if (tiff_ == nullptr || problem_) {
+            *problem = problem_;
+            return false;
+        }
+        if (band.first == 0 && predictor_) TIFFSetField(tiff_, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL);
+        const std::size_t rowBytes = RowBytes();
+        std::size_t offset = 0;
+        for (int done = 0; done < band.count;) {
+            const int rows = std::min<int>(static_cast<int>(stripRows_), band.count - done);
+            const uint32_t strip = static_cast<uint32_t>(band.first + done) / stripRows_;
+            const unsigned char* data;
+            uint32_t size;
+            if (compression_ == COMPRESSION_NONE) {
+                data = band.rows + rowBytes * done;
+                size = static_cast<uint32_t>(rowBytes * rows);
+            } else {
+                std::memcpy(&size, band.encoded.data() + offset, 4);
+                data = band.encoded.data() + offset + 4;
+                offset += 4 + size;
+            }
+            if (TIFFWriteRawStrip(tiff_, strip, const_cast<unsigned char*>(data), size) < 0) {
+                Fail(TakeTiffError("write failed"));
+                *problem = problem_;
+                return false;
+            }
+            done += rows;
+        }
+        row_ += static_cast<uint32_t>(band.count);
         return true;
     }
 
@@ -523,7 +770,10 @@ private:
         }
         if (desc_.type == FileType::Tiff && desc_.tiffSubfileType != 0)
             TIFFSetField(tiff_, TIFFTAG_SUBFILETYPE, desc_.tiffSubfileType);
-        TIFFSetField(tiff_, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(tiff_, 0));
+        if ((compression == COMPRESSION_ADOBE_DEFLATE || compression == COMPRESSION_DEFLATE) && desc_.compressionLevel >= 0)
+            TIFFSetField(tiff_, TIFFTAG_ZIPQUALITY, desc_.compressionLevel);
+        PlanStrips(compression);
+        TIFFSetField(tiff_, TIFFTAG_ROWSPERSTRIP, stripRows_);
         if (desc_.metadata && !WriteTiffMetadata(tiff_, *desc_.metadata)) return Fail(TakeTiffError("cannot write its metadata"));
         return true;
     }
@@ -537,6 +787,55 @@ private:
         return fax && bilevel_ ? input : COMPRESSION_LZW;
     }
 
+    std::size_t RowBytes() const { return static_cast<std::size_t>(desc_.width) * ColourSamples(desc_.dataType); }
+
+    // Strips of about a megabyte or more, a power of two rows: LZW and
+    // Deflate see enough data to find the runs (64 KiB strips come out 10%
+    // larger), and bands aligned to a reader's usual strips hold whole
+    // strips of ours. Plain 8-bit pages without extra samples are encoded
+    // apart; the rest go row by row through the library.
+    void PlanStrips(int compression) {
+        compression_ = compression;
+        predictor_ = false;
+        const std::size_t rowBytes = bilevel_ ? packed_.size() : pixels_.size();
+        uint32_t rows = 1;
+        while (rows * rowBytes < kStripBytes && rows < 0x40000000u) rows *= 2;
+        stripRows_ = std::min<uint32_t>(rows, static_cast<uint32_t>(desc_.height));
+        parallel_ = !bilevel_ && !whiteIsZero_ && !premultiply_ && desc_.extraSamples == 0 && desc_.bitsPerSample <= 8 &&
+                    (compression == COMPRESSION_NONE || compression == COMPRESSION_LZW ||
+                     compression == COMPRESSION_ADOBE_DEFLATE || compression == COMPRESSION_DEFLATE);
+    }
+
+    // The horizontal predictor (each sample less the one a pixel before)
+    // helps continuous tones and hurts the long runs of two-level output:
+    // the first strip is compressed both ways and the smaller way is kept.
+    void ChoosePredictor(const unsigned char* strip, int rows) {
+        const std::size_t bytes = RowBytes() * rows;
+        std::vector<unsigned char> predicted(strip, strip + bytes), plain, differenced;
+        ApplyPredictor(predicted.data(), rows);
+        if (!Compress(strip, bytes, &plain) || !Compress(predicted.data(), bytes, &differenced)) return;
+        predictor_ = differenced.size() < plain.size();
+    }
+
+    void ApplyPredictor(unsigned char* rows, int count) const {
+        const std::size_t rowBytes = RowBytes();
+        const int samples = ColourSamples(desc_.dataType);
+        for (int r = 0; r < count; ++r) {
+            unsigned char* row = rows + rowBytes * r;
+            for (std::size_t i = rowBytes; i-- > static_cast<std::size_t>(samples);)
+                row[i] = static_cast<unsigned char>(row[i] - row[i - samples]);
+        }
+    }
+
+    // Appends the compressed form of 'bytes' to 'out'. False when memory runs out.
+    bool Compress(const unsigned char* bytes, std::size_t size, std::vector<unsigned char>* out) const {
+        if (compression_ == COMPRESSION_LZW) {
+            LzwCompress(bytes, size, out);
+            return true;
+        }
+        return DeflateCompress(bytes, size, desc_.compressionLevel >= 0 ? desc_.compressionLevel : kDefaultDeflateLevel, out);
+    }
+
     bool Fail(const std::string& text) {
         problem_.Set(Fault::WriteFailed, text);
         Close();
@@ -547,10 +846,17 @@ private:
         tiff_ = nullptr;
     }
 
+    static constexpr std::size_t kStripBytes = std::size_t{1} << 20;
+    static constexpr int kDefaultDeflateLevel = 6;
+
     TIFF* tiff_ = nullptr;
     bool bilevel_ = false, whiteIsZero_ = false, premultiply_ = false;
     std::vector<unsigned char> pixels_, packed_;
     uint32_t row_ = 0;
+    int compression_ = COMPRESSION_NONE;
+    uint32_t stripRows_ = 1;
+    bool parallel_ = false;
+    bool predictor_ = false;  // settled on a page's first band, before any other is encoded
 };
 
 }  // namespace

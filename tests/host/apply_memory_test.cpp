@@ -1,5 +1,5 @@
-// A run over an image far taller than a few rows holds one row per frame,
-// by the frame library's own accounting, and still gives every row right.
+// A run over an image far taller than a few bands holds a few bands, by the
+// pipeline's own accounting, and still gives every row right.
 #include <gtest/gtest.h>
 
 #include "apply.h"
@@ -41,7 +41,9 @@ TEST(ApplyMemory, TheToolsPeakMemoryDoesNotGrowWithHeight) {
     EXPECT_LT(large.maxRssKb - small.maxRssKb, 8 * 1024) << small.maxRssKb << " kB, then " << large.maxRssKb << " kB";
 }
 
-TEST(ApplyMemory, ATallImageRunsInAFewRows) {
+// Bands of about a megabyte, a few of them in flight: the image itself is
+// 12.8 MB, and on four threads the run holds only a few of its bands.
+TEST(ApplyMemory, ATallImageRunsInAFewBands) {
     hosttest::Scratch scratch;
     const int width = 64, height = 200000;
     const std::string in = scratch.Path("tall.png"), out = scratch.Path("tall-out.png");
@@ -50,10 +52,11 @@ TEST(ApplyMemory, ATallImageRunsInAFewRows) {
     std::string error;
     ASSERT_TRUE(module.Load(hosttest::BinDir() + "/libthreshold.so", &error)) << error;
     fxhost::ApplyJob job{in, out, std::nullopt, "1 25", false, -1};
+    job.threads = 4;
     fxhost::ApplyOutcome outcome = fxhost::ApplyFile(module, job, nullptr);
     ASSERT_EQ(outcome.exitCode, 0) << outcome.error;
-    EXPECT_EQ(outcome.source.peak, static_cast<size_t>(width));
-    EXPECT_EQ(outcome.destination.peak, static_cast<size_t>(width));
+    EXPECT_GT(outcome.source.peak, 0u);
+    EXPECT_LE(outcome.source.peak, std::size_t{7} << 20);
 
     // Read back row by row: every value against the oracle.
     images::Problem problem;

@@ -1,0 +1,112 @@
+// The table maps (prefix code, next byte) to a code through an open-addressed
+// hash whose slots carry the generation that filled them, so that clearing
+// the table is one increment rather than a wipe.
+#include "lzw_encoder.h"
+
+#include <cstdint>
+#include <memory>
+
+namespace images {
+
+namespace {
+
+constexpr unsigned kClear = 256;
+constexpr unsigned kEnd = 257;
+constexpr unsigned kFirstFree = 258;
+// The table is cleared when its next code would be this; a reader then
+// still reads 12-bit codes and never needs a 13th bit.
+constexpr unsigned kLastFree = 4094;
+constexpr unsigned kSlots = 1u << 13;  // twice the codes, so probes stay short
+
+struct Slot {
+    uint32_t key;         // prefix << 8 | byte
+    uint16_t code;
+    uint16_t generation;  // 0: never filled
+};
+
+class BitWriter {
+public:
+    explicit BitWriter(std::vector<unsigned char>* out) : out_(out) {}
+    void Put(unsigned code, int bits) {
+        buffer_ = (buffer_ << bits) | code;
+        count_ += bits;
+        while (count_ >= 8) {
+            count_ -= 8;
+            out_->push_back(static_cast<unsigned char>(buffer_ >> count_));
+        }
+    }
+    void Flush() {
+        if (count_ > 0) out_->push_back(static_cast<unsigned char>(buffer_ << (8 - count_)));
+        count_ = 0;
+    }
+
+private:
+    std::vector<unsigned char>* out_;
+    uint64_t buffer_ = 0;
+    int count_ = 0;
+};
+
+}  // namespace
+
+void LzwCompress(const unsigned char* bytes, std::size_t size, std::vector<unsigned char>* out) {
+    // One table a thread, kept between strips: 64 KiB, cleared by generation.
+    thread_local std::unique_ptr<Slot[]> table;
+    thread_local uint16_t generation = 0;
+    if (!table) {
+        table.reset(new Slot[kSlots]());
+        generation = 0;
+    }
+    auto clear = [&] {
+        if (++generation == 0) {  // wrapped: every slot is stale, wipe them once
+            for (unsigned i = 0; i < kSlots; ++i) table[i] = Slot{};
+            generation = 1;
+        }
+    };
+    clear();
+    out->reserve(out->size() + size / 4 + 16);
+    BitWriter bits(out);
+    int width = 9;
+    unsigned next = kFirstFree;
+    bits.Put(kClear, width);
+    if (size == 0) {
+        bits.Put(kEnd, width);
+        bits.Flush();
+        return;
+    }
+    unsigned prefix = bytes[0];
+    for (std::size_t i = 1; i < size; ++i) {
+        const unsigned byte = bytes[i];
+        const uint32_t key = (static_cast<uint32_t>(prefix) << 8) | byte;
+        unsigned slot = (key * 2654435761u) >> (32 - 13);
+        bool found = false;
+        while (table[slot].generation == generation) {
+            if (table[slot].key == key) {
+                prefix = table[slot].code;
+                found = true;
+                break;
+            }
+            slot = (slot + 1) & (kSlots - 1);
+        }
+        if (found) continue;
+        bits.Put(prefix, width);
+        table[slot] = Slot{key, static_cast<uint16_t>(next), generation};
+        ++next;
+        if (next == kLastFree) {
+            bits.Put(kClear, width);
+            clear();
+            next = kFirstFree;
+            width = 9;
+        } else if (next >= (1u << width)) {
+            ++width;
+        }
+        prefix = byte;
+    }
+    bits.Put(prefix, width);
+    // The reader adds a table entry for that last code before it reads the
+    // end code, and may widen its codes for it.
+    if (next + 1 >= (1u << width) && width < 12) ++width;
+    bits.Put(kEnd, width);
+    bits.Flush();
+}
+
+}  // namespace images
