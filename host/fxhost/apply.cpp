@@ -24,6 +24,20 @@ namespace {
 
 std::string Quoted(const std::string& path) { return "'" + (path == "-" ? std::string("standard input") : path) + "'"; }
 
+// The extension of 'path' without its dot, or "".
+std::string ExtensionOf(const std::string& path) {
+    const std::string ext = fs::path(path).extension().string();
+    return ext.empty() ? ext : ext.substr(1);
+}
+
+// The line that says a lossy output changes the result, naming the lossless
+// types this build writes that hold the image.
+std::string LossyNote(const images::Format& format, const images::ImageDesc& desc) {
+    const std::string lossless = images::LosslessFormatsFor(desc);
+    return std::string(format.name) + " changes the result's 0 and 255 values" +
+           (lossless.empty() ? std::string() : "; write " + lossless + " to keep them exact");
+}
+
 }  // namespace
 
 int StopRowFromEnvironment() {
@@ -84,18 +98,25 @@ ApplyOutcome ApplyFileOrThrow(const EffectModule& module, const ApplyJob& job, P
     if (!reader) return fail(ExitFor(problem.fault), "cannot read " + shownIn + ": " + problem.text);
     const images::ImageDesc desc = reader->Desc();
 
-    images::FileType type = desc.type;
-    if (job.format) type = *job.format;
-    else if (job.output != "-") type = images::TypeFromExtension(job.output).value_or(desc.type);
+    // The output's type: --format, else the output's extension, else the
+    // input's type. The name that chose it may promise a narrower kind.
+    std::string named = job.formatName;
+    if (named.empty() && !job.format && job.output != "-") named = ExtensionOf(job.output);
+    const images::Format* byName = images::FormatForName(named);
+    const images::FileType type = job.format ? *job.format : byName != nullptr ? byName->type : desc.type;
+    const images::Format& format = images::FindFormat(type);
+    if (byName == nullptr) named.clear();
 
     images::ExtraRows extras;
     reader->CarryExtras(&extras);
     images::ImageDesc written = job.eightBit ? images::AtMost8Bits(desc) : desc;
     written.compressionLevel = job.compressionLevel;
-    if (!images::TypeCanHold(type, written, &problem))
+    written.quality = job.quality;
+    if (!images::TypeCanHold(type, written, &problem) || !images::NameHolds(format, named, written, &problem))
         return fail(ExitFor(problem.fault), "cannot write " + shownOut + ": " + problem.text);
+    written = images::DescForName(type, named, written);
     std::FILE* stream = nullptr;
-    if (int code = output.Stream(images::FindFormat(type).seeks, &stream, &error))
+    if (int code = output.Stream(format.seeks, &stream, &error))
         return fail(code, "cannot write " + shownOut + ": " + error);
     std::unique_ptr<images::ImageWriter> writer = images::CreateImageOn(
         stream, job.output == "-" ? std::string("standard output") : job.output, type, written, &extras, &problem);
@@ -133,6 +154,7 @@ ApplyOutcome ApplyFileOrThrow(const EffectModule& module, const ApplyJob& job, P
     writer.reset();
 
     if (int code = output.Complete(&error)) return fail(code, "cannot write " + shownOut + ": " + error);
+    if (format.lossy) outcome.note = LossyNote(format, written);
     return outcome;
 }
 

@@ -29,6 +29,8 @@ struct ApplyJob {
     int threads = 1;     // threads this one image may use
     int bandRows = 0;    // rows a band (tests); 0: about a megabyte of pixels
     int compressionLevel = -1;  // PNG and Deflate level 0 to 9; -1: the format's default
+    std::string formatName;  // the --format name given ("pgm" names a grey PNM file); empty without one
+    int quality = -1;        // --quality for lossy outputs, 1 to 100; -1: the format's default
 };
 
 struct ApplyOutcome {
@@ -36,6 +38,7 @@ struct ApplyOutcome {
     std::string error;       // one line, naming the file; empty on success
     std::string params;      // the parameter string the run used
     std::string autoReport;  // with autoLevels: the level chosen for each channel
+    std::string note;        // one line the user should see although the run succeeded; usually empty
     kelfrm::FrameMemory source, destination;  // what the frames held
 };
 

@@ -11,6 +11,7 @@
 #include "charts.h"
 #include "effect_module.h"
 #include "exit_codes.h"
+#include "formats.h"
 #include "parallel.h"
 #include "progress.h"
 
@@ -30,44 +31,58 @@ bool LoadModule(const std::string& plugin, EffectModule* module) {
 }
 
 // The output of each input: -o for one, DIR/name for several (with the
-// extension of --format when given). False when the request makes no sense.
-bool PlanOutputs(const ApplyOptions& o, std::vector<std::string>* outputs) {
+// extension of --format when given). Returns 0, or the exit code after
+// saying why: a request that makes no sense, an -o extension that is no
+// type's without --format, a -d folder that is missing or not a folder.
+int PlanOutputs(const ApplyOptions& o, std::vector<std::string>* outputs) {
     if (!o.output.empty() && !o.folder.empty()) {
         Complain("give either -o or -d, not both");
-        return false;
+        return kExitUsage;
     }
     if (o.folder.empty()) {
         if (o.output.empty()) {
             Complain("no output: give -o FILE (or -o - for standard output), or -d DIR");
-            return false;
+            return kExitUsage;
         }
         if (o.inputs.size() > 1) {
             Complain("several inputs need -d DIR, not -o");
-            return false;
+            return kExitUsage;
         }
         if (o.output == "-" && StdoutIsTerminal()) {
             Complain("refusing to write image data to a terminal; redirect standard output or give -o FILE");
-            return false;
+            return kExitUsage;
+        }
+        const std::string ext = o.output == "-" ? std::string() : fs::path(o.output).extension().string();
+        if (!o.format && !ext.empty() && images::FormatForName(ext.substr(1)) == nullptr) {
+            Complain("'" + o.output + "': " + ext + " names no file type fxhost writes; give --format TYPE (" +
+                     images::FormatList(true) + ")");
+            return kExitUsage;
         }
         outputs->push_back(o.output);
-        return true;
+        return kExitOk;
+    }
+    std::error_code ec;
+    const fs::file_status folder = fs::status(o.folder, ec);
+    if (!fs::exists(folder) || !fs::is_directory(folder)) {
+        Complain("-d '" + o.folder + "': " + (fs::exists(folder) ? "not a folder" : "no such folder"));
+        return kExitWriteFailed;
     }
     std::set<std::string> seen;
     for (const std::string& input : o.inputs) {
         if (input == "-") {
             Complain("standard input cannot go to a folder; use -o");
-            return false;
+            return kExitUsage;
         }
         fs::path name = fs::path(input).filename();
-        if (o.format) name.replace_extension(images::TypeExtension(*o.format));
+        if (o.format) name.replace_extension(images::ExtensionForName(images::FindFormat(*o.format), o.formatName));
         std::string output = (fs::path(o.folder) / name).string();
         if (!seen.insert(output).second) {
             Complain("two inputs would both be written to '" + output + "'");
-            return false;
+            return kExitUsage;
         }
         outputs->push_back(output);
     }
-    return true;
+    return kExitOk;
 }
 
 bool ComposeParams(const ApplyOptions& o, std::string* params) {
@@ -100,7 +115,8 @@ bool ComposeParams(const ApplyOptions& o, std::string* params) {
 int RunApply(const ApplyOptions& o) {
     std::vector<std::string> outputs;
     std::string params;
-    if (!PlanOutputs(o, &outputs) || !ComposeParams(o, &params)) return kExitUsage;
+    if (int code = PlanOutputs(o, &outputs)) return code;
+    if (!ComposeParams(o, &params)) return kExitUsage;
     EffectModule module;
     if (!LoadModule(o.plugin, &module)) return kExitModule;
 
@@ -114,16 +130,27 @@ int RunApply(const ApplyOptions& o) {
     const int jobs = static_cast<int>(std::min<std::size_t>(std::max(1, o.jobs), std::max<std::size_t>(1, o.inputs.size())));
     const int filesAtOnce = std::min(jobs, threads);
     const int threadsPerFile = std::max(1, threads / filesAtOnce);
+    std::vector<std::string> notes(o.inputs.size());
     ForEachItem(filesAtOnce, o.inputs.size(), [&](std::size_t i) {
         if (StopRequested()) {
             codes[i] = kExitStopped;
             return;
         }
-        ApplyJob job{o.inputs[i], outputs[i], o.format, params, o.autoLevels, stopAtRow, o.depth == 8};
+        ApplyJob job;
+        job.input = o.inputs[i];
+        job.output = outputs[i];
+        job.format = o.format;
+        job.formatName = o.formatName;
+        job.params = params;
+        job.autoLevels = o.autoLevels;
+        job.stopAtRow = stopAtRow;
+        job.eightBit = o.depth == 8;
+        job.quality = o.quality;
         job.threads = threadsPerFile;
         job.compressionLevel = o.compressionLevel;
         ApplyOutcome outcome = ApplyFile(module, job, &progress);
         codes[i] = outcome.exitCode;
+        notes[i] = outcome.note;
         if (outcome.exitCode == kExitStopped && StopRequested()) {
             // Ctrl-C: one line for the whole batch, below.
         } else if (outcome.exitCode != kExitOk) {
@@ -136,6 +163,9 @@ int RunApply(const ApplyOptions& o) {
         }
     });
     progress.Finish();
+    std::set<std::string> noted;  // each note once for the whole batch
+    for (const std::string& note : notes)
+        if (!note.empty() && noted.insert(note).second) Complain("note: " + note);
     if (StopRequested()) {
         Complain("stopped by Ctrl-C; unfinished outputs were not written");
         return kExitStopped;
@@ -214,7 +244,10 @@ int RunDemo(const std::string& folder, const std::string& plugin) {
             return ExitFor(problem.fault);
         }
         std::printf("wrote %s: %s\n", source.c_str(), chart.title);
-        ApplyJob job{source, result, std::nullopt, params[i], false, -1};
+        ApplyJob job;
+        job.input = source;
+        job.output = result;
+        job.params = params[i];
         ApplyOutcome outcome = ApplyFile(module, job, nullptr);
         if (outcome.exitCode != kExitOk) {
             Complain(outcome.error);

@@ -26,6 +26,8 @@ struct ApplyOptions {
     int compressionLevel = -1; // -1: each format's default
     bool quiet = false;
     int depth = 0;          // --depth: 8 writes 8-bit samples; 0 keeps the input's depth
+    std::string formatName; // the --format name given, in lower case
+    int quality = -1;       // --quality: 1 to 100; -1: the format's default
 };
 
 int RunApply(const ApplyOptions& options);

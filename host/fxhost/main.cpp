@@ -19,7 +19,7 @@ const char* const kExitCodes =
     "  1  usage error, or input and output are the same file\n"
     "  2  unreadable input: missing, not an image, truncated or corrupt\n"
     "  3  unsupported image: 16-bit TIFF, TIFF palette or bilevel, or an output\n"
-    "     type that cannot hold the image (CMYK as PNG or PNM)\n"
+    "     type or name that cannot hold the image (CMYK as PNG, RGB as .pgm)\n"
     "  4  stopped by Ctrl-C; nothing was written\n"
     "  5  output cannot be written (missing folder, disk full, no permission)\n"
     "  6  the module cannot be loaded or failed its run\n"
@@ -127,6 +127,11 @@ int main(int argc, char** argv) {
                              "(default 6 for PNG, 6 for Deflate); other outputs have no level")
         ->check(CLI::Range(0, 9))
         ->type_name("N");
+    applyCommand->add_option("--quality", apply.quality,
+                             "JPEG quality, 1 to 100 (default 95); JPEG is written at 4:4:4, and since it\n"
+                             "changes the result's 0 and 255 values a note names a lossless type")
+        ->check(CLI::Range(1, 100))
+        ->type_name("N");
     applyCommand->add_flag("-q,--quiet", apply.quiet, "no progress bar (it shows only when standard error is a terminal)");
     applyCommand->footer(std::string("Each channel's cut-off is (threshold * 255 + 50) / 100 with threshold = 101 - level\n"
                                      "(level 0 counts as 1): level 50 cuts at 130, level 100 at 3.\n"
@@ -177,7 +182,11 @@ int main(int argc, char** argv) {
     }
 
     if (applyCommand->parsed()) {
-        if (!format.empty()) apply.format = images::FormatForName(format)->type;
+        if (!format.empty()) {
+            apply.format = images::FormatForName(format)->type;
+            for (char& c : format) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            apply.formatName = format;
+        }
         return fxhost::RunApply(apply);
     }
     if (infoCommand->parsed()) {

@@ -59,7 +59,7 @@ constexpr unsigned kCmyk = DataTypeBit(FRM_DATATYPE_CMYK);
 }  // namespace
 
 // One row per FileType: type, name, usage, extensions, signature, reader, writer,
-// seeks, data types, alpha, pages, depths, metadata, lossy.
+// seeks, data types, alpha, pages, depths, metadata, lossy, narrow names.
 const std::vector<Format>& Formats() {
     static const std::vector<Format> rows = {
         {FileType::Png, "PNG",
@@ -68,21 +68,21 @@ const std::vector<Format>& Formats() {
          {"png"}, IsPng,
          LIBRARY_CODEC(OpenStream<OpenPng>), LIBRARY_CODEC(CreateStream<CreatePng>), false,
          kGrey | kRgb, true, false, kDepth1 | kDepth8 | kDepth16,
-         kResolution | kIccProfile | kExif | kXmp | kTextChunks, false},
+         kResolution | kIccProfile | kExif | kXmp | kTextChunks, false, {}},
         {FileType::Tiff, "TIFF",
          "grey, RGB, CMYK (separated); strips or tiles; written in strips with\n"
          "the input's compression (none, LZW, Deflate, PackBits; else LZW)",
          {"tif", "tiff"}, IsTiff,
          LIBRARY_CODEC(OpenNamed<OpenTiff>), LIBRARY_CODEC(CreateTiff), true,
          kGrey | kRgb | kCmyk, true, true, kDepth1 | kDepth8 | kDepth16,
-         kResolution | kIccProfile | kXmp | kDescriptiveTags, false},
+         kResolution | kIccProfile | kXmp | kDescriptiveTags, false, {}},
         {FileType::Jpeg, "JPEG",
          "grey, RGB, CMYK; CMYK keeps the input's convention (Adobe inverted or\n"
-         "not); written at quality 95",
+         "not); written at 4:4:4, quality 95 unless --quality",
          {"jpg", "jpeg", "jpe"}, IsJpeg,
          LIBRARY_CODEC(OpenStream<OpenJpeg>), LIBRARY_CODEC(CreateStream<CreateJpeg>), false,
          kGrey | kRgb | kCmyk, false, false, kDepth8,
-         kResolution | kIccProfile | kExif | kXmp, true},
+         kResolution | kIccProfile | kExif | kXmp, true, {}},
         {FileType::Pnm, "PNM",
          "PBM, PGM, PPM, binary and plain text, and PAM (black and white, grey,\n"
          "RGB, with or without alpha); any maxval; written back in the input's\n"
@@ -90,7 +90,7 @@ const std::vector<Format>& Formats() {
          {"pnm", "pbm", "pgm", "ppm", "pam"}, IsPnm,
          OpenStream<OpenPnm>, CreateStream<CreatePnm>, false,
          kGrey | kRgb, true, false, kDepth1 | kDepth8 | kDepth16,
-         0, false},
+         0, false, {{"pbm", kGrey, false}, {"pgm", kGrey, false}, {"ppm", kRgb, false}}},
         {FileType::Bmp, "BMP",
          "Windows bitmaps: 1, 4, 8-bit palette (grey when the palette is), 24 and\n"
          "32-bit, bottom-up or top-down; written as 8-bit grey, 24-bit RGB or\n"
@@ -98,7 +98,7 @@ const std::vector<Format>& Formats() {
          {"bmp", "dib"}, IsBmp,
          LIBRARY_CODEC(OpenStream<OpenBmp>), LIBRARY_CODEC(CreateStream<CreateBmp>), false,
          kGrey | kRgb, true, false, kDepth1 | kDepth8,
-         0, false},
+         0, false, {}},
     };
     return rows;
 }
@@ -124,16 +124,74 @@ const Format* FormatForName(const std::string& name) {
     return nullptr;
 }
 
-std::string FormatList(bool availableOnly) {
-    std::vector<const char*> names;
-    for (const Format& row : Formats())
-        if (!availableOnly || row.Available()) names.push_back(row.name);
+namespace {
+
+std::string Lower(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+const NarrowName* FindNarrow(const Format& format, const std::string& name) {
+    const std::string lower = Lower(name);
+    for (const NarrowName& narrow : format.narrowNames)
+        if (lower == narrow.name) return &narrow;
+    return nullptr;
+}
+
+}  // namespace
+
+bool NameHolds(const Format& format, const std::string& name, const ImageDesc& desc, Problem* problem) {
+    const NarrowName* narrow = FindNarrow(format, name);
+    if (narrow == nullptr) return true;
+    if ((narrow->dataTypes & DataTypeBit(desc.dataType)) && (narrow->alpha || desc.extraSamples == 0)) return true;
+    // The other names of the format that hold the image.
+    std::vector<std::string> others;
+    for (const char* candidate : format.names) {
+        const NarrowName* limit = FindNarrow(format, candidate);
+        const unsigned types = limit != nullptr ? limit->dataTypes : format.dataTypes;
+        const bool alpha = limit != nullptr ? limit->alpha : format.alpha;
+        if ((types & DataTypeBit(desc.dataType)) && (alpha || desc.extraSamples == 0))
+            others.push_back(std::string(".") + candidate);
+    }
+    std::string kinds;
+    for (FRMDATATYPE type : {FRM_DATATYPE_GREY, FRM_DATATYPE_RGB, FRM_DATATYPE_CMYK})
+        if (narrow->dataTypes & DataTypeBit(type)) kinds += std::string(kinds.empty() ? "" : " or ") + DataTypeName(type);
+    std::string text = "a ." + Lower(name) + " file holds " + kinds + " images" + (narrow->alpha ? "" : " without alpha") +
+                       "; this one is " + DataTypeName(desc.dataType);
+    if (desc.extraSamples > 0) text += " with alpha";
+    if (!others.empty()) text += ": name it " + JoinWithOr(others);
+    problem->Set(Fault::Unsupported, text);
+    return false;
+}
+
+std::string ExtensionForName(const Format& format, const std::string& name) {
+    std::string extension = ".";
+    extension += FindNarrow(format, name) != nullptr ? Lower(name) : std::string(format.Extension());
+    return extension;
+}
+
+std::string JoinWithOr(const std::vector<std::string>& items) {
     std::string list;
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        if (i > 0) list += i + 1 == names.size() ? " or " : ", ";
-        list += names[i];
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (i > 0) list += i + 1 == items.size() ? " or " : ", ";
+        list += items[i];
     }
     return list;
+}
+
+std::string FormatList(bool availableOnly) {
+    std::vector<std::string> names;
+    for (const Format& row : Formats())
+        if (!availableOnly || row.Available()) names.push_back(row.name);
+    return JoinWithOr(names);
+}
+
+std::string LosslessFormatsFor(const ImageDesc& desc) {
+    std::vector<std::string> names;
+    for (const Format& row : Formats())
+        if (row.Available() && !row.lossy && row.Holds(desc.dataType) && (row.alpha || desc.extraSamples == 0))
+            names.push_back(row.name);
+    return JoinWithOr(names);
 }
 
 }  // namespace images

@@ -43,6 +43,14 @@ enum MetadataBlock : unsigned {
 // Data types as bits of Format::dataTypes.
 constexpr unsigned DataTypeBit(FRMDATATYPE type) { return 1u << static_cast<unsigned>(type); }
 
+// A name of a format that promises less than the format holds: a .pgm file
+// is a grey PNM file.
+struct NarrowName {
+    const char* name;
+    unsigned dataTypes;  // DataTypeBit of each data type a file of this name holds
+    bool alpha;          // whether it holds alpha
+};
+
 struct Format {
     FileType type;
     const char* name;                   // "PNG": messages and the usage text
@@ -58,6 +66,7 @@ struct Format {
     unsigned depths;                    // SampleDepth bits the format can store
     unsigned metadata;                  // MetadataBlock bits the format can store
     bool lossy;                         // changes sample values when it stores them
+    std::vector<NarrowName> narrowNames; // names among 'names' that hold less than the format
 
     bool Holds(FRMDATATYPE type) const { return (dataTypes & DataTypeBit(type)) != 0; }
     bool Available() const { return open != nullptr && create != nullptr; }
@@ -70,8 +79,22 @@ const Format* FormatForContent(const unsigned char* head, std::size_t n);
 // 'name' in any case, without a leading dot: "png", "TIF", "jpeg".
 const Format* FormatForName(const std::string& name);
 
+// Whether a file named 'name' (an extension or a --format name, any case) of
+// 'format' holds an image like 'desc'; false with the reason, for exit 3, in
+// 'problem' when its name promises a kind the image is not.
+bool NameHolds(const Format& format, const std::string& name, const ImageDesc& desc, Problem* problem);
+
+// The extension written for --format 'name': the name itself when it promises
+// a narrower kind (".pgm"), else the format's own (".tif" for "tiff").
+std::string ExtensionForName(const Format& format, const std::string& name);
+
 // "PNG, TIFF, JPEG or PNM": the formats this build handles (every format when
 // 'availableOnly' is false), listed for messages.
 std::string FormatList(bool availableOnly);
+// The lossless formats this build writes that hold an image like 'desc', listed
+// the same way; empty when there are none.
+std::string LosslessFormatsFor(const ImageDesc& desc);
+// "a, b or c".
+std::string JoinWithOr(const std::vector<std::string>& items);
 
 }  // namespace images

@@ -220,12 +220,7 @@ std::string NotHandled(const Format& format) { return std::string(format.name) +
 // "; write PNG or TIFF": the lossless formats this build writes that hold
 // an image like 'desc', or nothing when there are none.
 std::string WriteInstead(const ImageDesc& desc) {
-    std::vector<const char*> names;
-    for (const Format& row : Formats())
-        if (row.Available() && !row.lossy && row.Holds(desc.dataType) && (row.alpha || desc.extraSamples == 0))
-            names.push_back(row.name);
-    std::string list;
-    for (std::size_t i = 0; i < names.size(); ++i) list += std::string(i == 0 ? "" : i + 1 == names.size() ? " or " : ", ") + names[i];
+    const std::string list = LosslessFormatsFor(desc);
     return list.empty() ? std::string() : "; write " + list;
 }
 
@@ -291,6 +286,19 @@ bool CanWrite(const Format& format, const ImageDesc& desc, Problem* problem) {
 }
 
 }  // namespace
+
+ImageDesc DescForName(FileType type, const std::string& name, ImageDesc desc) {
+    if (type != FileType::Pnm) return desc;
+    std::string lower = name;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const bool narrow = lower == "pbm" || lower == "pgm" || lower == "ppm";
+    if (narrow) {
+        desc.pnmBilevel = lower == "pbm";
+        if (desc.pnmForm == PnmForm::Pam) desc.pnmForm = PnmForm::Binary;
+    }
+    if (lower == "pam") desc.pnmForm = PnmForm::Pam;
+    return desc;
+}
 
 bool TypeCanHold(FileType type, const ImageDesc& desc, Problem* problem) { return CanWrite(FindFormat(type), desc, problem); }
 

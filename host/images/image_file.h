@@ -88,12 +88,19 @@ struct ImageDesc {
     bool pnmBilevel = false;   // the input was a PBM, or a PAM of black and white
     int pnmMaxval = 0;         // the input's PNM maxval; 0: the full range of bitsPerSample
     int compressionLevel = -1; // for writers: PNG and Deflate level 0 to 9; -1: the format's default
+    int quality = -1;          // for writers of lossy formats: 1 to 100; -1: the format's default
 };
 
 // The 8-bit value a row carries for a 16-bit sample: the nearest one.
 inline unsigned char To8Bit(uint16_t v) { return static_cast<unsigned char>((v + 128u) / 257u); }
 // The 16-bit sample written for a row's 8-bit value: 0 and 255 become 0 and 65535.
 inline uint16_t To16Bit(unsigned char v) { return static_cast<uint16_t>(v * 257u); }
+
+// The description a writer of 'type' gets for a file named 'name' (an
+// extension or a --format name): a .pbm file is written black and white, a
+// .pgm or .ppm file as PGM or PPM, a .pam file as PAM; other names change
+// nothing.
+ImageDesc DescForName(FileType type, const std::string& name, ImageDesc desc);
 
 // 'desc' with samples of at most 8 bits, for writing a deep input's result
 // as an 8-bit file.

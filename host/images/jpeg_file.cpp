@@ -21,7 +21,7 @@ namespace images {
 
 namespace {
 
-constexpr int kJpegQuality = 95;
+constexpr int kDefaultJpegQuality = 95;
 
 struct JpegFault {
     jpeg_error_mgr manager;  // first, so that the library's pointer is ours
@@ -124,7 +124,9 @@ struct JpegWrite {
     bool created;
 };
 
-bool JpegWriteHeader(JpegWrite* w, int width, int height, FRMDATATYPE dataType, bool adobeMarker,
+// Written at 'quality' (1 to 100) with every component at full resolution
+// (4:4:4): a thresholded image's sharp edges lose least that way.
+bool JpegWriteHeader(JpegWrite* w, int width, int height, FRMDATATYPE dataType, bool adobeMarker, int quality,
                      const Metadata* metadata) {
     InitFault(&w->fault);
     w->info.err = &w->fault.manager;
@@ -137,7 +139,11 @@ bool JpegWriteHeader(JpegWrite* w, int width, int height, FRMDATATYPE dataType, 
     w->info.input_components = ColourSamples(dataType);
     w->info.in_color_space = dataType == FRM_DATATYPE_GREY ? JCS_GRAYSCALE : dataType == FRM_DATATYPE_RGB ? JCS_RGB : JCS_CMYK;
     jpeg_set_defaults(&w->info);
-    jpeg_set_quality(&w->info, kJpegQuality, TRUE);
+    jpeg_set_quality(&w->info, quality, TRUE);
+    for (int c = 0; c < w->info.num_components; ++c) {
+        w->info.comp_info[c].h_samp_factor = 1;
+        w->info.comp_info[c].v_samp_factor = 1;
+    }
     if (dataType == FRM_DATATYPE_CMYK) w->info.write_Adobe_marker = adobeMarker ? TRUE : FALSE;
     if (metadata != nullptr) SetJpegDensity(&w->info, *metadata);
     jpeg_start_compress(&w->info, TRUE);
@@ -218,7 +224,8 @@ public:
     ~JpegWriter() override { JpegWriteClose(&record_); }
 
     bool Start() {
-        return JpegWriteHeader(&record_, desc_.width, desc_.height, desc_.dataType, inverted_, desc_.metadata.get()) ||
+        return JpegWriteHeader(&record_, desc_.width, desc_.height, desc_.dataType, inverted_,
+                               desc_.quality > 0 ? desc_.quality : kDefaultJpegQuality, desc_.metadata.get()) ||
                Fail();
     }
 

@@ -51,7 +51,10 @@ TEST(ApplyMemory, ATallImageRunsInAFewBands) {
     fxhost::EffectModule module;
     std::string error;
     ASSERT_TRUE(module.Load(hosttest::BinDir() + "/libthreshold.so", &error)) << error;
-    fxhost::ApplyJob job{in, out, std::nullopt, "1 25", false, -1};
+    fxhost::ApplyJob job;
+    job.input = in;
+    job.output = out;
+    job.params = "1 25";
     job.threads = 4;
     fxhost::ApplyOutcome outcome = fxhost::ApplyFile(module, job, nullptr);
     ASSERT_EQ(outcome.exitCode, 0) << outcome.error;

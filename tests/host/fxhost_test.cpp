@@ -282,6 +282,8 @@ TEST(Fxhost, BadRequestsFailWithOneClearLineAndNoOutput) {
         {{"cmyk.tif", "-o", "out.png"}, 3, "CMYK"},
         {{"rgba.png", "-o", "out.jpg"}, 3, "alpha"},
         {{"good.png", "-o", "no/such/folder/out.png"}, 5, "does not exist"},
+        {{"good.ppm", "-o", "out.pgm"}, 3, "a .pgm file holds grey images"},
+        {{"good.png", "-o", "out.xyz"}, 1, ".xyz names no file type"},
         {{"good.png", "-o", "good.png"}, 1, "own input"},
         {{"good.png", "-o", "./good.png"}, 1, "own input"},
         {{"good.png"}, 1, "no output"},
@@ -302,6 +304,63 @@ TEST(Fxhost, BadRequestsFailWithOneClearLineAndNoOutput) {
     // Out-of-range options are usage errors too.
     EXPECT_EQ(Fxhost({"apply", scratch.Path("good.png"), "-o", scratch.Path("o.png"), "--level", "101"}).code, 1);
     EXPECT_EQ(Fxhost({"apply", scratch.Path("good.png"), "-o", scratch.Path("o.png"), "-j", "0"}).code, 1);
+}
+
+// Where the first bytes of a JPEG file's frame header give each component's
+// sampling, 0x11 for every one at full resolution.
+std::vector<int> JpegSampling(const std::string& bytes) {
+    std::vector<int> sampling;
+    for (size_t i = 2; i + 10 < bytes.size(); ++i) {
+        const auto marker = static_cast<unsigned char>(bytes[i + 1]);
+        if (static_cast<unsigned char>(bytes[i]) != 0xFF || (marker != 0xC0 && marker != 0xC2)) continue;
+        const int count = static_cast<unsigned char>(bytes[i + 9]);
+        for (int c = 0; c < count && i + 12 + 3 * c < bytes.size(); ++c)
+            sampling.push_back(static_cast<unsigned char>(bytes[i + 11 + 3 * c]));
+        break;
+    }
+    return sampling;
+}
+
+// JPEG is written at 4:4:4, at --quality, with a note naming a lossless type;
+// a name that promises a narrower kind gets it or is refused; -d with
+// --format gives each output that name's extension.
+TEST(Fxhost, LossyAndNarrowOutputsAreNeverASurprise) {
+    hosttest::Scratch scratch;
+    const std::string rgb = scratch.Path("rgb.ppm"), grey = scratch.Path("grey.pgm");
+    ASSERT_TRUE(hosttest::WritePnm(rgb, hosttest::Pattern(64, 64, 3)));
+    ASSERT_TRUE(hosttest::WritePnm(grey, hosttest::Pattern(20, 20, 1)));
+
+    ToolRun run = Fxhost({"apply", rgb, "-o", scratch.Path("a.jpg")});
+    ASSERT_EQ(run.code, 0) << run.err;
+    ExpectOneComplaint(run, "note: JPEG changes the result's 0 and 255 values; write PNG");
+    const std::string standard = hosttest::ReadBytes(scratch.Path("a.jpg"));
+    EXPECT_EQ(JpegSampling(standard), (std::vector<int>{0x11, 0x11, 0x11}));
+    run = Fxhost({"apply", rgb, "-o", scratch.Path("b.JPG"), "--quality", "20"});
+    ASSERT_EQ(run.code, 0) << run.err;
+    EXPECT_LT(hosttest::ReadBytes(scratch.Path("b.JPG")).size(), standard.size());
+    EXPECT_EQ(Fxhost({"apply", rgb, "-o", scratch.Path("c.jpg"), "--quality", "101"}).code, 1);
+
+    run = Fxhost({"apply", grey, "-o", scratch.Path("bits.pbm")});
+    ASSERT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(hosttest::ReadBytes(scratch.Path("bits.pbm")).substr(0, 3), "P4\n");
+    run = Fxhost({"apply", grey, "-o", scratch.Path("odd.name"), "--format", "PnG"});
+    ASSERT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(hosttest::ReadBytes(scratch.Path("odd.name")).substr(1, 3), "PNG");
+
+    std::filesystem::create_directory(scratch.Path("out"));
+    for (const char* format : {"pgm", "tiff"}) {
+        run = Fxhost({"apply", grey, "-d", scratch.Path("out"), "--format", format});
+        EXPECT_EQ(run.code, 0) << run.err;
+    }
+    EXPECT_TRUE(std::filesystem::exists(scratch.Path("out/grey.pgm")));
+    EXPECT_TRUE(std::filesystem::exists(scratch.Path("out/grey.tif")));
+
+    run = Fxhost({"apply", grey, "-d", scratch.Path("missing")});
+    EXPECT_EQ(run.code, 5);
+    ExpectOneComplaint(run, "no such folder");
+    run = Fxhost({"apply", grey, "-d", rgb});
+    EXPECT_EQ(run.code, 5);
+    ExpectOneComplaint(run, "not a folder");
 }
 
 TEST(Fxhost, PipesThroughStandardInputAndOutput) {
