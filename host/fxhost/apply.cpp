@@ -97,6 +97,14 @@ ApplyOutcome ApplyFileOrThrow(const EffectModule& module, const ApplyJob& job, P
     std::unique_ptr<images::ImageReader> reader = images::OpenImage(inputPath, &problem);
     if (!reader) return fail(ExitFor(problem.fault), "cannot read " + shownIn + ": " + problem.text);
     const images::ImageDesc desc = reader->Desc();
+    const std::vector<std::string> unfit = UnfitLevelOptions(job.levelOptions, desc.dataType);
+    if (!unfit.empty()) {
+        std::string options;
+        for (std::size_t i = 0; i < unfit.size(); ++i) options += (i == 0 ? "" : i + 1 == unfit.size() ? " and " : ", ") + unfit[i];
+        return fail(kExitUsage, options + (unfit.size() == 1 ? " does" : " do") + " not fit " + shownIn +
+                                    (desc.dataType == FRM_DATATYPE_RGB ? ", an " : ", a ") +
+                                    images::DataTypeName(desc.dataType) + " image");
+    }
 
     // The output's type: --format, else the output's extension, else the
     // input's type. The name that chose it may promise a narrower kind.

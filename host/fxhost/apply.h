@@ -14,6 +14,7 @@
 #include "exit_codes.h"
 #include "image_file.h"
 #include "kelfrm40/file_frame.h"
+#include "levels.h"
 #include "progress.h"
 
 namespace fxhost {
@@ -31,6 +32,7 @@ struct ApplyJob {
     int compressionLevel = -1;  // PNG and Deflate level 0 to 9; -1: the format's default
     std::string formatName;  // the --format name given ("pgm" names a grey PNM file); empty without one
     int quality = -1;        // --quality for lossy outputs, 1 to 100; -1: the format's default
+    LevelOptions levelOptions;  // the level options given, each of which must suit the image
 };
 
 struct ApplyOutcome {

@@ -97,6 +97,11 @@ bool ComposeParams(const ApplyOptions& o, std::string* params) {
         return false;
     }
     if (o.params) {
+        std::string error;
+        if (!CheckParamString(*o.params, &error)) {
+            Complain(error);
+            return false;
+        }
         *params = *o.params;
         return true;
     }
@@ -146,6 +151,7 @@ int RunApply(const ApplyOptions& o) {
         job.stopAtRow = stopAtRow;
         job.eightBit = o.depth == 8;
         job.quality = o.quality;
+        job.levelOptions = o.levels;
         job.threads = threadsPerFile;
         job.compressionLevel = o.compressionLevel;
         ApplyOutcome outcome = ApplyFile(module, job, &progress);

@@ -65,6 +65,53 @@ bool ComposeLevels(const LevelOptions& o, Levels* levels, std::string* error) {
     return true;
 }
 
+std::vector<std::string> UnfitLevelOptions(const LevelOptions& o, FRMDATATYPE dataType) {
+    const struct {
+        const char* name;
+        const std::optional<int>* value;
+        FRMDATATYPE suits;
+    } options[] = {
+        {"--grey", &o.grey, FRM_DATATYPE_GREY},       {"--red", &o.red, FRM_DATATYPE_RGB},
+        {"--green", &o.green, FRM_DATATYPE_RGB},      {"--blue", &o.blue, FRM_DATATYPE_RGB},
+        {"--cyan", &o.cyan, FRM_DATATYPE_CMYK},       {"--magenta", &o.magenta, FRM_DATATYPE_CMYK},
+        {"--yellow", &o.yellow, FRM_DATATYPE_CMYK},   {"--black", &o.black, FRM_DATATYPE_CMYK},
+    };
+    std::vector<std::string> unfit;
+    for (const auto& option : options)
+        if (option.value->has_value() && dataType != option.suits) unfit.push_back(option.name);
+    return unfit;
+}
+
+bool CheckParamString(const std::string& text, std::string* error) {
+    int fields = 0;
+    bool fits = true;
+    std::size_t at = 0;
+    while (fits) {
+        while (at < text.size() && (text[at] == ' ' || text[at] == '\t')) ++at;
+        if (at == text.size()) break;
+        std::size_t end = at;
+        if (text[end] == '-' || text[end] == '+') ++end;
+        const std::size_t digits = end;
+        while (end < text.size() && text[end] >= '0' && text[end] <= '9') ++end;
+        const bool separated = end == text.size() || text[end] == ' ' || text[end] == '\t';
+        if (end == digits || !separated) {
+            fits = false;
+            break;
+        }
+        // Within 32 bits: at most ten digits after leading zeros, then compared.
+        std::size_t first = digits;
+        while (first + 1 < end && text[first] == '0') ++first;
+        const long long limit = text[at] == '-' ? 2147483648LL : 2147483647LL;
+        fits = end - first <= 10 && std::stoll(text.substr(first, end - first)) <= limit;
+        ++fields;
+        at = end;
+    }
+    if (fits && fields == 5) return true;
+    *error = "--params \"" + text + "\" is not five integers separated by blanks, each within 32 bits "
+             "(locked, then levels 1 to 4, e.g. \"1 50 50 50 50\")";
+    return false;
+}
+
 std::optional<int> OtsuCutOff(const std::array<uint64_t, 256>& histogram) {
     double total = 0, sum = 0;
     int distinct = 0;

@@ -9,6 +9,9 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
+
+#include "kelfrm40/frame.h"
 
 namespace fxhost {
 
@@ -40,6 +43,17 @@ struct LevelOptions {
 // 50), then --level for every level, then each channel's own option, which
 // unlocks the sliders. False with 'error' when two options set one level.
 bool ComposeLevels(const LevelOptions& options, Levels* levels, std::string* error);
+
+// The per-channel options given ("--cyan", ...) that an image of 'dataType'
+// has no channel for: --grey suits grey images, --red, --green, --blue RGB
+// ones, --cyan, --magenta, --yellow, --black CMYK ones. --level suits every image.
+std::vector<std::string> UnfitLevelOptions(const LevelOptions& options, FRMDATATYPE dataType);
+
+// Whether 'text' is a parameter string as the tool accepts it: five integers
+// separated by blanks (spaces or tabs, any number, also before and after),
+// each within 32 bits (-2147483648 to 2147483647). False with the reason,
+// quoting 'text', in 'error'. (The module itself reads any string.)
+bool CheckParamString(const std::string& text, std::string* error);
 
 // Otsu's threshold of a 256-bin histogram: the cut-off (first value that
 // becomes 255) that best separates the values into two classes. Empty when

@@ -16,7 +16,8 @@ namespace {
 const char* const kExitCodes =
     "Exit codes:\n"
     "  0  success\n"
-    "  1  usage error, or input and output are the same file\n"
+    "  1  usage error, a level option the image has no channel for, or input and\n"
+    "     output are the same file\n"
     "  2  unreadable input: missing, not an image, truncated or corrupt\n"
     "  3  unsupported image: 16-bit TIFF, TIFF palette or bilevel, or an output\n"
     "     type or name that cannot hold the image (CMYK as PNG, RGB as .pgm)\n"
@@ -91,9 +92,10 @@ int main(int argc, char** argv) {
             ""))
         ->type_name("TYPE");
     applyCommand->add_option("--params", apply.params,
-                             "the module's own parameter string: locked, then levels 1 to 4 (grey/red/cyan,\n"
-                             "green/magenta, blue/yellow, black); default \"1 50 50 50 50\". Passed as given:\n"
-                             "level 101 copies a channel, above 101 gives all 255, below 0 all 0")
+                             "the module's own parameter string: five integers separated by blanks, each\n"
+                             "within 32 bits: locked, then levels 1 to 4 (grey/red/cyan, green/magenta,\n"
+                             "blue/yellow, black); default \"1 50 50 50 50\". Passed as given: level 101\n"
+                             "copies a channel, above 101 gives all 255, below 0 all 0")
         ->type_name("TEXT");
     AddLevel(applyCommand, "--level", &apply.levels.all, "every level, sliders locked (0 to 100, default 50)");
     AddLevel(applyCommand, "--grey,--gray", &apply.levels.grey, "level of a grey image (0 to 100)");

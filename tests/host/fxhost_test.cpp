@@ -231,7 +231,7 @@ TEST(Fxhost, ParameterStringReachesBeyondTheSliders) {
     ASSERT_TRUE(hosttest::WritePnm(in, p));
     for (int level : {101, 150, -5, 0, 1, 100}) {
         SCOPED_TRACE(level);
-        ToolRun run = Fxhost({"apply", in, "-o", scratch.Path("out.pgm"), "--params", "1 " + std::to_string(level)});
+        ToolRun run = Fxhost({"apply", in, "-o", scratch.Path("out.pgm"), "--params", "1 " + std::to_string(level) + " 0 0 0"});
         ASSERT_EQ(run.code, 0) << run.err;
         EXPECT_EQ(Decode(scratch.Path("out.pgm")).samples, hosttest::Expected(p, 1, {level}).samples);
     }
@@ -361,6 +361,34 @@ TEST(Fxhost, LossyAndNarrowOutputsAreNeverASurprise) {
     run = Fxhost({"apply", grey, "-d", rgb});
     EXPECT_EQ(run.code, 5);
     ExpectOneComplaint(run, "not a folder");
+}
+
+// A level option for a channel the image does not have fails that file in
+// one line naming the option and the image's type; the batch goes on.
+// --params takes five integers within 32 bits and shows what was given.
+TEST(Fxhost, OptionsThatDoNotFitAreErrors) {
+    hosttest::Scratch scratch;
+    ASSERT_TRUE(hosttest::WritePnm(scratch.Path("grey.pgm"), hosttest::Pattern(8, 8, 1)));
+    ASSERT_TRUE(hosttest::WritePnm(scratch.Path("rgb.ppm"), hosttest::Pattern(8, 8, 3)));
+    ASSERT_TRUE(hosttest::WriteTiff(scratch.Path("cmyk.tif"), hosttest::Pattern(8, 8, 4), COMPRESSION_NONE, false));
+    std::filesystem::create_directory(scratch.Path("out"));
+    ToolRun run = Fxhost({"apply", scratch.Path("grey.pgm"), scratch.Path("rgb.ppm"), scratch.Path("cmyk.tif"), "-d",
+                          scratch.Path("out"), "--blue", "30", "--green", "40"});
+    EXPECT_EQ(run.code, 1);
+    EXPECT_NE(run.err.find("fxhost: --green and --blue do not fit '" + scratch.Path("grey.pgm") + "', a grey image\n"),
+              std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("fxhost: --green and --blue do not fit '" + scratch.Path("cmyk.tif") + "', a CMYK image\n"),
+              std::string::npos) << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 2) << run.err;
+    EXPECT_TRUE(std::filesystem::exists(scratch.Path("out/rgb.ppm"))) << "the batch goes on";
+    EXPECT_FALSE(std::filesystem::exists(scratch.Path("out/grey.pgm")));
+
+    for (const char* given : {"0,10,20,30,40", "1 50", "garbage", "2147483648"}) {
+        run = Fxhost({"apply", scratch.Path("grey.pgm"), "-o", scratch.Path("x.pgm"), "--params", given});
+        EXPECT_EQ(run.code, 1) << given;
+        ExpectOneComplaint(run, std::string("--params \"") + given + "\"");
+        EXPECT_FALSE(std::filesystem::exists(scratch.Path("x.pgm")));
+    }
 }
 
 TEST(Fxhost, PipesThroughStandardInputAndOutput) {

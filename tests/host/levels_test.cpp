@@ -66,3 +66,48 @@ TEST(Levels, OptionsComposeTheParameterString) {
 }
 
 }  // namespace
+
+namespace {
+
+// Five blank-separated integers within 32 bits, and nothing else.
+TEST(Levels, ParamStringsAreFiveIntegersWithin32Bits) {
+    const struct {
+        const char* text;
+        bool accepted;
+    } cases[] = {
+        {"1 50 50 50 50", true},
+        {"  0\t10  20 30 40 ", true},
+        {"0 -2147483648 2147483647 +7 0000000000000000012", true},
+        {"0,10,20,30,40", false},
+        {"1 50", false},
+        {"1 50 50 50 50 50", false},
+        {"garbage", false},
+        {"2147483648", false},
+        {"1 50 50 50 2147483648", false},
+        {"1 50 50 50 -2147483649", false},
+        {"1 50 50 50 5x", false},
+        {"1 50 50 50 -", false},
+        {"", false},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        EXPECT_EQ(fxhost::CheckParamString(c.text, &error), c.accepted) << '"' << c.text << '"';
+        if (!c.accepted) EXPECT_NE(error.find(std::string("\"") + c.text + "\""), std::string::npos) << error;
+    }
+}
+
+TEST(Levels, EachChannelOptionSuitsOneDataType) {
+    fxhost::LevelOptions o;
+    o.all = 40;
+    o.cyan = 10;
+    o.blue = 20;
+    EXPECT_EQ(fxhost::UnfitLevelOptions(o, FRM_DATATYPE_GREY), (std::vector<std::string>{"--blue", "--cyan"}));
+    EXPECT_EQ(fxhost::UnfitLevelOptions(o, FRM_DATATYPE_RGB), (std::vector<std::string>{"--cyan"}));
+    EXPECT_EQ(fxhost::UnfitLevelOptions(o, FRM_DATATYPE_CMYK), (std::vector<std::string>{"--blue"}));
+    fxhost::LevelOptions grey;
+    grey.grey = 5;
+    EXPECT_TRUE(fxhost::UnfitLevelOptions(grey, FRM_DATATYPE_GREY).empty());
+    EXPECT_EQ(fxhost::UnfitLevelOptions(grey, FRM_DATATYPE_RGB), (std::vector<std::string>{"--grey"}));
+}
+
+}  // namespace
