@@ -19,8 +19,9 @@ const char* const kExitCodes =
     "  1  usage error, a level option the image has no channel for, or input and\n"
     "     output are the same file\n"
     "  2  unreadable input: missing, not an image, truncated or corrupt\n"
-    "  3  unsupported image: 16-bit TIFF, TIFF palette or bilevel, or an output\n"
-    "     type or name that cannot hold the image (CMYK as PNG, RGB as .pgm)\n"
+    "  3  unsupported image: an animated GIF or WebP, a kind not handled (run-length\n"
+    "     or 16-bit BMP, CMYK PAM), or an output type or name that cannot hold the\n"
+    "     image (CMYK as PNG, RGB as .pgm, anything as GIF)\n"
     "  4  stopped by Ctrl-C; nothing was written\n"
     "  5  output cannot be written (missing folder, disk full, no permission)\n"
     "  6  the module cannot be loaded or failed its run\n"
@@ -131,7 +132,8 @@ int main(int argc, char** argv) {
         ->type_name("N");
     applyCommand->add_option("--quality", apply.quality,
                              "JPEG quality, 1 to 100 (default 95); JPEG is written at 4:4:4, and since it\n"
-                             "changes the result's 0 and 255 values a note names a lossless type")
+                             "changes the result's 0 and 255 values a note names a lossless type. WebP is\n"
+                             "written lossy at this quality when it is given, else lossless")
         ->check(CLI::Range(1, 100))
         ->type_name("N");
     applyCommand->add_flag("-q,--quiet", apply.quiet, "no progress bar (it shows only when standard error is a terminal)");

@@ -27,6 +27,9 @@ std::unique_ptr<ImageReader> OpenPng(std::FILE* file, Problem* problem);
 std::unique_ptr<ImageWriter> CreatePng(std::FILE* file, const ImageDesc& desc, ExtraRows* extras, Problem* problem);
 std::unique_ptr<ImageReader> OpenJpeg(std::FILE* file, Problem* problem);
 std::unique_ptr<ImageWriter> CreateJpeg(std::FILE* file, const ImageDesc& desc, ExtraRows* extras, Problem* problem);
+std::unique_ptr<ImageReader> OpenWebP(std::FILE* file, Problem* problem);
+std::unique_ptr<ImageWriter> CreateWebP(std::FILE* file, const ImageDesc& desc, ExtraRows* extras, Problem* problem);
+std::unique_ptr<ImageReader> OpenGif(std::FILE* file, Problem* problem);
 std::unique_ptr<ImageReader> OpenBmp(std::FILE* file, Problem* problem);
 std::unique_ptr<ImageWriter> CreateBmp(std::FILE* file, const ImageDesc& desc, ExtraRows* extras, Problem* problem);
 // TIFF seeks: it reads its file by name, and writes only a file that can

@@ -25,6 +25,14 @@ bool IsJpeg(const unsigned char* b, std::size_t n) { return n >= 3 && b[0] == 0x
 // P1 to P7: every netpbm kind, so that the codec names the ones it refuses.
 bool IsPnm(const unsigned char* b, std::size_t n) { return n >= 2 && b[0] == 'P' && b[1] >= '1' && b[1] <= '7'; }
 
+bool IsWebP(const unsigned char* b, std::size_t n) {
+    return n >= 12 && std::memcmp(b, "RIFF", 4) == 0 && std::memcmp(b + 8, "WEBP", 4) == 0;
+}
+
+bool IsGif(const unsigned char* b, std::size_t n) {
+    return n >= 6 && (std::memcmp(b, "GIF87a", 6) == 0 || std::memcmp(b, "GIF89a", 6) == 0);
+}
+
 bool IsBmp(const unsigned char* b, std::size_t n) { return n >= 2 && b[0] == 'B' && b[1] == 'M'; }
 
 // The codecs take either an open stream or a file name; these give them the
@@ -97,6 +105,20 @@ const std::vector<Format>& Formats() {
          "32-bit RGB with alpha",
          {"bmp", "dib"}, IsBmp,
          LIBRARY_CODEC(OpenStream<OpenBmp>), LIBRARY_CODEC(CreateStream<CreateBmp>), false,
+         kGrey | kRgb, true, false, kDepth1 | kDepth8,
+         0, false, {}},
+        {FileType::WebP, "WebP",
+         "still images, RGB with or without alpha; written lossless (colour under\n"
+         "transparent pixels kept) unless --quality asks for lossy; grey as RGB",
+         {"webp"}, IsWebP,
+         LIBRARY_CODEC(OpenStream<OpenWebP>), LIBRARY_CODEC(CreateStream<CreateWebP>), false,
+         kGrey | kRgb, true, false, kDepth8,
+         kIccProfile | kExif | kXmp, false, {}},
+        {FileType::Gif, "GIF",
+         "read only: a single image (an animation is refused), palette expanded\n"
+         "to RGB or grey, the transparent colour as alpha",
+         {"gif"}, IsGif,
+         LIBRARY_CODEC(OpenStream<OpenGif>), nullptr, false,
          kGrey | kRgb, true, false, kDepth1 | kDepth8,
          0, false, {}},
     };
@@ -189,7 +211,7 @@ std::string FormatList(bool availableOnly) {
 std::string LosslessFormatsFor(const ImageDesc& desc) {
     std::vector<std::string> names;
     for (const Format& row : Formats())
-        if (row.Available() && !row.lossy && row.Holds(desc.dataType) && (row.alpha || desc.extraSamples == 0))
+        if (row.Writable() && !row.lossy && row.Holds(desc.dataType) && (row.alpha || desc.extraSamples == 0))
             names.push_back(row.name);
     return JoinWithOr(names);
 }

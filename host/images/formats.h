@@ -69,7 +69,10 @@ struct Format {
     std::vector<NarrowName> narrowNames; // names among 'names' that hold less than the format
 
     bool Holds(FRMDATATYPE type) const { return (dataTypes & DataTypeBit(type)) != 0; }
-    bool Available() const { return open != nullptr && create != nullptr; }
+    bool Readable() const { return open != nullptr; }
+    bool Writable() const { return create != nullptr; }
+    // Whether this build handles the format: every format it writes it also reads.
+    bool Available() const { return Readable(); }
     const char* Extension() const { return names.front(); }
 };
 

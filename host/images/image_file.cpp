@@ -232,7 +232,7 @@ std::unique_ptr<ImageReader> OpenImage(const std::string& path, Problem* problem
         problem->Set(Fault::Unreadable, std::strerror(errno));
         return nullptr;
     }
-    unsigned char head[8] = {};
+    unsigned char head[12] = {};
     std::size_t n = std::fread(head, 1, sizeof head, file);
     // A folder opens but cannot be read: say so rather than call it empty.
     const int readError = std::ferror(file) ? errno : 0;
@@ -264,8 +264,10 @@ namespace {
 // Whether 'format' is available and holds an image like 'desc'; false with
 // the reason in 'problem' when not.
 bool CanWrite(const Format& format, const ImageDesc& desc, Problem* problem) {
-    if (!format.Available()) {
-        problem->Set(Fault::Unsupported, NotHandled(format));
+    if (!format.Writable()) {
+        problem->Set(Fault::Unsupported, format.Readable() ? std::string(format.name) + " files are read, not written" +
+                                                                 WriteInstead(desc)
+                                                           : NotHandled(format));
         return false;
     }
     if (desc.width <= 0 || desc.height <= 0) {

@@ -45,7 +45,7 @@
 
 namespace images {
 
-enum class FileType { Png, Tiff, Jpeg, Pnm, Bmp };
+enum class FileType { Png, Tiff, Jpeg, Pnm, Bmp, WebP, Gif };
 
 // The forms of PNM file: binary (P4, P5, P6), plain text (P1, P2, P3) and PAM (P7).
 enum class PnmForm { Binary, Plain, Pam };

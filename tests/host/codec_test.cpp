@@ -354,7 +354,7 @@ TEST(Codecs, RefuseBadAndUnsupportedFiles) {
 // it in any case, and each codec's own output is recognised as its type alone.
 TEST(Codecs, FormatTableLeadsBackToEachType) {
     hosttest::Scratch scratch;
-    for (FileType type : {FileType::Png, FileType::Tiff, FileType::Jpeg, FileType::Pnm, FileType::Bmp}) {
+    for (FileType type : {FileType::Png, FileType::Tiff, FileType::Jpeg, FileType::Pnm, FileType::Bmp, FileType::WebP}) {
         const images::Format& format = images::FindFormat(type);
         SCOPED_TRACE(format.name);
         EXPECT_EQ(format.type, type);
@@ -373,14 +373,15 @@ TEST(Codecs, FormatTableLeadsBackToEachType) {
         const unsigned char row[2] = {0, 255};
         ASSERT_TRUE(writer->WriteRow(row) && writer->WriteRow(row) && writer->Finish());
         writer.reset();
-        const std::string head = hosttest::ReadBytes(path).substr(0, 8);
+        const std::string head = hosttest::ReadBytes(path).substr(0, 12);
         const auto* bytes = reinterpret_cast<const unsigned char*>(head.data());
         for (const images::Format& other : images::Formats())
             EXPECT_EQ(other.signature(bytes, head.size()), &other == &format) << other.name;
     }
     EXPECT_EQ(images::FormatForName("xyz"), nullptr);
     EXPECT_EQ(images::TypeFromExtension("folder.png/name"), std::nullopt);
-    EXPECT_EQ(images::FormatList(false), "PNG, TIFF, JPEG, PNM or BMP");
+    EXPECT_EQ(images::FormatList(false), "PNG, TIFF, JPEG, PNM, BMP, WebP or GIF");
+    EXPECT_EQ(images::FindFormat(FileType::Gif).Writable(), false) << "GIF is read only";
 }
 
 // Damaged files end in a result or a clear refusal: never a crash, never an

@@ -336,7 +336,7 @@ TEST(MetadataKept, EachFormatHoldsWhatItsTableRowSays) {
     const std::string input = scratch.Path("all.png");
     ASSERT_TRUE(hosttest::WritePngWithMetadata(input, f.picture, all));
     for (const images::Format& format : images::Formats()) {
-        if (!format.Available()) continue;
+        if (!format.Writable()) continue;
         SCOPED_TRACE(format.name);
         const std::string output = scratch.Path(std::string("out.") + format.Extension());
         ToolRun run = Fxhost({"apply", input, "-o", output});

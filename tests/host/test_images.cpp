@@ -1,8 +1,12 @@
 // Whole-image writers and readers over the format libraries, for tests.
 #include "test_images.h"
 
+#include <gif_lib.h>
 #include <png.h>
 #include <tiffio.h>
+#include <webp/decode.h>
+#include <webp/encode.h>
+#include <webp/mux.h>
 
 #include <algorithm>
 #include <csetjmp>
@@ -728,6 +732,93 @@ std::string EncodeBmp(const BmpSpec& b) {
     file += info;
     if (file.size() < offset) file.resize(offset, '\0');
     return file.substr(0, std::max<size_t>(offset, 14 + info.size())) + pixels;
+}
+
+bool WriteWebP(const std::string& path, const Picture& p) {
+    uint8_t* out = nullptr;
+    const size_t size = p.channels == 4 ? WebPEncodeLosslessRGBA(p.samples.data(), p.width, p.height, p.width * 4, &out)
+                                        : WebPEncodeLosslessRGB(p.samples.data(), p.width, p.height, p.width * 3, &out);
+    if (size == 0) return false;
+    WriteBytes(path, std::string(reinterpret_cast<const char*>(out), size));
+    WebPFree(out);
+    return true;
+}
+
+bool WriteAnimatedWebP(const std::string& path, const Picture& p, int frames) {
+    WebPAnimEncoderOptions options;
+    if (!WebPAnimEncoderOptionsInit(&options)) return false;
+    WebPAnimEncoder* encoder = WebPAnimEncoderNew(p.width, p.height, &options);
+    bool ok = encoder != nullptr;
+    for (int i = 0; ok && i < frames; ++i) {
+        WebPPicture picture;
+        WebPPictureInit(&picture);
+        picture.use_argb = 1;
+        picture.width = p.width;
+        picture.height = p.height;
+        Picture frame = p;
+        for (uint8_t& v : frame.samples) v = static_cast<uint8_t>(v + 40 * i);
+        ok = WebPPictureImportRGB(&picture, frame.samples.data(), p.width * 3) &&
+             WebPAnimEncoderAdd(encoder, &picture, i * 100, nullptr);
+        WebPPictureFree(&picture);
+    }
+    WebPData data;
+    WebPDataInit(&data);
+    ok = ok && WebPAnimEncoderAdd(encoder, nullptr, frames * 100, nullptr) && WebPAnimEncoderAssemble(encoder, &data);
+    if (ok) WriteBytes(path, std::string(reinterpret_cast<const char*>(data.bytes), data.size));
+    WebPDataClear(&data);
+    if (encoder != nullptr) WebPAnimEncoderDelete(encoder);
+    return ok;
+}
+
+bool ReadWebP(const std::string& path, Picture* p) {
+    const std::string bytes = ReadBytes(path);
+    const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
+    WebPBitstreamFeatures features;
+    if (WebPGetFeatures(data, bytes.size(), &features) != VP8_STATUS_OK) return false;
+    p->width = features.width;
+    p->height = features.height;
+    p->channels = features.has_alpha ? 4 : 3;
+    uint8_t* pixels = features.has_alpha ? WebPDecodeRGBA(data, bytes.size(), nullptr, nullptr)
+                                         : WebPDecodeRGB(data, bytes.size(), nullptr, nullptr);
+    if (pixels == nullptr) return false;
+    p->samples.assign(pixels, pixels + static_cast<size_t>(p->width) * p->height * p->channels);
+    WebPFree(pixels);
+    return true;
+}
+
+bool WriteGif(const std::string& path, const GifSpec& g) {
+    int error = 0;
+    GifFileType* gif = EGifOpenFileName(path.c_str(), false, &error);
+    if (gif == nullptr) return false;
+    int count = 2;
+    while (count * 3 < static_cast<int>(g.colours.size())) count *= 2;
+    ColorMapObject* map = GifMakeMapObject(count, nullptr);
+    for (size_t i = 0; i * 3 < g.colours.size(); ++i)
+        map->Colors[i] = GifColorType{g.colours[3 * i], g.colours[3 * i + 1], g.colours[3 * i + 2]};
+    EGifSetGifVersion(gif, true);
+    bool ok = EGifPutScreenDesc(gif, g.screenWidth, g.screenHeight, 8, 0, map) == GIF_OK;
+    for (int frame = 0; ok && frame < g.frames; ++frame) {
+        if (g.transparent >= 0) {
+            const unsigned char control[4] = {1, 0, 0, static_cast<unsigned char>(g.transparent)};
+            ok = EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, control) == GIF_OK;
+        }
+        ok = ok && EGifPutImageDesc(gif, g.left, g.top, g.width, g.height, g.interlaced, nullptr) == GIF_OK;
+        // Interlaced rows go in their four passes.
+        std::vector<int> order;
+        if (g.interlaced) {
+            for (int start : {0, 4, 2, 1})
+                for (int y = start; y < g.height; y += start == 0 || start == 4 ? 8 : start == 2 ? 4 : 2) order.push_back(y);
+        } else {
+            for (int y = 0; y < g.height; ++y) order.push_back(y);
+        }
+        for (int y : order) {
+            std::vector<GifPixelType> line(g.indices.begin() + static_cast<long>(y) * g.width,
+                                           g.indices.begin() + static_cast<long>(y + 1) * g.width);
+            ok = ok && EGifPutLine(gif, line.data(), g.width) == GIF_OK;
+        }
+    }
+    GifFreeMapObject(map);
+    return EGifCloseFile(gif, &error) == GIF_OK && ok;
 }
 
 std::string ReadBytes(const std::string& path) {

@@ -107,6 +107,25 @@ struct BmpSpec {
 };
 std::string EncodeBmp(const BmpSpec& spec);
 
+// WebP through libwebp: a lossless still of RGB (3) or RGBA (4) samples, an
+// animation of 'frames' such stills, and the decoded samples of any file.
+bool WriteWebP(const std::string& path, const Picture& p);
+bool WriteAnimatedWebP(const std::string& path, const Picture& p, int frames);
+bool ReadWebP(const std::string& path, Picture* p);
+
+// A GIF through giflib: 'frames' images of the given indices over a colour
+// table of RGB triples, placed at (left, top) on a screen of the given size.
+struct GifSpec {
+    int screenWidth = 0, screenHeight = 0;
+    int left = 0, top = 0, width = 0, height = 0;
+    bool interlaced = false;
+    int transparent = -1;            // index, or -1
+    std::vector<uint8_t> colours;    // RGB triples; the count is rounded up to a power of two
+    std::vector<uint8_t> indices;    // one per pixel of the image, top row first
+    int frames = 1;
+};
+bool WriteGif(const std::string& path, const GifSpec& spec);
+
 std::string ReadBytes(const std::string& path);
 void WriteBytes(const std::string& path, const std::string& bytes);
 

@@ -15,10 +15,12 @@ TEST(HostApplySweep, EveryFormatsRun) {
     fxhost::EffectModule module;
     std::string error;
     ASSERT_TRUE(module.Load(hosttest::BinDir() + "/libthreshold.so", &error)) << error;
-    for (const char* name : {"in.pgm", "in.png", "in.tif", "in.jpg", "in.pam", "in16.png", "in16.pgm", "in.pbm", "in.bmp"}) {
+    for (const char* name : {"in.pgm", "in.png", "in.tif", "in.jpg", "in.pam", "in16.png", "in16.pgm", "in.pbm", "in.bmp", "in.webp", "in.gif"}) {
         SCOPED_TRACE(name);
         hosttest::Scratch scratch;
-        const std::string in = scratch.Path(name), out = scratch.Path(std::string("out") + (name + 2));
+        // GIF is read only: its result goes to PNG.
+        const std::string outName = std::string(name) == "in.gif" ? "out.png" : std::string("out") + (name + 2);
+        const std::string in = scratch.Path(name), out = scratch.Path(outName);
         const hosttest::Picture picture = hosttest::Pattern(40, 8, 3);
         const hosttest::Picture grey = hosttest::Pattern(40, 8, 1);
         // Deep and PAM inputs: RGB with alpha at 16 bits, grey at maxval 1000, black and white.
@@ -33,6 +35,16 @@ TEST(HostApplySweep, EveryFormatsRun) {
         if (type == "in.pam") hosttest::WriteBytes(in, hosttest::EncodePnm(deep));
         if (type == "in16.pgm") hosttest::WriteBytes(in, hosttest::EncodePnm(pgm));
         if (type == "in.pbm") hosttest::WriteBytes(in, hosttest::EncodePnm(pbm));
+        if (type == "in.webp") ASSERT_TRUE(hosttest::WriteWebP(in, hosttest::Pattern(40, 8, 4)));
+        if (type == "in.gif") {
+            hosttest::GifSpec gif;
+            gif.screenWidth = gif.width = 40;
+            gif.screenHeight = gif.height = 8;
+            gif.transparent = 1;
+            for (int i = 0; i < 16; ++i) gif.colours.insert(gif.colours.end(), {uint8_t(i * 16), uint8_t(i * 5), uint8_t(255 - i)});
+            for (int i = 0; i < 40 * 8; ++i) gif.indices.push_back(static_cast<uint8_t>(i % 16));
+            ASSERT_TRUE(hosttest::WriteGif(in, gif));
+        }
         if (type == "in.bmp") {
             hosttest::BmpSpec bmp{40, 8, 24, false, 40, 0, {}, {}, 0, {}};
             for (int i = 0; i < 40 * 8; ++i) bmp.pixels.push_back(static_cast<uint32_t>(i) * 0x10507);

@@ -1,0 +1,305 @@
+// WebP through libwebp: a still image, RGB with or without alpha, read and
+// written whole (the format's coder works on the whole picture). Written
+// lossless, keeping the colour under fully transparent pixels, unless a
+// quality is asked for; grey images are written as RGB, which WebP holds.
+// The ICC profile, EXIF and XMP chunks are read and written with the
+// container (mux) interface.
+#include <webp/decode.h>
+#include <webp/demux.h>
+#include <webp/encode.h>
+#include <webp/mux.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+#include "codecs.h"
+#include "metadata.h"
+
+namespace images {
+
+namespace {
+
+// Side length the format can hold.
+constexpr int kWebPMaxSide = 16383;
+
+// A block of bytes from libwebp's mux or writer, freed when done.
+struct WebPBytes {
+    WebPData data;
+    WebPBytes() { WebPDataInit(&data); }
+    ~WebPBytes() { WebPDataClear(&data); }
+    WebPBytes(const WebPBytes&) = delete;
+    WebPBytes& operator=(const WebPBytes&) = delete;
+};
+
+// Reads the metadata chunks of a WebP file into 'm'.
+void ReadWebPMetadata(const std::vector<unsigned char>& file, Metadata* m) {
+    WebPData data{file.data(), file.size()};
+    WebPDemuxer* demux = WebPDemux(&data);
+    if (demux == nullptr) return;
+    WebPChunkIterator chunk;
+    if (WebPDemuxGetChunk(demux, "ICCP", 1, &chunk)) {
+        m->icc.assign(chunk.chunk.bytes, chunk.chunk.bytes + chunk.chunk.size);
+        WebPDemuxReleaseChunkIterator(&chunk);
+    }
+    if (WebPDemuxGetChunk(demux, "EXIF", 1, &chunk)) {
+        const unsigned char* at = chunk.chunk.bytes;
+        std::size_t size = chunk.chunk.size;
+        // Some writers keep JPEG's "Exif\0\0" before the TIFF header.
+        if (size >= 6 && std::memcmp(at, "Exif\0\0", 6) == 0) {
+            at += 6;
+            size -= 6;
+        }
+        m->exif.assign(at, at + size);
+        WebPDemuxReleaseChunkIterator(&chunk);
+    }
+    if (WebPDemuxGetChunk(demux, "XMP ", 1, &chunk)) {
+        m->xmp.assign(reinterpret_cast<const char*>(chunk.chunk.bytes), chunk.chunk.size);
+        WebPDemuxReleaseChunkIterator(&chunk);
+    }
+    WebPDemuxDelete(demux);
+}
+
+class WebPReader final : public ImageReader {
+public:
+    explicit WebPReader(std::FILE* file) : file_(file) {}
+    ~WebPReader() override {
+        if (file_ != nullptr) std::fclose(file_);
+    }
+
+    bool Open() {
+        // The RIFF header says how long the file is; that much is read, no more.
+        unsigned char head[12];
+        if (std::fread(head, 1, sizeof head, file_) != sizeof head) return Truncated();
+        if (std::memcmp(head, "RIFF", 4) != 0 || std::memcmp(head + 8, "WEBP", 4) != 0)
+            return Fail(Fault::Unreadable, "not a WebP file");
+        const uint32_t riffBytes = static_cast<uint32_t>(head[4]) | static_cast<uint32_t>(head[5]) << 8 |
+                                   static_cast<uint32_t>(head[6]) << 16 | static_cast<uint32_t>(head[7]) << 24;
+        const std::size_t total = std::size_t{riffBytes} + 8;
+        if (riffBytes < 4 || total > kMaxReaderBuffer) return Fail(Fault::Unreadable, "malformed WebP header: bad file size");
+        file_bytes_.resize(total);
+        std::memcpy(file_bytes_.data(), head, sizeof head);
+        if (std::fread(file_bytes_.data() + sizeof head, 1, total - sizeof head, file_) != total - sizeof head)
+            return Truncated();
+        std::fclose(file_);
+        file_ = nullptr;
+
+        WebPBitstreamFeatures features;
+        VP8StatusCode status = WebPGetFeatures(file_bytes_.data(), file_bytes_.size(), &features);
+        if (status == VP8_STATUS_NOT_ENOUGH_DATA) return Truncated();
+        if (status != VP8_STATUS_OK) return Fail(Fault::Unreadable, "malformed WebP file");
+        if (features.has_animation) return Fail(Fault::Unsupported, "animated WebP images are not handled");
+        desc_.type = FileType::WebP;
+        desc_.width = features.width;
+        desc_.height = features.height;
+        desc_.dataType = FRM_DATATYPE_RGB;
+        desc_.extraSamples = features.has_alpha ? 1 : 0;
+        const int step = 3 + desc_.extraSamples;
+        const std::size_t bytes = static_cast<std::size_t>(features.width) * features.height * step;
+        if (bytes > kMaxReaderBuffer) return Fail(Fault::Unsupported, "WebP images this large are not handled");
+        pixels_.resize(bytes);
+        // Blue, green, red: the frame's order.
+        const int stride = features.width * step;
+        const uint8_t* done = features.has_alpha
+                                  ? WebPDecodeBGRAInto(file_bytes_.data(), file_bytes_.size(), pixels_.data(), bytes, stride)
+                                  : WebPDecodeBGRInto(file_bytes_.data(), file_bytes_.size(), pixels_.data(), bytes, stride);
+        if (done == nullptr) return Fail(Fault::Unreadable, "the WebP image data is corrupt or cut short");
+        auto metadata = std::make_shared<Metadata>();
+        ReadWebPMetadata(file_bytes_, metadata.get());
+        desc_.metadata = metadata;
+        file_bytes_.clear();
+        file_bytes_.shrink_to_fit();
+        return true;
+    }
+
+    bool ReadRow(unsigned char* row) override {
+        if (problem_ || rowsRead_ >= desc_.height) return false;
+        const std::size_t stride = static_cast<std::size_t>(desc_.width) * (3 + desc_.extraSamples);
+        Split(pixels_.data() + stride * static_cast<std::size_t>(rowsRead_++), row, false, false);
+        return true;
+    }
+
+private:
+    bool Truncated() {
+        return Fail(Fault::Unreadable, file_ != nullptr && std::ferror(file_) ? std::strerror(errno) : "file is truncated");
+    }
+    bool Fail(Fault fault, const char* text) {
+        problem_.Set(fault, text);
+        return false;
+    }
+
+    std::FILE* file_;
+    std::vector<unsigned char> file_bytes_;  // the whole file, until decoded
+    std::vector<unsigned char> pixels_;      // the whole image: blue, green, red[, alpha]
+    int rowsRead_ = 0;
+};
+
+// libwebp's names for its encoder's failures.
+const char* EncodeError(WebPEncodingError error) {
+    switch (error) {
+    case VP8_ENC_ERROR_OUT_OF_MEMORY:
+    case VP8_ENC_ERROR_BITSTREAM_OUT_OF_MEMORY: return "out of memory";
+    case VP8_ENC_ERROR_PARTITION0_OVERFLOW:
+    case VP8_ENC_ERROR_PARTITION_OVERFLOW: return "the picture is too complex for lossy WebP";
+    case VP8_ENC_ERROR_BAD_DIMENSION: return "WebP images are at most 16383 pixels wide and high";
+    case VP8_ENC_ERROR_FILE_TOO_BIG: return "the image is too large for a WebP file";
+    default: return "the WebP encoder failed";
+    }
+}
+
+class WebPWriter final : public ImageWriter {
+public:
+    WebPWriter(std::FILE* file, const ImageDesc& desc, ExtraRows* extras) : file_(file) {
+        desc_ = desc;
+        extras_ = extras;
+        step_ = 3 + (desc.extraSamples > 0 ? 1 : 0);
+        pixels_.resize(static_cast<std::size_t>(desc.width) * desc.height * step_);
+        if (desc.dataType == FRM_DATATYPE_GREY && desc.extraSamples > 0) joined_.resize(static_cast<std::size_t>(desc.width) * 2);
+    }
+    ~WebPWriter() override {
+        if (file_ != nullptr) std::fclose(file_);
+    }
+
+    bool WriteRow(const unsigned char* row) override {
+        if (file_ == nullptr || problem_ || rowsWritten_ >= desc_.height) return false;
+        const std::size_t width = static_cast<std::size_t>(desc_.width);
+        unsigned char* out = pixels_.data() + width * step_ * static_cast<std::size_t>(rowsWritten_++);
+        const int keep = step_ - 3;
+        if (desc_.dataType != FRM_DATATYPE_GREY) {
+            Join(row, out, keep, false, false);
+            return true;
+        }
+        // Grey: each value in blue, green and red.
+        const unsigned char* grey = row;
+        if (keep) {
+            Join(row, joined_.data(), 1, false, false);
+            grey = joined_.data();
+        }
+        const int inStep = keep ? 2 : 1;
+        for (std::size_t x = 0; x < width; ++x, out += step_) {
+            out[0] = out[1] = out[2] = grey[x * inStep];
+            if (keep) out[3] = grey[x * inStep + 1];
+        }
+        return true;
+    }
+
+    bool Finish() override {
+        if (file_ == nullptr || problem_) return false;
+        if (rowsWritten_ != desc_.height) return Fail(Fault::WriteFailed, "the image ended before its last row");
+        WebPBytes encoded;
+        if (!Encode(&encoded.data)) return false;
+        WebPBytes assembled;
+        const WebPData* out = &encoded.data;
+        if (desc_.metadata && !AddMetadata(encoded.data, &assembled.data, &out)) return false;
+        bool ok = std::fwrite(out->bytes, 1, out->size, file_) == out->size;
+        ok = std::fflush(file_) == 0 && ok && !std::ferror(file_);
+        if (std::fclose(file_) != 0) ok = false;
+        file_ = nullptr;
+        return ok || Fail(Fault::WriteFailed, std::strerror(errno));
+    }
+
+private:
+    bool Encode(WebPData* out) {
+        WebPConfig config;
+        if (!WebPConfigInit(&config)) return Fail(Fault::WriteFailed, "the WebP library does not match its headers");
+        if (desc_.quality > 0) {
+            config.quality = static_cast<float>(desc_.quality);
+        } else {
+            config.lossless = 1;
+            config.exact = 1;  // keep the colour of transparent pixels as well
+        }
+        WebPPicture picture;
+        if (!WebPPictureInit(&picture)) return Fail(Fault::WriteFailed, "the WebP library does not match its headers");
+        picture.use_argb = 1;
+        picture.width = desc_.width;
+        picture.height = desc_.height;
+        const int stride = desc_.width * step_;
+        const int imported = step_ == 4 ? WebPPictureImportBGRA(&picture, pixels_.data(), stride)
+                                        : WebPPictureImportBGR(&picture, pixels_.data(), stride);
+        if (!imported) {
+            WebPPictureFree(&picture);
+            return Fail(Fault::WriteFailed, "out of memory");
+        }
+        pixels_.clear();
+        pixels_.shrink_to_fit();
+        WebPMemoryWriter memory;
+        WebPMemoryWriterInit(&memory);
+        picture.writer = WebPMemoryWrite;
+        picture.custom_ptr = &memory;
+        const bool encoded = WebPEncode(&config, &picture) != 0;
+        const WebPEncodingError error = picture.error_code;
+        WebPPictureFree(&picture);
+        if (!encoded) {
+            WebPMemoryWriterClear(&memory);
+            return Fail(Fault::WriteFailed, EncodeError(error));
+        }
+        out->bytes = memory.mem;
+        out->size = memory.size;
+        return true;
+    }
+
+    // Wraps the encoded image with the ICC, EXIF and XMP chunks it should carry.
+    bool AddMetadata(const WebPData& image, WebPData* assembled, const WebPData** out) {
+        const Metadata& m = *desc_.metadata;
+        if (m.icc.empty() && m.exif.empty() && m.xmp.empty()) return true;
+        WebPMux* mux = WebPMuxCreate(&image, 0);
+        if (mux == nullptr) return Fail(Fault::WriteFailed, "out of memory");
+        bool ok = true;
+        const struct {
+            const char* id;
+            const void* bytes;
+            std::size_t size;
+        } chunks[] = {{"ICCP", m.icc.data(), m.icc.size()},
+                      {"EXIF", m.exif.data(), m.exif.size()},
+                      {"XMP ", m.xmp.data(), m.xmp.size()}};
+        for (const auto& c : chunks) {
+            if (c.size == 0) continue;
+            WebPData chunk{static_cast<const uint8_t*>(c.bytes), c.size};
+            ok = ok && WebPMuxSetChunk(mux, c.id, &chunk, 1) == WEBP_MUX_OK;
+        }
+        ok = ok && WebPMuxAssemble(mux, assembled) == WEBP_MUX_OK;
+        WebPMuxDelete(mux);
+        if (!ok) return Fail(Fault::WriteFailed, "cannot add the metadata chunks to the WebP file");
+        *out = assembled;
+        return true;
+    }
+
+    bool Fail(Fault fault, const char* text) {
+        problem_.Set(fault, text);
+        return false;
+    }
+
+    std::FILE* file_;
+    int step_ = 3;
+    std::vector<unsigned char> pixels_;  // the whole image: blue, green, red[, alpha]
+    std::vector<unsigned char> joined_;  // one grey row with its alpha
+    int rowsWritten_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<ImageReader> OpenWebP(std::FILE* file, Problem* problem) {
+    auto reader = std::make_unique<WebPReader>(file);
+    if (!reader->Open()) {
+        *problem = reader->Error();
+        return nullptr;
+    }
+    return reader;
+}
+
+std::unique_ptr<ImageWriter> CreateWebP(std::FILE* file, const ImageDesc& desc, ExtraRows* extras, Problem* problem) {
+    if (desc.width > kWebPMaxSide || desc.height > kWebPMaxSide) {
+        std::fclose(file);
+        problem->Set(Fault::Unsupported, "WebP images are at most 16383 pixels wide and high");
+        return nullptr;
+    }
+    if (desc.extraSamples > 1) {
+        std::fclose(file);
+        problem->Set(Fault::Unsupported, "WebP files hold one alpha channel, not " + std::to_string(desc.extraSamples) +
+                                             " extra samples; write TIFF");
+        return nullptr;
+    }
+    return std::make_unique<WebPWriter>(file, desc, extras);
+}
+
+}  // namespace images
