@@ -43,6 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<char> text(textBytes, textBytes + textLength);
     text.shrink_to_fit();
     const int count = static_cast<int>(textLength);
+    const char* bytes = count ? text.data() : "";  // an empty text is still a text
 
     const size_t objects = win32::testkit::LiveGdiObjects();
     const size_t dcs = win32::testkit::LiveDeviceContexts();
@@ -62,29 +63,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(GetTextMetricsA(dc, &tm));
     FUZZ_CHECK(tm.tmHeight == tm.tmAscent + tm.tmDescent && tm.tmHeight > 0);
     SIZE whole{}, first{}, rest{};
-    FUZZ_CHECK(GetTextExtentPoint32A(dc, text.data(), count, &whole));
+    FUZZ_CHECK(GetTextExtentPoint32A(dc, bytes, count, &whole));
     FUZZ_CHECK(whole.cy == tm.tmHeight && whole.cx >= 0);
     // A cut after a single-byte character splits the width exactly.
     int cut = count / 2;
     bool clean = true;
     for (int i = 0; i < cut; ++i)
-        if (IsDBCSLeadByte(static_cast<BYTE>(text[i]))) {
+        if (IsDBCSLeadByte(static_cast<BYTE>(bytes[i]))) {
             clean = false;
             break;
         }
     if (clean) {
-        FUZZ_CHECK(GetTextExtentPoint32A(dc, text.data(), cut, &first));
-        FUZZ_CHECK(GetTextExtentPoint32A(dc, text.data() + cut, count - cut, &rest));
+        FUZZ_CHECK(GetTextExtentPoint32A(dc, bytes, cut, &first));
+        FUZZ_CHECK(GetTextExtentPoint32A(dc, bytes + cut, count - cut, &rest));
         FUZZ_CHECK(first.cx + rest.cx == whole.cx);
     }
-    FUZZ_CHECK(TextOutA(dc, rect.left, rect.top, text.data(), count));
-    FUZZ_CHECK(ExtTextOutA(dc, rect.left, rect.bottom, ETO_OPAQUE | ETO_CLIPPED, &rect, text.data(),
+    FUZZ_CHECK(TextOutA(dc, rect.left, rect.top, bytes, count));
+    FUZZ_CHECK(ExtTextOutA(dc, rect.left, rect.bottom, ETO_OPAQUE | ETO_CLIPPED, &rect, bytes,
                            static_cast<UINT>(count), nullptr));
     RECT drawn = rect;
-    DrawTextA(dc, text.data(), count, &drawn, format);
+    DrawTextA(dc, bytes, count, &drawn, format);
     FUZZ_CHECK(EqualRect(&drawn, &rect));
     RECT measured = rect;
-    int textHeight = DrawTextA(dc, text.data(), count, &measured, format | DT_CALCRECT);
+    int textHeight = DrawTextA(dc, bytes, count, &measured, format | DT_CALCRECT);
     FUZZ_CHECK(textHeight >= 0 && measured.left == rect.left && measured.top == rect.top);
     FUZZ_CHECK(measured.bottom - measured.top == textHeight);
     DrawFocusRect(dc, &rect);

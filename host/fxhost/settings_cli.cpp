@@ -60,6 +60,15 @@ CLI::App* AddSettingsCommand(CLI::App* app, SettingsOptions* options, const std:
                                     "click the lock box (lock) or the title button, which shows the help box (help)",
                                     "WHAT");
     command->add_option("--png", options->png, "write what the panel looks like as a PNG image")->type_name("FILE");
+    command->add_option("--help-box", options->helpBox,
+                        "write the help box as a PNG image, drawn as a window (clicks the title\n"
+                        "button first when no action showed the help box)")
+        ->type_name("FILE");
+    command->add_option("--dpi", options->dpi,
+                        "the display's logical pixels per inch: 96 (default), 120 or 144; fonts,\n"
+                        "dialog units and so the whole panel scale with it")
+        ->check(CLI::IsMember({96, 120, 144}))
+        ->type_name("DPI");
     command->add_option("--plugin", options->plugin, "the effect module (default: the one beside fxhost)")
         ->type_name("PATH");
     command->footer(std::string("Sliders are 1 to 4: grey; red, green, blue; cyan, magenta, yellow, black.\n"

@@ -17,9 +17,11 @@
 #include "exit_codes.h"
 #include "image_file.h"
 #include "resources/resource_ids.h"
+#include "settings_help_box.h"
 
 #ifndef _WIN32
 #include "platform/win32/testkit/capture.h"
+#include "platform/win32/testkit/display.h"
 #include "platform/win32/testkit/input.h"
 #include "platform/win32/testkit/message_boxes.h"
 #include "platform/win32/testkit/trackbar_kit.h"
@@ -27,7 +29,7 @@
 
 namespace fxhost {
 
-const char* const kSettingsFontFace = "Sans";
+const char* const kSettingsFontFace = "MS Sans Serif";
 
 namespace {
 
@@ -213,16 +215,10 @@ std::string TakeParams(SettingsSession* s) {
     return params;
 }
 
-// Writes what the host window shows, as an RGB PNG; nothing is left behind
-// when it cannot be written.
-bool WritePicture(HWND host, const std::string& path, std::string* error) {
-    kit::PaintAll(host);
-    int width = 0, height = 0;
-    std::vector<COLORREF> pixels = kit::Capture(host, &width, &height);
-    if (width <= 0 || height <= 0) {
-        *error = "the host window shows nothing";
-        return false;
-    }
+// Writes pixels (COLORREF values, rows top first) as an RGB PNG; nothing is
+// left behind when it cannot be written.
+bool WritePixels(const std::vector<COLORREF>& pixels, int width, int height, const std::string& path,
+                 std::string* error) {
     images::ImageDesc desc;
     desc.type = images::FileType::Png;
     desc.width = width;
@@ -260,9 +256,38 @@ bool WritePicture(HWND host, const std::string& path, std::string* error) {
     return true;
 }
 
+// Writes what the host window shows.
+bool WritePicture(HWND host, const std::string& path, std::string* error) {
+    kit::PaintAll(host);
+    int width = 0, height = 0;
+    std::vector<COLORREF> pixels = kit::Capture(host, &width, &height);
+    if (width <= 0 || height <= 0) {
+        *error = "the host window shows nothing";
+        return false;
+    }
+    return WritePixels(pixels, width, height, path, error);
+}
+
+// Writes the last help box shown as a window.
+bool WriteHelpBox(const kit::MessageBoxRecord& box, const std::string& path, std::string* error) {
+    std::vector<uint32_t> pixels;
+    int width = 0, height = 0;
+    if (!DrawHelpBox(box.caption, box.text, &pixels, &width, &height)) {
+        *error = "cannot draw the help box";
+        return false;
+    }
+    return WritePixels(std::vector<COLORREF>(pixels.begin(), pixels.end()), width, height, path, error);
+}
+
 }  // namespace
 
 int RunSettings(const SettingsOptions& o) {
+    // Fonts, dialog units and the panel follow the display's pixels per
+    // inch, so it is set before anything is made.
+    if (!kit::SetLogicalDpi(o.dpi)) {
+        Complain("--dpi " + std::to_string(o.dpi) + ": give 96, 120 or 144");
+        return kExitUsage;
+    }
     SettingsSession s;
     std::string error;
     if (!s.module.Load(o.plugin.empty() ? DefaultModulePath() : o.plugin, &error)) {
@@ -302,6 +327,19 @@ int RunSettings(const SettingsOptions& o) {
         Act(control, a);
     }
 
+    // A picture of the help box needs one: the title button shows it.
+    if (!o.helpBox.empty() && kit::MessageBoxes().empty()) {
+        SettingsAction help;
+        help.kind = SettingsAction::Click;
+        help.what = "help";
+        HWND title = Target(s, help, o.dataType, &error);
+        if (title == nullptr) {
+            Complain(error);
+            return kExitUsage;
+        }
+        Act(title, help);
+    }
+
     std::printf("%s\n", TakeParams(&s).c_str());
     for (const kit::MessageBoxRecord& box : kit::MessageBoxes())
         std::printf("\n[%s]\n%s\n", box.caption.c_str(), box.text.c_str());
@@ -310,6 +348,17 @@ int RunSettings(const SettingsOptions& o) {
     if (!o.png.empty() && !WritePicture(s.host, o.png, &error)) {
         Complain(error);
         return kExitWriteFailed;
+    }
+    if (!o.helpBox.empty()) {
+        std::vector<kit::MessageBoxRecord> boxes = kit::MessageBoxes();
+        if (boxes.empty()) {
+            Complain("the panel showed no help box");
+            return kExitModule;
+        }
+        if (!WriteHelpBox(boxes.back(), o.helpBox, &error)) {
+            Complain(error);
+            return kExitWriteFailed;
+        }
     }
     return kExitOk;
 }

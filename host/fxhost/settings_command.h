@@ -27,10 +27,13 @@ struct SettingsOptions {
     std::string params;                  // used when hasParams
     std::vector<SettingsAction> actions;
     std::string png;                     // empty: no picture
+    std::string helpBox;                 // empty: no picture of the help box
+    int dpi = 96;                        // the display's logical pixels per inch: 96, 120 or 144
     std::string plugin;                  // empty: the module beside the tool
 };
 
-// The face and size the host gives the panel.
+// The face and size the host gives the panel: the classic dialog face,
+// which the layer draws with the installed face metric-compatible with it.
 extern const char* const kSettingsFontFace;
 constexpr int kSettingsFontPoints = 8;
 
@@ -46,7 +49,7 @@ bool ParseSettingsAction(SettingsAction::Kind kind, const std::string& text, Set
 // output, then the text of every help box shown, and writes the picture of
 // the host window with the panel when asked. Returns the exit code:
 // kExitUsage for an action on a control that the panel does not show or has
-// disabled, kExitModule when the module cannot be loaded, lacks the settings
+// disabled or a display other than 96, 120 or 144 dpi, kExitModule when the module cannot be loaded, lacks the settings
 // entry points or opens no panel, kExitWriteFailed when the picture cannot be
 // written. On Windows, where there is no headless input, it is refused with
 // kExitUsage.

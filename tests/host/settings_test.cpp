@@ -98,6 +98,79 @@ TEST(FxhostSettings, PictureShowsThePanelWithItsPatches) {
     EXPECT_EQ(scratch.Files(), (std::vector<std::string>{"grey.png", "rgb.png"})) << "nothing else is left";
 }
 
+// Whether any pixel inside the rectangle has the colour.
+bool AnyIn(const hosttest::Picture& p, int left, int top, int right, int bottom, int r, int g, int b) {
+    for (int y = top; y < bottom && y < p.height; ++y)
+        for (int x = left; x < right && x < p.width; ++x)
+            if (p.At(x, y, 0) == r && p.At(x, y, 1) == g && p.At(x, y, 2) == b) return true;
+    return false;
+}
+
+TEST(FxhostSettings, PictureIsTheComposedPanelAtTheDisplaysSize) {
+    hosttest::Scratch scratch;
+    // The panel's 106 x 130 dialog units with the 8-point dialog font: base
+    // units 6 x 12 at 96 dpi, 7 x 15 at 120, 9 x 17 at 144.
+    const struct { const char* dpi; int width, height; } cases[] = {
+        {"96", 159, 195}, {"120", 186, 244}, {"144", 239, 276}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dpi);
+        std::string png = scratch.Path(std::string("panel-") + c.dpi + ".png");
+        ToolRun run = Fxhost(Settings({"--params", "0 10 20 30 40", "--dpi", c.dpi, "--png", png}));
+        ASSERT_EQ(run.code, 0) << run.err;
+        hosttest::Picture picture;
+        ASSERT_TRUE(hosttest::ReadPng(png, &picture));
+        EXPECT_EQ(picture.width, c.width);
+        EXPECT_EQ(picture.height, c.height);
+        EXPECT_EQ(picture.At(1, c.height - 2, 0), 192) << "the dialog's face colour behind everything";
+    }
+    // At 96 dpi the texts are in their controls' rectangles: the title
+    // button's caption, the row label, a value text, the lock box's label.
+    hosttest::Picture panel;
+    ASSERT_TRUE(hosttest::ReadPng(scratch.Path("panel-96.png"), &panel));
+    EXPECT_TRUE(AnyIn(panel, 40, 10, 120, 27, 0, 0, 0)) << "Threshold";
+    EXPECT_TRUE(AnyIn(panel, 9, 51, 84, 63, 0, 0, 0)) << "Breakpoint";
+    EXPECT_TRUE(AnyIn(panel, 120, 69, 150, 81, 0, 0, 0)) << "10%";
+    EXPECT_TRUE(AnyIn(panel, 55, 156, 122, 174, 0, 0, 0)) << "Lock Sliders";
+    EXPECT_FALSE(AnyIn(panel, 0, 131, 159, 152, 0, 0, 0)) << "no fourth row for RGB";
+    // A drag shows: the first value text and thumb change, the rest stay.
+    std::string dragged = scratch.Path("dragged.png");
+    ASSERT_EQ(Fxhost(Settings({"--params", "0 10 20 30 40", "--drag", "1=90", "--png", dragged})).code, 0);
+    hosttest::Picture after;
+    ASSERT_TRUE(hosttest::ReadPng(dragged, &after));
+    auto differs = [&](int left, int top, int right, int bottom) {
+        for (int y = top; y < bottom; ++y)
+            for (int x = left; x < right; ++x)
+                for (int ch = 0; ch < 3; ++ch)
+                    if (panel.At(x, y, ch) != after.At(x, y, ch)) return true;
+        return false;
+    };
+    EXPECT_TRUE(differs(120, 69, 150, 81)) << "the first value text";
+    EXPECT_TRUE(differs(29, 66, 119, 84)) << "the first thumb";
+    EXPECT_FALSE(differs(0, 88, 159, 195)) << "the other rows";
+}
+
+TEST(FxhostSettings, HelpBoxIsDrawnAsAWindow) {
+    hosttest::Scratch scratch;
+    std::string png = scratch.Path("help.png");
+    ToolRun run = Fxhost(Settings({"--help-box", png}));
+    ASSERT_EQ(run.code, 0) << run.err;
+    EXPECT_NE(run.out.find("[Threshold]\nThe Threshold effect"), std::string::npos) << "the title button was clicked";
+    hosttest::Picture box;
+    ASSERT_TRUE(hosttest::ReadPng(png, &box));
+    EXPECT_GT(box.width, 300);
+    EXPECT_GT(box.height, 100);
+    EXPECT_TRUE(AnyIn(box, 0, 0, box.width, 22, 0, 0, 128)) << "the caption bar";
+    EXPECT_TRUE(AnyIn(box, 0, 0, 100, 22, 255, 255, 255)) << "the title on it";
+    // Four wrapped lines of text, then the OK button's caption below them.
+    int inkedRows = 0;
+    for (int y = 22; y < box.height; ++y) inkedRows += AnyIn(box, 0, y, box.width, y + 1, 0, 0, 0);
+    EXPECT_GT(inkedRows, 4 * 8);
+    EXPECT_TRUE(AnyIn(box, box.width / 2 - 10, box.height - 35, box.width / 2 + 10, box.height - 10, 0, 0, 0)) << "OK";
+    EXPECT_EQ(Fxhost(Settings({"--help-box", scratch.Path("missing/help.png")})).code, 5);
+    EXPECT_EQ(Fxhost(Settings({"--dpi", "100"})).code, 1);
+    EXPECT_EQ(scratch.Files(), (std::vector<std::string>{"help.png"}));
+}
+
 TEST(FxhostSettings, RefusesActionsItCannotCarryOut) {
     hosttest::Scratch scratch;
     const struct { std::vector<std::string> args; int code; std::string err; } cases[] = {

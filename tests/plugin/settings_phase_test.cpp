@@ -7,6 +7,7 @@
 
 #include "dialog/settings_host.h"
 #include "platform/win32/testkit/capture.h"
+#include "platform/win32/testkit/gdi_objects.h"
 #include "platform/win32/testkit/codepage.h"
 #include "platform/win32/testkit/spy.h"
 
@@ -195,6 +196,7 @@ TEST_F(SettingsPhase, PanelUsesTheHostsFontOrTheFixedFaceOnADoubleByteSystem) {
         ASSERT_TRUE(kit::SetAnsiCodePage(c.codePage));
         NewRecord(&record, 3, "", uint16_t(c.points));
         std::memcpy(record.fontFace, c.face.data(), std::min(c.face.size() + 1, sizeof record.fontFace));
+        const size_t objects = win32::testkit::LiveGdiObjects();
         int result = Begin(3, "0 1 2 3 4");
         kit::SetAnsiCodePage(1252);
         ASSERT_EQ(result, 1);
@@ -205,6 +207,7 @@ TEST_F(SettingsPhase, PanelUsesTheHostsFontOrTheFixedFaceOnADoubleByteSystem) {
         EXPECT_EQ(points, c.shownPoints);
         EXPECT_EQ(Params(), "0 1 2 3 4");
         endParms(&record);
+        EXPECT_EQ(win32::testkit::LiveGdiObjects(), objects) << "the panel's font goes with it";
     }
 }
 

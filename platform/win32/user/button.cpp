@@ -7,13 +7,14 @@
 // and 3-D light above and left, dark shadow and shadow below and right) and
 // its caption centred; pressed, it shows a shadow frame and the caption one
 // pixel down and right; the default button has a black frame around it all.
-// A check box has a 13 x 13 sunken white box at the left (face colour while
+// A check box has a 13 x 13 sunken white box (scaled to the display) at the left (face colour while
 // pressed or disabled) with the check mark when checked, and its label
 // beside it. Disabled text is etched: the highlight colour one pixel down and
 // right, grey over it. The focus is a dotted rectangle inside a push button
 // and around a check box's label, shown once the keyboard has been used.
 // The parent is asked with WM_CTLCOLORBTN (push buttons) or
 // WM_CTLCOLORSTATIC (check boxes) for the brush behind the control.
+#include "platform/win32/internal/display.h"
 #include "platform/win32/internal/system_classes.h"
 #include "platform/win32/internal/window_manager.h"
 
@@ -200,7 +201,7 @@ void PaintPushButton(HWND button, HDC dc, const RECT& client, LONG state, bool e
 }
 
 void PaintCheckBox(HWND button, HDC dc, const RECT& client, LONG state, bool enabled, bool focused) {
-    int size = kCheckBoxSize;
+    int size = ScaleToDpi(kCheckBoxSize);
     int top = (client.bottom - size) / 2;
     RECT box{0, top, size, top + size};
     RECT inside = box;
@@ -209,9 +210,11 @@ void PaintCheckBox(HWND button, HDC dc, const RECT& client, LONG state, bool ena
     LONG check = state & 3;
     if (check == BST_CHECKED || check == BST_INDETERMINATE) {
         COLORREF ink = GetSysColor(!enabled || check == BST_INDETERMINATE ? COLOR_GRAYTEXT : COLOR_WINDOWTEXT);
+        int markLeft = inside.left + (inside.right - inside.left - 7) / 2;
+        int markTop = inside.top + (inside.bottom - inside.top - 7) / 2;
         for (int y = 0; y < 7; ++y)
             for (int x = 0; x < 7; ++x)
-                if (kCheckMark[y][x] == 'X') SetPixel(dc, inside.left + 1 + x, inside.top + 1 + y, ink);
+                if (kCheckMark[y][x] == 'X') SetPixel(dc, markLeft + x, markTop + y, ink);
     }
     RECT label{size + 4, 0, client.right, client.bottom};
     UINT format = DT_LEFT | DT_VCENTER | DT_SINGLELINE;
