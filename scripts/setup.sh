@@ -10,6 +10,7 @@ packages=(
   libpng-dev libtiff-dev libjpeg62-turbo-dev libdeflate-dev zlib1g-dev libcli11-dev libwebp-dev libgif-dev pkg-config
   libfreetype-dev libfontconfig-dev fonts-liberation fonts-ipafont-gothic
   libfreetype-dev:i386 libfontconfig-dev:i386
+  tesseract-ocr
 )
 
 # The -m32 build links the layer against the i386 FreeType and fontconfig.

@@ -2,6 +2,8 @@
 // parameter string it prints, the help box, the picture, and its errors.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -169,6 +171,62 @@ TEST(FxhostSettings, HelpBoxIsDrawnAsAWindow) {
     EXPECT_EQ(Fxhost(Settings({"--help-box", scratch.Path("missing/help.png")})).code, 5);
     EXPECT_EQ(Fxhost(Settings({"--dpi", "100"})).code, 1);
     EXPECT_EQ(scratch.Files(), (std::vector<std::string>{"help.png"}));
+}
+
+// The text an OCR engine reads in one rectangle of the picture: the
+// rectangle binarised (the face colour and lighter become white), enlarged
+// three times and framed in white, read as one line by tesseract.
+std::string ReadBack(const hosttest::Picture& p, const std::string& scratchPng, int left, int top, int right,
+                     int bottom) {
+    constexpr int kScale = 3, kFrame = 20;
+    hosttest::Picture crop;
+    crop.width = (right - left) * kScale + 2 * kFrame;
+    crop.height = (bottom - top) * kScale + 2 * kFrame;
+    crop.channels = 1;
+    crop.samples.assign(static_cast<size_t>(crop.width) * crop.height, 255);
+    for (int y = top; y < bottom; ++y)
+        for (int x = left; x < right; ++x) {
+            int luma = (p.At(x, y, 0) * 299 + p.At(x, y, 1) * 587 + p.At(x, y, 2) * 114) / 1000;
+            for (int dy = 0; dy < kScale; ++dy)
+                for (int dx = 0; dx < kScale; ++dx)
+                    crop.At(kFrame + (x - left) * kScale + dx, kFrame + (y - top) * kScale + dy, 0) =
+                        luma < 140 ? 0 : 255;
+        }
+    if (!hosttest::WritePng(scratchPng, crop)) return "(cannot write the crop)";
+    std::string command = "tesseract '" + scratchPng + "' - --psm 7 2>/dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return "(cannot run tesseract)";
+    std::string text;
+    char buffer[256];
+    while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) text.append(buffer, n);
+    pclose(pipe);
+    while (!text.empty() && (text.back() == '\n' || text.back() == ' ' || text.back() == '\f')) text.pop_back();
+    return text;
+}
+
+TEST(FxhostSettings, TextReadBackFromThePictureSaysWhatThePanelShows) {
+    ASSERT_EQ(std::system("command -v tesseract >/dev/null"), 0) << "scripts/setup.sh installs tesseract-ocr";
+    hosttest::Scratch scratch;
+    // Rectangles at 96 dpi: inside the title button, the row label, the four
+    // value texts, the lock box's label.
+    const struct { int left, top, right, bottom; } title{23, 10, 137, 27}, label{9, 51, 84, 63},
+        values[] = {{120, 69, 150, 81}, {120, 92, 150, 104}, {120, 114, 150, 126}, {120, 137, 150, 149}},
+        lock{55, 156, 122, 174};
+    const struct { const char* type; int rows; } cases[] = {{"grey", 1}, {"rgb", 3}, {"cmyk", 4}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        std::string png = scratch.Path(std::string(c.type) + ".png"), crop = scratch.Path("crop.png");
+        ASSERT_EQ(Fxhost(Settings({"--type", c.type, "--params", "0 10 20 30 40", "--png", png})).code, 0);
+        hosttest::Picture panel;
+        ASSERT_TRUE(hosttest::ReadPng(png, &panel));
+        EXPECT_EQ(ReadBack(panel, crop, title.left, title.top, title.right, title.bottom), "Threshold");
+        EXPECT_EQ(ReadBack(panel, crop, label.left, label.top, label.right, label.bottom), "Breakpoint");
+        for (int row = 0; row < c.rows; ++row) {
+            const auto& v = values[row];
+            EXPECT_EQ(ReadBack(panel, crop, v.left, v.top, v.right, v.bottom), std::to_string(10 * (row + 1)) + "%");
+        }
+        EXPECT_EQ(ReadBack(panel, crop, lock.left, lock.top, lock.right, lock.bottom), "Lock Sliders");
+    }
 }
 
 TEST(FxhostSettings, RefusesActionsItCannotCarryOut) {
