@@ -102,14 +102,17 @@ using Lock = std::unique_lock<std::mutex>;
 
 // Records a failure; the band nearest the top wins. Returns false.
 bool Fail(Shared& s, int band, BandStage stage, const images::Problem& problem) {
-    PIPELINE_LOCK(s);
-    s.failed = true;
-    if (band < s.failedBand) {
-        s.failedBand = band;
-        s.failedStage = stage;
-        s.problem = problem;
+    {
+        PIPELINE_LOCK(s);
+        s.failed = true;
+        if (band < s.failedBand) {
+            s.failedBand = band;
+            s.failedStage = stage;
+            s.problem = problem;
+        }
+        PIPELINE_NOTIFY(s);
     }
-    PIPELINE_NOTIFY(s);
+    s.writer->Abandon();
     return false;
 }
 

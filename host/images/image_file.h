@@ -201,6 +201,9 @@ public:
     // Stores the band; bands come top to bottom, one after another. By
     // default: WriteRow for each row.
     virtual bool CommitBand(RowBand& band, Problem* problem);
+    // The run has failed: no more bands come, and an EncodeBand waiting on
+    // another band returns false.
+    virtual void Abandon() {}
 
     // Completes the file after the last row. Returns false (see Error) when
     // it could not be completed. A writer destroyed unfinished just closes.

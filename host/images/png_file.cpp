@@ -11,8 +11,19 @@
 #include <csetjmp>
 #include <cstring>
 
+#include <zlib.h>
+
+#include <algorithm>
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <string>
+
 #include "codecs.h"
+#include "deflate_pieces.h"
+#include "png_filters.h"
 #include "png_metadata.h"
+#include "sample_order.h"
 
 namespace images {
 
@@ -58,6 +69,12 @@ bool PngReadHeader(PngRecord* r, PngHeader* h) {
     if (r->info == nullptr) { std::snprintf(r->message, sizeof r->message, "out of memory"); return false; }
     if (setjmp(png_jmpbuf(r->png))) return false;
     png_set_read_fn(r->png, r, ReadPngBytes);
+    // The one inflate stream is the run's slowest stage: it is fed in large
+    // pieces through a large stdio buffer (the chunk checksums still guard
+    // every byte, so the stream's own Adler-32 is not computed again).
+    if (r->file != nullptr) std::setvbuf(r->file, nullptr, _IOFBF, std::size_t{1} << 20);
+    png_set_compression_buffer_size(r->png, std::size_t{1} << 18);
+    png_set_option(r->png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
     // Rows are streamed, so height needs no limit; width keeps the library's.
     png_set_user_limits(r->png, kMaxWidth, 0x7fffffff);
     png_read_info(r->png, r->info);
@@ -125,6 +142,60 @@ bool PngWriteHeader(PngRecord* r, int width, int height, int bitDepth, int colou
 bool PngWriteRow(PngRecord* r, unsigned char* pixels) {
     if (setjmp(png_jmpbuf(r->png))) return false;
     png_write_row(r->png, pixels);
+    return true;
+}
+
+// Writes one IDAT chunk of the given parts, one after another.
+bool PngWriteData(PngRecord* r, const unsigned char* const* parts, const std::size_t* sizes, int count) {
+    if (setjmp(png_jmpbuf(r->png))) return false;
+    std::size_t total = 0;
+    for (int i = 0; i < count; ++i) total += sizes[i];
+    static const png_byte idat[5] = {'I', 'D', 'A', 'T', '\0'};
+    png_write_chunk_start(r->png, idat, static_cast<png_uint_32>(total));
+    for (int i = 0; i < count; ++i)
+        if (sizes[i] > 0) png_write_chunk_data(r->png, parts[i], sizes[i]);
+    png_write_chunk_end(r->png);
+    return true;
+}
+
+// Writes raw chunks made elsewhere (with their lengths and checksums), then IEND.
+bool PngWriteTrailer(PngRecord* r, const std::string& chunks) {
+    if (setjmp(png_jmpbuf(r->png))) return false;
+    if (!chunks.empty()) WritePngBytes(r->png, reinterpret_cast<png_bytep>(const_cast<char*>(chunks.data())), chunks.size());
+    static const png_byte iend[5] = {'I', 'E', 'N', 'D', '\0'};
+    png_write_chunk(r->png, iend, nullptr, 0);
+    return true;
+}
+
+// The chunks png_write_end would write after the pixels for 'metadata'.
+// libpng writes them only after pixels of its own, so they are taken from a
+// one-pixel image written to memory: what follows its IDAT, less its IEND.
+struct MemoryPng {
+    PngRecord record;
+    std::string bytes;
+};
+
+void WriteToMemory(png_structp png, png_bytep data, png_size_t length) {
+    static_cast<MemoryPng*>(png_get_io_ptr(png))->bytes.append(reinterpret_cast<const char*>(data), length);
+}
+
+bool PngLateChunks(MemoryPng* m, const PngMetadataPart& metadata, std::size_t* start) {
+    PngRecord* r = &m->record;
+    r->png = png_create_write_struct(PNG_LIBPNG_VER_STRING, r, OnPngError, OnPngWarning);
+    if (r->png == nullptr) { std::snprintf(r->message, sizeof r->message, "out of memory"); return false; }
+    r->info = png_create_info_struct(r->png);
+    if (r->info == nullptr) { std::snprintf(r->message, sizeof r->message, "out of memory"); return false; }
+    if (setjmp(png_jmpbuf(r->png))) return false;
+    png_set_write_fn(r->png, m, WriteToMemory, FlushPng);
+    png_set_IHDR(r->png, r->info, 1, 1, 8, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_set_benign_errors(r->png, 1);
+    png_write_info(r->png, r->info);
+    png_byte pixel = 0;
+    png_write_row(r->png, &pixel);
+    *start = m->bytes.size();
+    SetPngMetadata(r->png, r->info, metadata);
+    png_write_end(r->png, r->info);
     return true;
 }
 
@@ -256,17 +327,120 @@ public:
         return PngWriteRow(&record_, pixels_.data()) || Fail();
     }
 
+    // 8-bit rows without alpha are filtered and compressed a band at a time.
+    int ParallelBandRows() const override { return deep_.empty() && keep_ == 0 ? 1 : 0; }
+
+    // The band's rows in file order (reordered in place: the band is not
+    // needed afterwards), filtered, and compressed as one piece of the zlib
+    // stream, primed with the last 32 KiB of the band before.
+    bool EncodeBand(RowBand& band, Problem* problem) override {
+        const std::size_t rowBytes = static_cast<std::size_t>(desc_.width) * ColourSamples(desc_.dataType);
+        const int pixelBytes = ColourSamples(desc_.dataType);
+        if (desc_.dataType == FRM_DATATYPE_RGB)
+            SwapThreeSamples(band.rows, band.rows, static_cast<std::size_t>(band.count) * desc_.width);
+        thread_local std::vector<unsigned char> filtered;
+        filtered.resize((rowBytes + 1) * band.count);
+        FilterRows(band.rows, rowBytes, band.count, pixelBytes, nullptr, filtered.data());
+        Piece piece;
+        piece.size = filtered.size();
+        piece.adler = PieceAdler(filtered.data(), filtered.size());
+        const bool last = band.first + band.count == desc_.height;
+        std::vector<unsigned char> before;
+        {
+            std::unique_lock<std::mutex> lock(piecesMutex_);
+            // The next band's dictionary: this band's last 32 KiB.
+            const std::size_t keep = std::min(filtered.size(), kDeflateWindow);
+            tails_[band.first + band.count].assign(filtered.end() - static_cast<std::ptrdiff_t>(keep), filtered.end());
+            tailAdded_.notify_all();
+            // The band before is in flight and nearly filtered too; waiting
+            // for it keeps the compression here, on this band's thread.
+            tailAdded_.wait(lock, [&] { return abandoned_ || band.first == 0 || tails_.count(band.first) != 0; });
+            if (abandoned_) {
+                problem->Set(Fault::WriteFailed, "stopped");
+                return false;
+            }
+            auto tail = tails_.find(band.first);
+            if (tail != tails_.end()) {
+                before.swap(tail->second);
+                tails_.erase(tail);
+            }
+        }
+        if (!DeflatePiece(filtered.data(), filtered.size(), before.empty() ? nullptr : before.data(), before.size(),
+                                 Level(), Z_DEFAULT_STRATEGY, last, &band.encoded)) {
+            problem->Set(Fault::WriteFailed, "out of memory compressing rows");
+            return false;
+        }
+        std::lock_guard<std::mutex> lock(piecesMutex_);
+        pieces_[band.first] = piece;
+        return true;
+    }
+
+    void Abandon() override {
+        std::lock_guard<std::mutex> lock(piecesMutex_);
+        abandoned_ = true;
+        tailAdded_.notify_all();
+    }
+
+    bool CommitBand(RowBand& band, Problem* problem) override {
+        if (ParallelBandRows() == 0) return ImageWriter::CommitBand(band, problem);
+        if (record_.png == nullptr || problem_) {
+            *problem = problem_;
+            return false;
+        }
+        Piece piece;
+        {
+            std::lock_guard<std::mutex> lock(piecesMutex_);
+            piece = pieces_[band.first];
+            pieces_.erase(band.first);
+        }
+        const bool last = band.first + band.count == desc_.height;
+        adler_ = CombineAdler(adler_, piece.adler, piece.size);
+        unsigned char trailer[4] = {static_cast<unsigned char>(adler_ >> 24), static_cast<unsigned char>(adler_ >> 16),
+                                    static_cast<unsigned char>(adler_ >> 8), static_cast<unsigned char>(adler_)};
+        const unsigned char* parts[3] = {ZlibHeader(), band.encoded.data(), trailer};
+        const std::size_t sizes[3] = {band.first == 0 ? std::size_t{2} : 0, band.encoded.size(), last ? std::size_t{4} : 0};
+        if (!PngWriteData(&record_, parts, sizes, 3)) {
+            Fail();
+            *problem = problem_;
+            return false;
+        }
+        rowsCommitted_ += band.count;
+        return true;
+    }
+
     bool Finish() override {
         if (record_.png == nullptr || problem_) return false;
         // What the reader found after its pixels goes after ours.
         PngMetadataPart late;
+        bool anyLate = false;
         if (desc_.metadata) {
             const Metadata& m = *desc_.metadata;
             if (m.text.size() > textAtStart_) text_.assign(m.text.begin() + textAtStart_, m.text.end());
             else text_.clear();
             late = PngMetadataPart{&m, false, !exifAtStart_, !xmpAtStart_, text_.data(), text_.size()};
+            anyLate = !text_.empty() || (!exifAtStart_ && !m.exif.empty()) || (!xmpAtStart_ && !m.xmp.empty());
         }
-        if (!PngWriteEnd(&record_, late)) return Fail();
+        if (rowsCommitted_ > 0) {
+            // The pixels went out as raw chunks, which libpng does not count
+            // as its own: the trailing chunks are made apart and written here.
+            std::string chunks;
+            if (anyLate) {
+                MemoryPng memory{};
+                std::size_t start = 0;
+                const bool made = PngLateChunks(&memory, late, &start);
+                if (memory.record.png != nullptr)
+                    png_destroy_write_struct(&memory.record.png, memory.record.info != nullptr ? &memory.record.info : nullptr);
+                if (!made || memory.bytes.size() < start + 12) {
+                    problem_.Set(Fault::WriteFailed, made ? "cannot write its metadata" : memory.record.message);
+                    PngWriteClose(&record_);
+                    return false;
+                }
+                chunks = memory.bytes.substr(start, memory.bytes.size() - start - 12);
+            }
+            if (!PngWriteTrailer(&record_, chunks)) return Fail();
+        } else if (!PngWriteEnd(&record_, late)) {
+            return Fail();
+        }
         std::FILE* file = record_.file;
         record_.file = nullptr;
         PngWriteClose(&record_);
@@ -283,8 +457,23 @@ private:
         return false;
     }
 
+    int Level() const { return desc_.compressionLevel >= 0 ? desc_.compressionLevel : Z_DEFAULT_COMPRESSION; }
+
+    // What a band's piece of the zlib stream holds: its data's size and Adler-32.
+    struct Piece {
+        std::size_t size = 0;
+        uint32_t adler = 1;
+    };
+
     PngRecord record_{};
     std::vector<unsigned char> pixels_;
+    std::mutex piecesMutex_;
+    std::condition_variable tailAdded_;
+    bool abandoned_ = false;
+    std::map<int, Piece> pieces_;                        // by the band's first row
+    std::map<int, std::vector<unsigned char>> tails_;    // by the row after the band
+    uint32_t adler_ = 1;                                 // of the data committed so far
+    int rowsCommitted_ = 0;
     std::vector<uint16_t> deep_;  // one row of 16-bit samples, for a 16-bit file
     int keep_ = 0;
     std::vector<TextEntry> text_;  // the entries of the call under way

@@ -132,4 +132,47 @@ TEST(BandApply, CompressionLevelChangesTheSizeNotThePixels) {
     }
 }
 
+// PNG written in pieces compressed apart: the test library (which checks
+// every chunk's CRC and the stream's Adler-32) reads each split and thread
+// count as the one-band file, for two-level rows and for copied ones.
+TEST(BandApply, PngPiecesMakeOneValidStream) {
+    hosttest::Scratch scratch;
+    for (int channels : {1, 3}) {
+        const std::string in = scratch.Path("in.png");
+        ASSERT_TRUE(hosttest::WritePng(in, hosttest::Pattern(301, 97, channels)));
+        for (const char* params : {"0 40 55 70 35", "0 101 101 101 101"}) {
+            hosttest::Picture reference;
+            for (int threads : {1, 4, 16}) {
+                for (int bandRows : {1 << 20, 1, 3, 64}) {
+                    const std::string out = scratch.Path("out.png");
+                    fxhost::ApplyJob job{in, out, std::nullopt, params, false, -1};
+                    job.threads = threads;
+                    job.bandRows = bandRows;
+                    ASSERT_EQ(fxhost::ApplyFile(Module(), job, nullptr).exitCode, 0);
+                    hosttest::Picture got;
+                    ASSERT_TRUE(hosttest::ReadPng(out, &got)) << channels << " " << params << " threads " << threads << " band " << bandRows;
+                    if (reference.samples.empty()) reference = got;
+                    EXPECT_EQ(got.samples, reference.samples) << channels << " " << params << " threads " << threads << " band " << bandRows;
+                }
+            }
+        }
+    }
+}
+
+// A stop in one band while later bands wait on it to compress their own
+// (PNG pieces need the data before them): every thread count stops cleanly.
+TEST(BandApply, AStoppedBandStopsTheBandsWaitingOnIt) {
+    hosttest::Scratch scratch;
+    const std::string in = scratch.Path("in.ppm");
+    ASSERT_TRUE(hosttest::WritePnm(in, hosttest::Pattern(64, 300, 3)));
+    for (int threads : {1, 3, 16}) {
+        std::filesystem::create_directory(scratch.Path(std::to_string(threads)));
+        fxhost::ApplyJob job{in, scratch.Path(std::to_string(threads) + "/out.png"), std::nullopt, "0 40 55 70 35", false, 151};
+        job.threads = threads;
+        job.bandRows = 5;
+        EXPECT_EQ(fxhost::ApplyFile(Module(), job, nullptr).exitCode, 4) << threads;
+        EXPECT_TRUE(std::filesystem::is_empty(scratch.Path(std::to_string(threads)))) << threads;
+    }
+}
+
 }  // namespace
