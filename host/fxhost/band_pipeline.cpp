@@ -73,7 +73,8 @@ struct Shared {
     std::vector<std::vector<unsigned char>> buffers;  // one per slot of the window
     std::vector<images::RowBand> slots;
     std::size_t bufferBytes = 0;   // the slots' buffers
-    std::size_t encodedBytes = 0;  // encoded bands not yet committed
+    std::size_t encodedBytes = 0;  // the slots' room for encoded bands
+    std::vector<std::size_t> encodedRoom;
     std::size_t peakBytes = 0;
 
     int nextBand = 0;
@@ -157,9 +158,20 @@ bool RunBand(Shared& s, int i) {
 
     if (!(*s.effect)(band)) return Fail(s, i, BandStage::Effect, problem);
     if (plan.parallelEncode) {
-        if (!s.writer->EncodeBand(band, &problem)) return Fail(s, i, BandStage::Write, problem);
+        if (!s.writer->EncodeBand(band, &problem)) {
+            // No reason given: the writer gave up on this band because the
+            // run had already failed elsewhere (Abandon), which is not news.
+            if (!problem) {
+                PIPELINE_LOCK(s);
+                if (s.failed) return false;
+                problem.Set(images::Fault::WriteFailed, "write failed");
+            }
+            return Fail(s, i, BandStage::Write, problem);
+        }
         PIPELINE_LOCK(s);
-        s.encodedBytes += band.encoded.capacity();
+        std::size_t& kept = s.encodedRoom[static_cast<std::size_t>(i % s.window)];
+        s.encodedBytes += band.encoded.capacity() - std::min(kept, band.encoded.capacity());
+        kept = std::max(kept, band.encoded.capacity());
         s.peakBytes = std::max(s.peakBytes, s.bufferBytes + s.encodedBytes);
     }
 
@@ -168,12 +180,11 @@ bool RunBand(Shared& s, int i) {
         PIPELINE_WAIT(s, s.failed || s.commitTurn == i);
         if (s.failed) return false;
     }
+    // The encoded form's room is kept for the slot's next band.
     const bool committed = s.writer->CommitBand(band, &problem);
-    const std::size_t encodedBytes = band.encoded.capacity();
-    std::vector<unsigned char>().swap(band.encoded);
+    band.encoded.clear();
     if (!committed) return Fail(s, i, BandStage::Write, problem);
     PIPELINE_LOCK(s);
-    s.encodedBytes -= std::min(s.encodedBytes, encodedBytes);
     ++s.commitTurn;
     PIPELINE_NOTIFY(s);
     return true;
@@ -230,6 +241,7 @@ PipelineOutcome RunPipeline(images::ImageReader& reader, images::ImageWriter& wr
     threads = std::min(threads, s.window);
     s.buffers.resize(static_cast<std::size_t>(s.window));
     s.slots.resize(static_cast<std::size_t>(s.window));
+    s.encodedRoom.resize(static_cast<std::size_t>(s.window));
 
 #ifdef FXHOST_HAS_THREADS
     std::vector<std::thread> helpers;

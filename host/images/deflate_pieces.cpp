@@ -15,9 +15,29 @@ const unsigned char* ZlibHeader() {
 
 bool DeflatePiece(const unsigned char* data, std::size_t size, const unsigned char* dictionary, std::size_t dictionarySize,
                   int level, int strategy, bool last, std::vector<unsigned char>* out) {
-    z_stream z{};
-    if (deflateInit2(&z, level, Z_DEFLATED, -15, 8, strategy) != Z_OK) return false;
-    bool ok = true;
+    // One compressor a thread, reset for each piece rather than made again.
+    struct Compressor {
+        z_stream z{};
+        int level = 0, strategy = 0;
+        bool ready = false;
+        ~Compressor() {
+            if (ready) deflateEnd(&z);
+        }
+    };
+    thread_local Compressor compressor;
+    if (compressor.ready && (compressor.level != level || compressor.strategy != strategy)) {
+        deflateEnd(&compressor.z);
+        compressor.ready = false;
+    }
+    if (!compressor.ready) {
+        compressor.z = z_stream{};
+        if (deflateInit2(&compressor.z, level, Z_DEFLATED, -15, 8, strategy) != Z_OK) return false;
+        compressor.ready = true;
+        compressor.level = level;
+        compressor.strategy = strategy;
+    }
+    z_stream& z = compressor.z;
+    bool ok = deflateReset(&z) == Z_OK;
     if (dictionary != nullptr && dictionarySize > 0) {
         const std::size_t n = std::min(dictionarySize, kDeflateWindow);
         ok = deflateSetDictionary(&z, dictionary + dictionarySize - n, static_cast<uInt>(n)) == Z_OK;
@@ -44,7 +64,6 @@ bool DeflatePiece(const unsigned char* data, std::size_t size, const unsigned ch
         }
     }
     out->resize(ok ? start + room - z.avail_out : start);
-    deflateEnd(&z);
     return ok;
 }
 

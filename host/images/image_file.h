@@ -192,7 +192,8 @@ public:
     // does all its work in CommitBand.
     virtual int ParallelBandRows() const { return 0; }
     // Prepares band for CommitBand (compresses it into band.encoded). Called
-    // only when ParallelBandRows() is not 0. False with the reason in 'problem'.
+    // only when ParallelBandRows() is not 0. False with the reason in 'problem', or
+    // with none when Abandon() made it give up.
     virtual bool EncodeBand(RowBand& band, Problem* problem) {
         (void)band;
         (void)problem;

@@ -355,10 +355,7 @@ public:
             // The band before is in flight and nearly filtered too; waiting
             // for it keeps the compression here, on this band's thread.
             tailAdded_.wait(lock, [&] { return abandoned_ || band.first == 0 || tails_.count(band.first) != 0; });
-            if (abandoned_) {
-                problem->Set(Fault::WriteFailed, "stopped");
-                return false;
-            }
+            if (abandoned_) return false;
             auto tail = tails_.find(band.first);
             if (tail != tails_.end()) {
                 before.swap(tail->second);
