@@ -28,14 +28,15 @@ void WriteTallPng(const std::string& path, int width, int height) {
 }
 
 // The tool itself: an image with four times the rows (48 MB more pixels)
-// costs the process next to no more memory.
+// costs the process next to no more memory. Both images are taller than the
+// bands that four threads keep in flight, so both fill that window.
 TEST(ApplyMemory, TheToolsPeakMemoryDoesNotGrowWithHeight) {
     hosttest::Scratch scratch;
     const int width = 256;
     WriteTallPng(scratch.Path("short.png"), width, 64000);
     WriteTallPng(scratch.Path("tall.png"), width, 256000);
-    hosttest::ToolPeak small = hosttest::FxhostPeak({"apply", scratch.Path("short.png"), "-o", scratch.Path("a.png"), "-q"});
-    hosttest::ToolPeak large = hosttest::FxhostPeak({"apply", scratch.Path("tall.png"), "-o", scratch.Path("b.png"), "-q"});
+    hosttest::ToolPeak small = hosttest::FxhostPeak({"apply", scratch.Path("short.png"), "-o", scratch.Path("a.png"), "-q", "--threads", "4"});
+    hosttest::ToolPeak large = hosttest::FxhostPeak({"apply", scratch.Path("tall.png"), "-o", scratch.Path("b.png"), "-q", "--threads", "4"});
     ASSERT_EQ(small.code, 0);
     ASSERT_EQ(large.code, 0);
     EXPECT_LT(large.maxRssKb - small.maxRssKb, 8 * 1024) << small.maxRssKb << " kB, then " << large.maxRssKb << " kB";
