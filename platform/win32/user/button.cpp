@@ -18,11 +18,19 @@
 #include "platform/win32/internal/system_classes.h"
 #include "platform/win32/internal/window_manager.h"
 
+#include <string>
+
 #include <cstring>
 
 namespace win32 {
 
 namespace {
+
+// The whole window text, however long.
+std::string WindowText(HWND window) {
+    Window* w = FindWindowRecord(window);
+    return w ? w->text : std::string();
+}
 
 struct ButtonState {
     LONG state;    // BST_* check bits and BST_PUSHED
@@ -148,28 +156,28 @@ constexpr const char* kCheckMark[] = {
 
 // Draws the caption in 'area' with the format, etched when disabled.
 void Caption(HWND button, HDC dc, RECT area, UINT format, bool enabled) {
-    char text[1024];
-    int length = GetWindowTextA(button, text, sizeof text);
+    std::string text = WindowText(button);
+    int length = static_cast<int>(text.size());
     SetBkMode(dc, TRANSPARENT);
     if (enabled) {
         SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
-        DrawTextA(dc, text, length, &area, format);
+        DrawTextA(dc, text.c_str(), length, &area, format);
         return;
     }
     RECT etch{area.left + 1, area.top + 1, area.right + 1, area.bottom + 1};
     SetTextColor(dc, GetSysColor(COLOR_BTNHIGHLIGHT));
-    DrawTextA(dc, text, length, &etch, format);
+    DrawTextA(dc, text.c_str(), length, &etch, format);
     SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
-    DrawTextA(dc, text, length, &area, format);
+    DrawTextA(dc, text.c_str(), length, &area, format);
 }
 
 // Where the caption's text lands inside 'area' for the format, for the
 // focus rectangle around a check box's label.
 RECT CaptionBounds(HWND button, HDC dc, const RECT& area, UINT format) {
-    char text[1024];
-    int length = GetWindowTextA(button, text, sizeof text);
+    std::string text = WindowText(button);
+    int length = static_cast<int>(text.size());
     RECT bounds = area;
-    DrawTextA(dc, text, length, &bounds, format | DT_CALCRECT);
+    DrawTextA(dc, text.c_str(), length, &bounds, format | DT_CALCRECT);
     int height = bounds.bottom - bounds.top;
     bounds.top = area.top + (area.bottom - area.top - height) / 2;
     bounds.bottom = bounds.top + height;

@@ -9,9 +9,17 @@
 #include "platform/win32/internal/system_classes.h"
 #include "platform/win32/internal/window_manager.h"
 
+#include <string>
+
 namespace win32 {
 
 namespace {
+
+// The whole window text, however long.
+std::string WindowText(HWND window) {
+    Window* w = FindWindowRecord(window);
+    return w ? w->text : std::string();
+}
 
 HFONT* FontSlot(HWND label) { return reinterpret_cast<HFONT*>(ExtraBytes(label, 0, sizeof(HFONT))); }
 
@@ -45,19 +53,19 @@ void PaintText(HWND label, HDC dc, const RECT& client, DWORD style) {
     HFONT* slot = FontSlot(label);
     HGDIOBJ font = slot && *slot ? static_cast<HGDIOBJ>(*slot) : GetStockObject(SYSTEM_FONT);
     HGDIOBJ old = SelectObject(dc, font);
-    char text[1024];
-    int length = GetWindowTextA(label, text, sizeof text);
+    std::string text = WindowText(label);
+    int length = static_cast<int>(text.size());
     SetBkMode(dc, TRANSPARENT);
     UINT format = TextFormat(style);
     RECT area = client;
     if (IsWindowEnabled(label)) {
-        DrawTextA(dc, text, length, &area, format);
+        DrawTextA(dc, text.c_str(), length, &area, format);
     } else {
         RECT etch{area.left + 1, area.top + 1, area.right + 1, area.bottom + 1};
         SetTextColor(dc, GetSysColor(COLOR_BTNHIGHLIGHT));
-        DrawTextA(dc, text, length, &etch, format);
+        DrawTextA(dc, text.c_str(), length, &etch, format);
         SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
-        DrawTextA(dc, text, length, &area, format);
+        DrawTextA(dc, text.c_str(), length, &area, format);
     }
     if (old) SelectObject(dc, old);
 }
