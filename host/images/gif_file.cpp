@@ -4,8 +4,8 @@
 // animation) is refused rather than cut to its first frame.
 //
 // The image is decoded whole when the file is opened, since only reading to
-// the end shows whether another image follows; the canvas is bounded
-// before anything is allocated for it.
+// the end shows whether another image follows; its size is bounded before
+// anything is allocated for it.
 #include <gif_lib.h>
 
 #include <algorithm>
@@ -68,7 +68,12 @@ public:
     bool ReadRow(unsigned char* row) override {
         if (problem_ || rowsRead_ >= desc_.height) return false;
         const std::size_t width = static_cast<std::size_t>(desc_.width);
-        const uint16_t* indices = canvas_.data() + width * static_cast<std::size_t>(rowsRead_++);
+        // The canvas row: the image's part of it, the rest uncovered.
+        const int y = rowsRead_++ - top_;
+        std::fill(indices_.begin(), indices_.end(), static_cast<uint16_t>(uncovered_));
+        if (y >= 0 && y < imageHeight_)
+            std::copy_n(&image_[static_cast<std::size_t>(y) * imageWidth_], imageWidth_, &indices_[left_]);
+        const uint16_t* indices = indices_.data();
         const bool grey = desc_.dataType == FRM_DATATYPE_GREY;
         const int step = (grey ? 1 : 3) + desc_.extraSamples;
         unsigned char* out = desc_.extraSamples ? pixels_.data() : row;
@@ -83,9 +88,9 @@ public:
     }
 
 private:
-    // Decodes the image onto the canvas. The canvas is the logical screen,
-    // grown to take an image that reaches beyond it; what the image leaves
-    // uncovered is transparent.
+    // Decodes the image. The canvas is the logical screen, grown to take an
+    // image that reaches beyond it; what the image leaves uncovered is
+    // transparent, and made row by row when read.
     bool ReadImage(int transparent) {
         if (DGifGetImageDesc(gif_) != GIF_OK) return Fail(Fault::Unreadable, gif_->Error);
         const GifImageDesc& image = gif_->Image;
@@ -119,7 +124,13 @@ private:
         desc_.height = static_cast<int>(height);
         desc_.dataType = grey ? FRM_DATATYPE_GREY : FRM_DATATYPE_RGB;
         desc_.extraSamples = alpha ? 1 : 0;
-        canvas_.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), static_cast<uint16_t>(uncovered));
+        uncovered_ = uncovered;
+        left_ = image.Left;
+        top_ = image.Top;
+        imageWidth_ = image.Width;
+        imageHeight_ = image.Height;
+        image_.resize(static_cast<std::size_t>(image.Width) * static_cast<std::size_t>(image.Height));
+        indices_.resize(static_cast<std::size_t>(width));
         if (alpha) pixels_.resize(static_cast<std::size_t>(width) * ((grey ? 1 : 3) + 1));
 
         // Interlaced rows come in four passes: every eighth row from 0, every
@@ -135,7 +146,7 @@ private:
                     if (line[x] >= count)
                         return Fail(Fault::Unreadable,
                                     "a pixel's colour index " + std::to_string(line[x]) + " is beyond the colour table");
-                std::copy(line.begin(), line.end(), &canvas_[static_cast<std::size_t>(image.Top + y) * width + image.Left]);
+                std::copy(line.begin(), line.end(), &image_[static_cast<std::size_t>(y) * image.Width]);
             }
         }
         return true;
@@ -154,7 +165,10 @@ private:
     std::FILE* file_;
     GifFileType* gif_ = nullptr;
     unsigned char colours_[257][4] = {};  // blue, green, red, alpha of each index; the last for uncovered canvas
-    std::vector<uint16_t> canvas_;        // the whole image as colour indices
+    std::vector<unsigned char> image_;    // the image's colour indices, row after row
+    int left_ = 0, top_ = 0, imageWidth_ = 0, imageHeight_ = 0;  // where the image lies on the canvas
+    int uncovered_ = 0;                   // the index of canvas the image leaves uncovered
+    std::vector<uint16_t> indices_;       // one canvas row of indices
     std::vector<unsigned char> pixels_;   // one row with alpha
     int rowsRead_ = 0;
 };
