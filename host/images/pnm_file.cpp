@@ -207,6 +207,11 @@ private:
     // Scales the row's sample values to the frame row (and extras), refusing
     // a value above the maxval.
     bool Deliver(unsigned char* row) {
+        // At maxval 65535 every value is in range and already a 16-bit sample.
+        if (maxval_ == 65535) {
+            Split16(values_.data(), row, desc_.dataType == FRM_DATATYPE_RGB);
+            return true;
+        }
         const uint32_t m = static_cast<uint32_t>(maxval_);
         for (std::size_t i = 0; i < samples_; ++i)
             if (values_[i] > m) return Fail(Fault::Unreadable, "a sample is larger than the file's maxval " + std::to_string(m));
@@ -320,7 +325,8 @@ public:
         if (maxval_ == 255) return Put(pixels_.data(), pixels_.size());
         bytes_.resize(samples_ * (maxval_ > 255 ? 2 : 1));
         if (maxval_ > 255) {
-            for (std::size_t i = 0; i < samples_; ++i) deep_[i] = Scale16(deep_[i]);
+            if (maxval_ != 65535)
+                for (std::size_t i = 0; i < samples_; ++i) deep_[i] = Scale16(deep_[i]);
             ToBigEndian16(deep_.data(), bytes_.data(), samples_);
         } else {
             for (std::size_t i = 0; i < samples_; ++i) bytes_[i] = static_cast<unsigned char>(from8_[pixels_[i]]);

@@ -76,7 +76,8 @@ public:
         const uint32_t riffBytes = static_cast<uint32_t>(head[4]) | static_cast<uint32_t>(head[5]) << 8 |
                                    static_cast<uint32_t>(head[6]) << 16 | static_cast<uint32_t>(head[7]) << 24;
         const std::size_t total = std::size_t{riffBytes} + 8;
-        if (riffBytes < 4 || total > kMaxReaderBuffer) return Fail(Fault::Unreadable, "malformed WebP header: bad file size");
+        if (riffBytes < 4) return Fail(Fault::Unreadable, "malformed WebP header: bad file size");
+        if (total > kMaxReaderBuffer) return Fail(Fault::Unsupported, "WebP files larger than 256 MB are not handled");
         file_bytes_.resize(total);
         std::memcpy(file_bytes_.data(), head, sizeof head);
         if (std::fread(file_bytes_.data() + sizeof head, 1, total - sizeof head, file_) != total - sizeof head)
