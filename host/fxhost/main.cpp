@@ -2,7 +2,9 @@
 // editor would, and shows what the module tells a host about itself.
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <cctype>
+#include <vector>
 
 #include "commands.h"
 #include "exit_codes.h"
@@ -59,6 +61,26 @@ std::string FormatChoices() {
     return list;
 }
 
+// The command line's fault in one line: an unknown or missing command says
+// which commands there are; anything else says where to read more.
+std::string ParseErrorLine(const CLI::App& app, int argc, char** argv, const CLI::ParseError& e) {
+    std::vector<std::string> names;
+    for (const CLI::App* command : app.get_subcommands([](const CLI::App*) { return true; }))
+        names.push_back(command->get_name());
+    std::string commands = "fxhost's commands:";
+    for (std::size_t i = 0; i < names.size(); ++i) commands += (i == 0 ? " " : ", ") + names[i];
+    std::string first;  // the first argument that is not an option
+    for (int i = 1; i < argc && first.empty(); ++i)
+        if (argv[i][0] != '-') first = argv[i];
+    const bool known = std::find(names.begin(), names.end(), first) != names.end();
+    if (!first.empty() && !known) return "unknown command '" + first + "'; " + commands;
+    if (first.empty()) return "no command given; " + commands + " (fxhost --help tells more)";
+    std::string text = e.what();
+    for (char& c : text)
+        if (c == '\n') c = ' ';
+    return text + " (fxhost " + first + " --help tells more)";
+}
+
 void AddLevel(CLI::App* app, const char* name, std::optional<int>* value, const char* what) {
     app->add_option_function<int>(name, [value](const int& v) { *value = v; }, what)
         ->check(CLI::Range(0, 100))
@@ -73,6 +95,7 @@ int main(int argc, char** argv) {
                  "fxhost"};
     app.require_subcommand(1);
     app.footer(kExitCodes);
+    app.set_version_flag("--version", std::string("fxhost ") + FXHOST_VERSION, "print the version and exit");
 
     fxhost::ApplyOptions apply;
     std::string format;
@@ -181,8 +204,9 @@ int main(int argc, char** argv) {
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
-        int code = app.exit(e);
-        return code == 0 ? fxhost::kExitOk : fxhost::kExitUsage;
+        if (e.get_exit_code() == 0) return app.exit(e) == 0 ? fxhost::kExitOk : fxhost::kExitUsage;  // --help, --version
+        fxhost::Complain(ParseErrorLine(app, argc, argv, e));
+        return fxhost::kExitUsage;
     }
 
     if (applyCommand->parsed()) {

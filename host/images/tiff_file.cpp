@@ -26,6 +26,7 @@
 #include "codecs.h"
 #include "lzw_encoder.h"
 #include "sample_order.h"
+#include "tiff_messages.h"
 #include "tiff_metadata.h"
 #include "tiff_samples.h"
 
@@ -36,11 +37,14 @@ namespace {
 // libtiff reports through process-wide handlers; each thread keeps the last
 // error of its own files.
 thread_local std::string tiffError;
+thread_local int tiffErrno = 0;  // errno when the last error was reported
 
 void OnTiffError(const char* /*module*/, const char* format, va_list args) {
+    const int error = errno;
+    tiffErrno = error;
     char text[256];
     std::vsnprintf(text, sizeof text, format, args);
-    tiffError = text;
+    tiffError = ReadableTiffMessage(text, error);
 }
 
 void InstallTiffHandlers() {
@@ -700,7 +704,9 @@ public:
                 offset += 4 + size;
             }
             if (TIFFWriteRawStrip(tiff_, strip, const_cast<unsigned char*>(data), size) < 0) {
-                Fail(TakeTiffError("write failed"));
+                // libtiff knows no row for a strip written whole: name the strip's first.
+                tiffError.clear();
+                Fail(CutShortAtRow(band.first + done, tiffErrno));
                 *problem = problem_;
                 return false;
             }

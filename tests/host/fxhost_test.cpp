@@ -391,6 +391,33 @@ TEST(Fxhost, OptionsThatDoNotFitAreErrors) {
     }
 }
 
+// The option parser's complaints are one line in the tool's voice too; an
+// unknown command says so and lists the commands.
+TEST(Fxhost, EveryCommandLineErrorIsOneLine) {
+    const struct {
+        std::vector<std::string> args;
+        const char* reason;
+    } cases[] = {
+        {{"frob"}, "unknown command 'frob'; fxhost's commands: apply, info, demo, register, settings"},
+        {{}, "no command given"},
+        {{"apply"}, "inputs is required"},
+        {{"apply", "in.png", "-o", "out.png", "--level", "300"}, "--level"},
+        {{"apply", "in.png", "-o", "out.png", "--bogus"}, "--bogus"},
+        {{"apply", "in.png", "-o", "out.png", "--format", "xyz"}, "xyz"},
+        {{"settings", "--type", "foo"}, "--type"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reason);
+        ToolRun run = Fxhost(c.args);
+        EXPECT_EQ(run.code, 1);
+        ExpectOneComplaint(run, c.reason);
+        EXPECT_EQ(run.out, "");
+    }
+    ToolRun version = Fxhost({"--version"});
+    EXPECT_EQ(version.code, 0);
+    EXPECT_EQ(version.out, "fxhost 1.0.0\n");
+}
+
 TEST(Fxhost, PipesThroughStandardInputAndOutput) {
     hosttest::Scratch scratch;
     Picture p = hosttest::Pattern(30, 20, 3);
