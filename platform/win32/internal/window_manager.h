@@ -124,6 +124,19 @@ void InvalidateWhole(HWND window, bool erase);
 // Resizes the surface to the client area after a size change.
 void ResizeSurface(Window& window);
 
+// Painting and composing (compose.cpp). PaintTree sends WM_PAINT to the
+// window and its descendants (every window for null) that have something
+// invalid, parents before children, for a bounded number of rounds.
+// ComposeWindow gives the window's surface with its visible children drawn
+// over it in z-order, each clipped to its parent.
+bool HasInvalid(const Window& window);
+void PaintTree(HWND window);
+std::vector<COLORREF> ComposeWindow(HWND window, int* width, int* height);
+
+// Change tracking for a live host (live.cpp): marks a window whose pixels,
+// size, place or visibility changed, to be listed by TakeChangedWindows.
+void NoteChanged(HWND window);
+
 // Spy hook (testkit/spy.cpp): called for every message dispatched.
 void RecordMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 

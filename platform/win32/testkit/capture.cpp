@@ -1,69 +1,12 @@
 // Surfaces, composed captures and paint flushing for tests and the host.
 #include "platform/win32/testkit/capture.h"
 
-#include <algorithm>
-
 #include "platform/win32/internal/display.h"
 #include "platform/win32/internal/window_manager.h"
 
 namespace win32::testkit {
 
-namespace {
-
-constexpr int kPaintRounds = 16;
-
-bool Pending(const Window& w) { return w.invalid.right > w.invalid.left && w.invalid.bottom > w.invalid.top; }
-
-void Collect(HWND window, std::vector<HWND>* out) {
-    Window* w = FindWindowRecord(window);
-    if (!w) return;
-    out->push_back(window);
-    // Bottom of the z-order first, so that upper siblings paint later.
-    for (auto it = w->children.rbegin(); it != w->children.rend(); ++it) Collect(*it, out);
-}
-
-// Copies 'window's surface (and its visible children) into the picture at
-// (x, y), inside the clip rectangle given in picture coordinates.
-void Compose(HWND window, int x, int y, RECT clip, std::vector<COLORREF>& picture, int width) {
-    Window* w = FindWindowRecord(window);
-    if (!w) return;
-    RECT area{std::max<LONG>(clip.left, x), std::max<LONG>(clip.top, y),
-              std::min<LONG>(clip.right, x + w->surface.width), std::min<LONG>(clip.bottom, y + w->surface.height)};
-    if (area.right <= area.left || area.bottom <= area.top) return;
-    for (int row = area.top; row < area.bottom; ++row) {
-        const COLORREF* from = w->surface.Row(row - y) + (area.left - x);
-        std::copy(from, from + (area.right - area.left), picture.data() + static_cast<size_t>(row) * width + area.left);
-    }
-    std::vector<HWND> children = w->children;
-    for (auto it = children.rbegin(); it != children.rend(); ++it) {
-        Window* c = FindWindowRecord(*it);
-        if (!c || !(c->style & WS_VISIBLE)) continue;
-        Compose(*it, x + c->rect.left, y + c->rect.top, area, picture, width);
-    }
-}
-
-}  // namespace
-
-void PaintAll(HWND window) {
-    for (int round = 0; round < kPaintRounds; ++round) {
-        std::vector<HWND> order;
-        if (window) {
-            Collect(window, &order);
-        } else {
-            std::vector<HWND> tops = TopLevelWindows();
-            for (auto it = tops.rbegin(); it != tops.rend(); ++it) Collect(*it, &order);
-        }
-        bool painted = false;
-        for (HWND handle : order) {
-            Window* w = FindWindowRecord(handle);
-            if (w && Pending(*w)) {
-                UpdateWindow(handle);
-                painted = true;
-            }
-        }
-        if (!painted) return;
-    }
-}
+void PaintAll(HWND window) { PaintTree(window); }
 
 std::vector<COLORREF> SurfacePixels(HWND window, int* width, int* height) {
     Window* w = FindWindowRecord(window);
@@ -78,20 +21,11 @@ COLORREF PixelAt(HWND window, int x, int y) {
     return w->surface.Row(y)[x];
 }
 
-std::vector<COLORREF> Capture(HWND window, int* width, int* height) {
-    Window* w = FindWindowRecord(window);
-    int cx = w ? w->surface.width : 0;
-    int cy = w ? w->surface.height : 0;
-    if (width) *width = cx;
-    if (height) *height = cy;
-    std::vector<COLORREF> picture(static_cast<size_t>(cx) * cy, 0);
-    if (w) Compose(window, 0, 0, RECT{0, 0, cx, cy}, picture, cx);
-    return picture;
-}
+std::vector<COLORREF> Capture(HWND window, int* width, int* height) { return ComposeWindow(window, width, height); }
 
 bool HasPendingPaint(HWND window) {
     Window* w = FindWindowRecord(window);
-    return w && Pending(*w);
+    return w && HasInvalid(*w);
 }
 
 bool DialogFont(HFONT font, std::string* face, int* pointSize) {

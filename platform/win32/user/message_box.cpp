@@ -1,9 +1,11 @@
-// Message boxes: never shown, recorded for the test kit and answered at once.
+// Message boxes: recorded for the test kit, then answered at once, or by
+// the live host's handler when one is set.
 #include <windows.h>
 
 #include <mutex>
 
 #include "platform/win32/testkit/message_boxes.h"
+#include "win32/live.h"
 
 namespace {
 
@@ -28,14 +30,34 @@ int FirstButton(UINT flags) {
     return IDOK;
 }
 
+// The live host's handler; boxes show on the user-interface thread only.
+win32::live::MessageBoxHandler handler = nullptr;
+void* handlerContext = nullptr;
+bool handlerShowing = false;
+
 }  // namespace
 
 int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT flags) {
     win32::testkit::MessageBoxRecord box{owner, text ? text : "", caption ? caption : "", flags, GetFocus()};
-    std::lock_guard lock(BoxesMutex());
-    Boxes().push_back(std::move(box));
-    return FirstButton(flags);
+    {
+        std::lock_guard lock(BoxesMutex());
+        Boxes().push_back(box);
+    }
+    if (handler == nullptr || handlerShowing) return FirstButton(flags);
+    handlerShowing = true;
+    int answer = handler(handlerContext, owner, box.text.c_str(), box.caption.c_str(), flags);
+    handlerShowing = false;
+    return answer;
 }
+
+namespace win32::live {
+
+void SetMessageBoxHandler(MessageBoxHandler newHandler, void* context) {
+    handler = newHandler;
+    handlerContext = context;
+}
+
+}  // namespace win32::live
 
 namespace win32::testkit {
 

@@ -55,6 +55,7 @@ void InvalidateWhole(HWND window, bool erase) {
 }
 
 void ResizeSurface(Window& window) {
+    NoteChanged(window.handle);
     window.surface.Resize(std::min(window.Width(), kMaxSurfaceSide), std::min(window.Height(), kMaxSurfaceSide));
     window.invalid = Clip(window.invalid, window);
 }
@@ -115,6 +116,7 @@ HDC BeginPaint(HWND window, LPPAINTSTRUCT paint) {
         return nullptr;
     }
     *paint = PAINTSTRUCT{};
+    NoteChanged(window);
     HDC dc = CreateSurfaceDC(&w->surface);
     paint->hdc = dc;
     paint->rcPaint = w->invalid;
@@ -141,6 +143,7 @@ HDC GetDC(HWND window) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return nullptr;
     }
+    NoteChanged(window);
     return CreateSurfaceDC(&w->surface);
 }
 

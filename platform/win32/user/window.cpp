@@ -63,6 +63,7 @@ void SetVisible(HWND handle, bool visible) {
     if (!w) return;
     bool was = (w->style & WS_VISIBLE) != 0;
     if (was == visible) return;
+    NoteChanged(handle);
     if (visible) {
         w->style |= WS_VISIBLE;
         InvalidateWhole(handle, true);
@@ -76,6 +77,7 @@ void DestroyTree(HWND handle) {
     Window* w = FindWindowRecord(handle);
     if (!w || w->destroying) return;
     w->destroying = true;
+    NoteChanged(handle);
     ForgetInput(handle);
     Dispatch(handle, WM_DESTROY, 0, 0);
     w = FindWindowRecord(handle);
@@ -285,6 +287,7 @@ BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int he
     bool sized = (next.right - next.left) != (old.right - old.left) || (next.bottom - next.top) != (old.bottom - old.top);
     if (!(flags & SWP_NOZORDER)) PlaceInZOrder(*w, insertAfter);
     if ((moved || sized) && (w->style & WS_VISIBLE)) InvalidateParentArea(*w);
+    if (moved || sized) NoteChanged(window);
     w->rect = next;
     if (sized) {
         ResizeSurface(*w);
