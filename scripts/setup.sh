@@ -11,6 +11,7 @@ packages=(
   libfreetype-dev libfontconfig-dev fonts-liberation fonts-ipafont-gothic
   libfreetype-dev:i386 libfontconfig-dev:i386
   tesseract-ocr
+  libsdl2-dev libsdl2-ttf-dev fonts-dejavu-core xvfb xdotool
 )
 
 # The -m32 build links the layer against the i386 FreeType and fontconfig.

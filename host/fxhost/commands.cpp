@@ -85,6 +85,8 @@ int PlanOutputs(const ApplyOptions& o, std::vector<std::string>* outputs) {
     return kExitOk;
 }
 
+}  // namespace
+
 bool ComposeParams(const ApplyOptions& o, std::string* params) {
     const LevelOptions& l = o.levels;
     bool friendly = l.all || l.grey || l.red || l.cyan || l.green || l.magenta || l.blue || l.yellow || l.black;
@@ -114,8 +116,6 @@ bool ComposeParams(const ApplyOptions& o, std::string* params) {
     *params = FormatParams(levels);
     return true;
 }
-
-}  // namespace
 
 int RunApply(const ApplyOptions& o) {
     std::vector<std::string> outputs;

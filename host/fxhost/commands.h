@@ -31,6 +31,9 @@ struct ApplyOptions {
 };
 
 int RunApply(const ApplyOptions& options);
+// The parameter string of --params, --auto or the level options. False
+// after a complaint when they contradict each other.
+bool ComposeParams(const ApplyOptions& options, std::string* params);
 int RunInfo(const std::string& plugin);
 int RunDemo(const std::string& folder, const std::string& plugin);
 

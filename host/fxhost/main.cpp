@@ -10,6 +10,8 @@
 #include "exit_codes.h"
 #include "formats.h"
 #include "image_info.h"
+#include "level_options_cli.h"
+#include "preview_cli.h"
 #include "register_command.h"
 #include "settings_cli.h"
 
@@ -81,12 +83,6 @@ std::string ParseErrorLine(const CLI::App& app, int argc, char** argv, const CLI
     return text + " (fxhost " + first + " --help tells more)";
 }
 
-void AddLevel(CLI::App* app, const char* name, std::optional<int>* value, const char* what) {
-    app->add_option_function<int>(name, [value](const int& v) { *value = v; }, what)
-        ->check(CLI::Range(0, 100))
-        ->type_name("N");
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -121,15 +117,7 @@ int main(int argc, char** argv) {
                              "blue/yellow, black); default \"1 50 50 50 50\". Passed as given: level 101\n"
                              "copies a channel, above 101 gives all 255, below 0 all 0")
         ->type_name("TEXT");
-    AddLevel(applyCommand, "--level", &apply.levels.all, "every level, sliders locked (0 to 100, default 50)");
-    AddLevel(applyCommand, "--grey,--gray", &apply.levels.grey, "level of a grey image (0 to 100)");
-    AddLevel(applyCommand, "--red", &apply.levels.red, "red level of an RGB image (0 to 100)");
-    AddLevel(applyCommand, "--green", &apply.levels.green, "green level (0 to 100)");
-    AddLevel(applyCommand, "--blue", &apply.levels.blue, "blue level (0 to 100)");
-    AddLevel(applyCommand, "--cyan", &apply.levels.cyan, "cyan level of a CMYK image (0 to 100)");
-    AddLevel(applyCommand, "--magenta", &apply.levels.magenta, "magenta level (0 to 100)");
-    AddLevel(applyCommand, "--yellow", &apply.levels.yellow, "yellow level (0 to 100)");
-    AddLevel(applyCommand, "--black", &apply.levels.black, "black level of a CMYK image (0 to 100)");
+    fxhost::AddLevelOptions(applyCommand, &apply.levels);
     applyCommand->add_flag("--auto", apply.autoLevels,
                            "choose each channel's level from the image (Otsu's method on its histogram,\n"
                            "mapped to the level with the nearest cut-off) and print them");
@@ -201,6 +189,9 @@ int main(int argc, char** argv) {
     fxhost::SettingsOptions settings;
     CLI::App* settingsCommand = fxhost::AddSettingsCommand(&app, &settings, kExitCodes);
 
+    preview::PreviewOptions previewOptions;
+    CLI::App* previewCommand = fxhost::AddPreviewCommand(&app, &previewOptions, FileTypesText() + "\n" + kExitCodes);
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -223,5 +214,6 @@ int main(int argc, char** argv) {
     }
     if (registerCommand->parsed()) return fxhost::RunRegister(registerPlugin, registerFile);
     if (settingsCommand->parsed()) return fxhost::RunSettingsCommand(settingsCommand, &settings);
+    if (previewCommand->parsed()) return preview::RunPreview(previewOptions);
     return fxhost::RunDemo(demoFolder, demoPlugin);
 }

@@ -30,6 +30,9 @@ public:
     void Advance(int64_t rows);
     // Clears the bar's line; safe to call twice.
     void Finish();
+    // Rows done and rows in all, for a host that shows progress its own way.
+    int64_t Done() const { return done_; }
+    int64_t Total() const { return total_; }
 
 private:
     void Draw();

@@ -1,0 +1,47 @@
+// Drawing the preview's own parts into a canvas of 0x00RRGGBB pixels: the
+// histograms with their cut-off lines, the Apply button's face, the
+// progress bar. Text is the front end's: each of these leaves room for it.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "channel_stats.h"
+#include "image_pane.h"
+#include "layout.h"
+
+namespace preview {
+
+struct Canvas {
+    Argb* pixels;
+    int stride;  // pixels from one row to the next
+    int width, height;
+};
+
+void FillBox(const Canvas& canvas, const Box& box, Argb colour);
+void FrameBox(const Canvas& canvas, const Box& box, Argb colour);
+
+// The colour each channel's bars are drawn in.
+Argb ChannelColour(const std::string& name);
+
+// The histogram of one channel in 'box': bars scaled to the tallest bin
+// (bins 0 and 255 included), the cut-off as a vertical line where values
+// start becoming 255, none for a copied channel.
+void DrawHistogram(const Canvas& canvas, const Box& box, const ChannelStats& channel);
+
+// The text line under a channel's histogram, e.g.
+// "red: level 60, cut-off 104, 41.2% become 255".
+std::string ChannelLine(const ChannelStats& channel);
+
+// The status line: the parameter string and each channel's cut-off, the
+// scale, and what the keys do.
+std::string StatusLine(const std::string& params, const std::vector<ChannelStats>& channels, double scale,
+                       bool original);
+
+// The side column's background, the button face and the progress bar.
+constexpr Argb kSideBackground = 0xD4D0C8;
+constexpr Argb kButtonFace = 0xE8E6E0;
+constexpr Argb kText = 0x000000;
+void DrawProgress(const Canvas& canvas, const Box& box, double done);
+
+}  // namespace preview

@@ -1,0 +1,337 @@
+// The preview window under SDL's offscreen video driver, with the user's
+// events put on SDL's own event queue: the panel's sliders and lock box, the
+// live result against `fxhost apply`, Enter and Esc, zoom to 1:1.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
+#include "host/scratch.h"
+#include "host/test_images.h"
+#include "host/tool.h"
+#include "platform/win32/testkit/trackbar_kit.h"
+#include "resources/resource_ids.h"
+#include "sdl_window.h"
+
+namespace {
+
+using namespace hosttest;
+using preview::Argb;
+
+class PreviewWindow : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { setenv("SDL_VIDEODRIVER", "offscreen", 1); }
+
+    void SetUp() override {
+        std::string error;
+        ASSERT_TRUE(module_.Load(fxhost::DefaultModulePath(), &error)) << error;
+    }
+    void TearDown() override { window_.reset(); }
+
+    // Opens the preview of 'input'; fails the test when it does not open.
+    void Open(const std::string& input, const std::string& output, const std::string& params, int width = 900,
+              int height = 600) {
+        options_.input = input;
+        options_.output = output;
+        options_.width = width;
+        options_.height = height;
+        options_.cacheBytes = std::size_t{4} << 20;
+        start_.options = &options_;
+        start_.module = &module_;
+        start_.params = params;
+        start_.output = output.empty() ? preview::DefaultOutputName(input) : output;
+        window_ = std::make_unique<preview::SdlPreview>(start_);
+        ASSERT_EQ(window_->Open(), 0);
+        ASSERT_TRUE(window_->Step());
+    }
+
+    HWND Control(int id) const { return GetDlgItem(window_->Panel(), id); }
+    // A point of a control's client area on the canvas (the layer's screen).
+    static POINT OnCanvas(HWND control, POINT client) {
+        ClientToScreen(control, &client);
+        return client;
+    }
+    static POINT Centre(HWND control) {
+        RECT r;
+        GetClientRect(control, &r);
+        return OnCanvas(control, POINT{r.right / 2, r.bottom / 2});
+    }
+
+    static void PushButton(Uint32 type, POINT at) {
+        SDL_Event e{};
+        e.type = type;
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+        e.button.x = at.x;
+        e.button.y = at.y;
+        SDL_PushEvent(&e);
+    }
+    static void PushMove(POINT at) {
+        SDL_Event e{};
+        e.type = SDL_MOUSEMOTION;
+        e.motion.x = at.x;
+        e.motion.y = at.y;
+        SDL_PushEvent(&e);
+    }
+    static void PushClick(POINT at) {
+        PushButton(SDL_MOUSEBUTTONDOWN, at);
+        PushButton(SDL_MOUSEBUTTONUP, at);
+    }
+    static void PushKey(SDL_Keycode key, bool down) {
+        SDL_Event e{};
+        e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+        e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+        e.key.keysym.sym = key;
+        SDL_PushEvent(&e);
+    }
+    static void PushPress(SDL_Keycode key) {
+        PushKey(key, true);
+        PushKey(key, false);
+    }
+    static void PushWheel(int steps, int x, int y) {
+        SDL_Event e{};
+        e.type = SDL_MOUSEWHEEL;
+        e.wheel.y = steps;
+        e.wheel.mouseX = x;
+        e.wheel.mouseY = y;
+        SDL_PushEvent(&e);
+    }
+    // Focuses slider 'row' by a click on its thumb, which does not move it.
+    void FocusSlider(int row) {
+        HWND slider = Control(IDC_SLIDER1 + 2 * (row - 1));
+        PushClick(OnCanvas(slider, win32::testkit::ThumbCenter(slider)));
+    }
+    // Steps until the preview finishes; its exit code.
+    int Finish() {
+        for (int i = 0; i < 100000 && window_->Step(); ++i) SDL_Delay(1);
+        return window_->ExitCode();
+    }
+
+    // Every canvas pixel of the image box that shows the file must be
+    // 'expected' at that file pixel; returns how many were compared.
+    long CompareShown(const Picture& expected) {
+        const preview::Layout& l = window_->GetLayout();
+        long compared = 0, wrong = 0;
+        for (int y = 0; y < l.image.height; ++y)
+            for (int x = 0; x < l.image.width; ++x) {
+                int fx = 0, fy = 0;
+                if (!window_->Pane().FilePoint(x, y, &fx, &fy)) continue;
+                Argb want = 0;
+                if (expected.channels == 1) want = expected.At(fx, fy, 0) * 0x010101u;
+                else want = (Argb{expected.At(fx, fy, 0)} << 16) | (Argb{expected.At(fx, fy, 1)} << 8) | expected.At(fx, fy, 2);
+                Argb shown = window_->CanvasPixels()[static_cast<std::size_t>(l.image.y + y) * l.width + l.image.x + x];
+                if (shown != want && ++wrong < 5)
+                    ADD_FAILURE() << "canvas " << x << "," << y << " file " << fx << "," << fy << ": " << std::hex << shown
+                                  << " want " << want;
+                ++compared;
+            }
+        EXPECT_EQ(wrong, 0);
+        return compared;
+    }
+
+    Picture Applied(const std::string& input, const std::string& params, const std::string& output) {
+        ToolRun run = Fxhost({"apply", input, "-o", output, "--params", params, "-q"});
+        EXPECT_EQ(run.code, 0) << run.err;
+        Picture p;
+        EXPECT_TRUE(ReadPng(output, &p));
+        return p;
+    }
+
+    Scratch scratch_;
+    fxhost::EffectModule module_;
+    preview::PreviewOptions options_;
+    preview::PreviewStart start_;
+    std::unique_ptr<preview::SdlPreview> window_;
+};
+
+TEST_F(PreviewWindow, AKeyOnASliderShowsWhatApplyMakesOfThePrintedParameters) {
+    const std::string input = scratch_.Path("in.png");
+    ASSERT_TRUE(WritePng(input, Pattern(40, 30, 3)));
+    Open(input, scratch_.Path("out.png"), "0 50 50 50 50");
+    EXPECT_EQ(window_->Pane().Params(), "0 50 50 50 50");
+    FocusSlider(1);
+    PushPress(SDLK_PAGEUP);
+    PushPress(SDLK_LEFT);
+    ASSERT_TRUE(window_->Step());
+    const std::string params = window_->Pane().Params();
+    EXPECT_NE(params, "0 50 50 50 50");
+    EXPECT_EQ(params.substr(params.find(' ', 2)), " 50 50 50") << params;
+    EXPECT_EQ(CompareShown(Applied(input, params, scratch_.Path("applied.png"))), 40 * 30);
+    // The red histogram's cut-off follows; the others keep theirs.
+    ASSERT_EQ(window_->Channels().size(), 3u);
+    EXPECT_EQ(window_->Channels()[0].cutOff, preview::CutOffFor(preview::ReadParams(params)[1]));
+    EXPECT_EQ(window_->Channels()[1].cutOff, 130);
+
+    // Space held shows the original, and only while it is held.
+    PushKey(SDLK_SPACE, true);
+    ASSERT_TRUE(window_->Step());
+    Picture original;
+    ASSERT_TRUE(ReadPng(input, &original));
+    EXPECT_EQ(CompareShown(original), 40 * 30);
+    PushKey(SDLK_SPACE, false);
+    ASSERT_TRUE(window_->Step());
+    EXPECT_FALSE(window_->ShowingOriginal());
+}
+
+TEST_F(PreviewWindow, TheLockBoxMakesOneSliderMoveAllOrOnlyItself) {
+    const std::string input = scratch_.Path("in.png");
+    ASSERT_TRUE(WritePng(input, Pattern(32, 16, 3)));
+    Open(input, scratch_.Path("out.png"), "1 50 50 50 50");
+    FocusSlider(2);
+    PushPress(SDLK_RIGHT);
+    ASSERT_TRUE(window_->Step());
+    std::array<int, 5> locked = preview::ReadParams(window_->Pane().Params());
+    EXPECT_EQ(locked[0], 1);
+    EXPECT_NE(locked[2], 50);
+    EXPECT_EQ(locked[1], locked[2]);
+    EXPECT_EQ(locked[3], locked[2]);
+
+    PushClick(Centre(Control(IDC_LOCK)));
+    ASSERT_TRUE(window_->Step());
+    EXPECT_EQ(preview::ReadParams(window_->Pane().Params())[0], 0);
+    FocusSlider(2);
+    PushPress(SDLK_RIGHT);
+    ASSERT_TRUE(window_->Step());
+    std::array<int, 5> unlocked = preview::ReadParams(window_->Pane().Params());
+    EXPECT_NE(unlocked[2], locked[2]);
+    EXPECT_EQ(unlocked[1], locked[1]);
+    EXPECT_EQ(unlocked[3], locked[3]);
+    EXPECT_EQ(CompareShown(Applied(input, window_->Pane().Params(), scratch_.Path("applied.png"))), 32 * 16);
+}
+
+TEST_F(PreviewWindow, EscWritesNothing) {
+    const std::string input = scratch_.Path("in.png");
+    ASSERT_TRUE(WritePng(input, Pattern(16, 16, 1)));
+    Open(input, "", "1 50 50 50 50");
+    FocusSlider(1);
+    PushPress(SDLK_PAGEDOWN);
+    PushPress(SDLK_ESCAPE);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(Finish(), 4);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(scratch_.Files(), std::vector<std::string>{"in.png"});
+}
+
+TEST_F(PreviewWindow, EnterWritesExactlyWhatApplyWritesAndPrintsTheParameters) {
+    const std::string input = scratch_.Path("photo.png");
+    ASSERT_TRUE(WritePng(input, Pattern(50, 20, 3)));
+    Open(input, "", "0 50 50 50 50");
+    // A mouse drag of the green thumb.
+    HWND slider = Control(IDC_SLIDER2);
+    PushButton(SDL_MOUSEBUTTONDOWN, OnCanvas(slider, win32::testkit::ThumbCenter(slider)));
+    PushMove(OnCanvas(slider, win32::testkit::PointForPosition(slider, 80)));
+    PushButton(SDL_MOUSEBUTTONUP, OnCanvas(slider, win32::testkit::PointForPosition(slider, 80)));
+    ASSERT_TRUE(window_->Step());
+    const std::string params = window_->Pane().Params();
+    EXPECT_NE(preview::ReadParams(params)[2], 50) << params;
+    PushPress(SDLK_RETURN);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(Finish(), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), params + "\n");
+    const std::string written = scratch_.Path("photo-threshold.png");
+    ASSERT_TRUE(std::filesystem::exists(written));
+    Applied(input, params, scratch_.Path("applied.png"));
+    EXPECT_EQ(ReadBytes(written), ReadBytes(scratch_.Path("applied.png")));
+}
+
+TEST_F(PreviewWindow, ZoomReachesOneToOneWithTheFilesOwnPixels) {
+    const std::string input = scratch_.Path("big.png");
+    Picture big = Pattern(1500, 1100, 1);
+    for (int y = 0; y < big.height; ++y)
+        for (int x = 0; x < big.width; ++x) big.At(x, y, 0) = static_cast<uint8_t>((x * 7 + y * 13) ^ (x / 3));
+    ASSERT_TRUE(WritePng(input, big));
+    Open(input, scratch_.Path("out.png"), "1 40 40 40 40", 700, 500);
+    const preview::Layout& l = window_->GetLayout();
+    const preview::View& view = window_->Pane().GetView();
+    EXPECT_LE(view.pixels.width, l.image.width);
+    EXPECT_LT(view.pixels.width, big.width);
+    EXPECT_LT(window_->Pane().Scale(), 1.0);
+
+    // The file point under the pointer stays under it as the scale grows.
+    const int px = l.image.x + l.image.width / 3, py = l.image.y + l.image.height / 2;
+    int beforeX = 0, beforeY = 0;
+    ASSERT_TRUE(window_->Pane().FilePoint(px - l.image.x, py - l.image.y, &beforeX, &beforeY));
+    for (int i = 0; i < 10; ++i) PushWheel(1, px, py);
+    ASSERT_TRUE(window_->Step());
+    EXPECT_TRUE(window_->Pane().OneToOne());
+    int afterX = 0, afterY = 0;
+    ASSERT_TRUE(window_->Pane().FilePoint(px - l.image.x, py - l.image.y, &afterX, &afterY));
+    EXPECT_NEAR(afterX, beforeX, 3);
+    EXPECT_NEAR(afterY, beforeY, 3);
+
+    PushKey(SDLK_SPACE, true);
+    ASSERT_TRUE(window_->Step());
+    EXPECT_EQ(CompareShown(big), static_cast<long>(l.image.width) * l.image.height);
+    PushKey(SDLK_SPACE, false);
+    ASSERT_TRUE(window_->Step());
+    Picture applied = Applied(input, "1 40 40 40 40", scratch_.Path("applied.png"));
+    EXPECT_EQ(CompareShown(applied), static_cast<long>(l.image.width) * l.image.height);
+
+    // A drag pans over the file, read through a cache that stays in its budget.
+    PushButton(SDL_MOUSEBUTTONDOWN, POINT{px, py});
+    PushMove(POINT{px - 400, py - 300});
+    PushButton(SDL_MOUSEBUTTONUP, POINT{px - 400, py - 300});
+    ASSERT_TRUE(window_->Step());
+    int pannedX = 0, pannedY = 0;
+    ASSERT_TRUE(window_->Pane().FilePoint(px - l.image.x, py - l.image.y, &pannedX, &pannedY));
+    EXPECT_GT(pannedX, afterX);
+    EXPECT_GT(pannedY, afterY);
+    EXPECT_EQ(CompareShown(applied), static_cast<long>(l.image.width) * l.image.height);
+    const preview::TileCache* cache = window_->Pane().Cache();
+    ASSERT_NE(cache, nullptr);
+    EXPECT_LE(cache->HeldBytes(), options_.cacheBytes);
+
+    // Back out: never below the whole image's scale.
+    for (int i = 0; i < 20; ++i) PushWheel(-1, px, py);
+    ASSERT_TRUE(window_->Step());
+    EXPECT_DOUBLE_EQ(window_->Pane().Scale(), window_->Pane().FitScale());
+}
+
+TEST_F(PreviewWindow, TheHelpBoxShowsInTheWindowAndEnterClosesIt) {
+    const std::string input = scratch_.Path("in.png");
+    ASSERT_TRUE(WritePng(input, Pattern(16, 16, 3)));
+    Open(input, scratch_.Path("out.png"), "1 50 50 50 50");
+    const POINT title = Centre(Control(IDC_TITLE));
+    PushMove(title);
+    ASSERT_TRUE(window_->Step());
+    EXPECT_TRUE(window_->ShownCursorIsModules()) << "the module's own cursor over its title button";
+    PushClick(title);
+    PushPress(SDLK_RETURN);  // closes the box, and does not apply
+    ASSERT_TRUE(window_->Step());
+    ASSERT_EQ(window_->BoxesShown().size(), 1u);
+    EXPECT_FALSE(window_->BoxesShown()[0].second.empty());
+    PushMove(POINT{window_->GetLayout().image.x + 10, 10});
+    ASSERT_TRUE(window_->Step());
+    EXPECT_FALSE(window_->ShownCursorIsModules());
+    EXPECT_FALSE(std::filesystem::exists(scratch_.Path("out.png")));
+}
+
+// The command itself, as a user runs it.
+TEST(PreviewCommand, FailsAsApplyDoesOnACorruptInputAndWithoutADisplay) {
+    Scratch scratch;
+    const std::string input = scratch.Path("bad.png");
+    Picture p = Pattern(64, 64, 3);
+    ASSERT_TRUE(WritePng(input, p));
+    std::string bytes = ReadBytes(input);
+    WriteBytes(input, bytes.substr(0, bytes.size() / 2));
+    ToolRun apply = Fxhost({"apply", input, "-o", scratch.Path("a.png")});
+    ToolRun shown = Fxhost({"preview", input, "-o", scratch.Path("b.png")}, "SDL_VIDEODRIVER=offscreen");
+    EXPECT_EQ(apply.code, 2);
+    EXPECT_EQ(shown.code, apply.code);
+    EXPECT_EQ(shown.err, apply.err);
+    EXPECT_EQ(scratch.Files(), std::vector<std::string>{"bad.png"});
+
+    WriteBytes(input, bytes);
+    ToolRun headless = Fxhost({"preview", input}, "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER");
+    EXPECT_EQ(headless.code, 1);
+    EXPECT_EQ(std::count(headless.err.begin(), headless.err.end(), '\n'), 1) << headless.err;
+    EXPECT_NE(headless.err.find("no display"), std::string::npos) << headless.err;
+
+    ToolRun same = Fxhost({"preview", input, "-o", input}, "SDL_VIDEODRIVER=offscreen");
+    EXPECT_EQ(same.code, 1) << same.err;
+}
+
+}  // namespace
