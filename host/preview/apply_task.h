@@ -5,7 +5,12 @@
 #include <atomic>
 #include <memory>
 #include <string>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <thread>
+#endif
 
 #include "apply.h"
 #include "progress.h"
@@ -34,7 +39,16 @@ private:
     std::atomic<bool> finished_{false};
     fxhost::ProgressBar progress_{false};
     fxhost::ApplyOutcome outcome_;
+    const fxhost::EffectModule* module_ = nullptr;
+    fxhost::ApplyJob job_;
+    void Work();
+#ifdef _WIN32
+    // The cross build's C++ runtime has no std::thread; the system's threads serve.
+    static DWORD WINAPI ThreadMain(LPVOID task);
+    HANDLE thread_ = nullptr;
+#else
     std::thread thread_;
+#endif
 };
 
 }  // namespace preview
