@@ -26,13 +26,13 @@ int CutOffFor(int level) {
     return level == 101 ? -1 : 0;
 }
 
-int ByteOfLevel(int dataType, int level) { return dataType == 3 ? 2 - level : level; }
+int ByteOfLevel(FRMDATATYPE dataType, int level) { return dataType == FRM_DATATYPE_RGB ? 2 - level : level; }
 
 std::vector<ChannelStats> MeasureChannels(const Pixels& view, const Pixels& result, const std::string& params) {
     static const char* const grey[] = {"grey"};
     static const char* const rgb[] = {"red", "green", "blue"};
     static const char* const cmyk[] = {"cyan", "magenta", "yellow", "black"};
-    const char* const* names = view.dataType == 0 ? grey : view.dataType == 4 ? cmyk : rgb;
+    const char* const* names = view.dataType == FRM_DATATYPE_RGB ? rgb : view.dataType == FRM_DATATYPE_CMYK ? cmyk : grey;
     const int samples = view.Samples();
     const std::array<int, 5> fields = ReadParams(params);
     std::vector<ChannelStats> channels(samples);

@@ -34,6 +34,6 @@ std::vector<ChannelStats> MeasureChannels(const Pixels& view, const Pixels& resu
 
 // The byte of a pixel that holds level 'level' (0-based): RGB rows are
 // stored blue, green, red.
-int ByteOfLevel(int dataType, int level);
+int ByteOfLevel(FRMDATATYPE dataType, int level);
 
 }  // namespace preview

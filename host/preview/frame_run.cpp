@@ -12,7 +12,7 @@ int32_t FX_CALL KeepGoing(int32_t, int32_t, int32_t) { return 0; }
 }  // namespace
 
 bool RunOnPixels(const fxhost::EffectModule& module, const std::string& params, const Pixels& source, Pixels* result) {
-    const FRMDATATYPE type = static_cast<FRMDATATYPE>(source.dataType);
+    const FRMDATATYPE type = source.dataType;
     kelfrm::MemoryFrame in(source.width, source.height, type);
     kelfrm::MemoryFrame out(source.width, source.height, type);
     in.Bytes() = source.bytes;

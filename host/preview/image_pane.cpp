@@ -6,10 +6,10 @@
 
 namespace preview {
 
-Argb ToArgb(int dataType, const unsigned char* p) {
+Argb ToArgb(FRMDATATYPE dataType, const unsigned char* p) {
     switch (dataType) {
-    case 3: return (Argb{p[2]} << 16) | (Argb{p[1]} << 8) | p[0];
-    case 4: {
+    case FRM_DATATYPE_RGB: return (Argb{p[2]} << 16) | (Argb{p[1]} << 8) | p[0];
+    case FRM_DATATYPE_CMYK: {
         const unsigned white = 255 - p[3];
         auto ink = [white](unsigned char c) { return static_cast<Argb>((255 - c) * white / 255); };
         return (ink(p[0]) << 16) | (ink(p[1]) << 8) | ink(p[2]);

@@ -23,7 +23,7 @@ namespace preview {
 using Argb = uint32_t;
 
 // The screen colour of a frame pixel of the data type (CMYK as inks on white).
-Argb ToArgb(int dataType, const unsigned char* pixel);
+Argb ToArgb(FRMDATATYPE dataType, const unsigned char* pixel);
 
 class ImagePane {
 public:

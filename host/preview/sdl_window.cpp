@@ -24,19 +24,22 @@ const char kHostClass[] = "fxhostpreview";
 constexpr int kDefaultWidth = 1280, kDefaultHeight = 800;
 constexpr int kFontPixels = 13;
 
-// The file of the system's sans-serif face, or empty.
+// The file of the system's sans-serif face, or empty. A configuration of
+// its own, so that nothing of fontconfig's stays behind.
 std::string SansFontFile() {
-    if (!FcInit()) return {};
+    FcConfig* config = FcInitLoadConfigAndFonts();
+    if (config == nullptr) return {};
     std::string file;
     FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("sans-serif"));
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcConfigSubstitute(config, pattern, FcMatchPattern);
     FcDefaultSubstitute(pattern);
     FcResult result;
-    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+    FcPattern* match = FcFontMatch(config, pattern, &result);
     FcChar8* path = nullptr;
     if (match && FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch) file = reinterpret_cast<char*>(path);
     if (match) FcPatternDestroy(match);
     FcPatternDestroy(pattern);
+    FcConfigDestroy(config);
     return file;
 }
 
@@ -146,7 +149,7 @@ int SdlPreview::Open() {
     const PreviewOptions& o = *start_.options;
     const std::string shownIn = "'" + o.input + "'";
     images::Problem problem;
-    int dataType = 0;
+    FRMDATATYPE dataType = FRM_DATATYPE_GREY;
     {
         std::unique_ptr<images::ImageReader> header = images::OpenImage(o.input, &problem);
         if (!header) {
@@ -197,7 +200,7 @@ int SdlPreview::Open() {
     }
     win32::live::SetMessageBoxHandler(&SdlPreview::MessageBox, this);
     record_.parentWindow = host_;
-    record_.dataType = static_cast<FRMDATATYPE>(dataType);
+    record_.dataType = dataType;
     std::snprintf(record_.fontFace, sizeof record_.fontFace, "%s", fxhost::kSettingsFontFace);
     record_.fontSize = fxhost::kSettingsFontPoints;
     parmsBegun_ = true;

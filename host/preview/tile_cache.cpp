@@ -7,7 +7,7 @@
 
 namespace preview {
 
-TileCache::TileCache(std::string path, int width, int height, int dataType, std::size_t budget)
+TileCache::TileCache(std::string path, int width, int height, FRMDATATYPE dataType, std::size_t budget)
     : path_(std::move(path)), width_(width), height_(height), dataType_(dataType),
       samples_(images::ColourSamples(dataType)), budget_(budget) {}
 

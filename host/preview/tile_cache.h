@@ -25,7 +25,7 @@ public:
 
     // 'budget' bytes of tiles at most (a region larger than that is still
     // served, and the budget then holds only that region).
-    TileCache(std::string path, int width, int height, int dataType, std::size_t budget);
+    TileCache(std::string path, int width, int height, FRMDATATYPE dataType, std::size_t budget);
 
     // Fills 'out' with the pixels of the rectangle (x, y, width, height),
     // which must lie inside the image. False with 'problem' set when the
@@ -47,7 +47,9 @@ private:
     void Trim(const std::vector<uint64_t>& keep);
 
     std::string path_;
-    int width_, height_, dataType_, samples_;
+    int width_, height_;
+    FRMDATATYPE dataType_;
+    int samples_;
     std::size_t budget_;
     std::map<uint64_t, Tile> tiles_;
     std::list<uint64_t> uses_;  // most recent first

@@ -16,7 +16,7 @@ namespace preview {
 struct Pixels {
     int width = 0;
     int height = 0;
-    int dataType = 0;  // 0 grey, 3 RGB, 4 CMYK
+    FRMDATATYPE dataType = FRM_DATATYPE_GREY;
     std::vector<unsigned char> bytes;
 
     int Samples() const { return images::ColourSamples(dataType); }

@@ -261,7 +261,7 @@ int Run(Session* s) {
     const PreviewOptions& o = *s->start->options;
     const std::string shownIn = "'" + o.input + "'";
     images::Problem problem;
-    int dataType = 0;
+    FRMDATATYPE dataType = FRM_DATATYPE_GREY;
     {
         std::unique_ptr<images::ImageReader> header = images::OpenImage(o.input, &problem);
         if (!header) {
@@ -303,7 +303,7 @@ int Run(Session* s) {
     s->panelHost = CreateWindowExA(WS_EX_CONTROLPARENT, kPanelHostClass, "", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0,
                                    400, 400, s->frame, nullptr, instance, nullptr);
     s->record.parentWindow = s->panelHost;
-    s->record.dataType = static_cast<FRMDATATYPE>(dataType);
+    s->record.dataType = dataType;
     std::snprintf(s->record.fontFace, sizeof s->record.fontFace, "%s", "MS Sans Serif");
     s->record.fontSize = fxhost::kSettingsFontPoints;
     s->parmsBegun = true;

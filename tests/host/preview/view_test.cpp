@@ -98,7 +98,7 @@ TEST(PreviewTileCache, RegionsAreTheFilesPixelsWithinTheBudget) {
         for (int x = 0; x < p.width; ++x) p.At(x, y, 0) = static_cast<uint8_t>(x * 3 + y * 11);
     ASSERT_TRUE(WritePng(scratch.Path("in.png"), p));
     const std::size_t tile = preview::TileCache::kTileSide * preview::TileCache::kTileSide;
-    preview::TileCache cache(scratch.Path("in.png"), 700, 600, 0, 4 * tile);
+    preview::TileCache cache(scratch.Path("in.png"), 700, 600, FRM_DATATYPE_GREY, 4 * tile);
     struct Region {
         int x, y, width, height;
     } regions[] = {{0, 0, 10, 10}, {250, 250, 20, 20}, {500, 400, 200, 200}, {0, 0, 700, 600}, {3, 5, 1, 1}};
