@@ -114,12 +114,10 @@ bool Choose(const std::string& face, bool bold, bool italic, bool japanese, Face
     FcPattern* pattern = FcPatternCreate();
     if (!pattern) return false;
     if (!face.empty()) FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(face.c_str()));
-    const char* const western[] = {"Arial", "Liberation Sans"};
-    const char* const gothic[] = {"MS Gothic", "IPAGothic", "VL Gothic"};
-    for (const char* fallback : japanese ? std::vector<const char*>(std::begin(gothic), std::end(gothic))
-                                          : std::vector<const char*>(std::begin(western), std::end(western)))
-        FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(fallback));
-    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>("sans-serif"));
+    static const char* const western[] = {"Arial", "Liberation Sans", "sans-serif", nullptr};
+    static const char* const gothic[] = {"MS Gothic", "IPAGothic", "VL Gothic", "sans-serif", nullptr};
+    for (const char* const* fallback = japanese ? gothic : western; *fallback; ++fallback)
+        FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(*fallback));
     FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
     FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
     if (japanese) FcPatternAddString(pattern, FC_LANG, reinterpret_cast<const FcChar8*>("ja"));
