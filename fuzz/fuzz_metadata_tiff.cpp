@@ -1,9 +1,11 @@
-// TIFF metadata over any bytes: resolution, ICC profile, XMP and descriptive
-// tags read, written into a new TIFF and read back the same (see
-// metadata_fuzz.h).
+// TIFF metadata over any bytes: resolution, ICC profile, XMP, descriptive
+// tags and orientation read, written into a new TIFF and read back the same
+// (see metadata_fuzz.h); the EXIF and GPS directories copied into a
+// well-formed EXIF block.
 #include <cmath>
 
 #include "codecs.h"
+#include "exif_block.h"
 #include "fuzz/metadata_fuzz.h"
 
 namespace {
@@ -20,6 +22,14 @@ void Check(const images::Metadata& in, const images::Metadata& out, const images
     FUZZ_CHECK(in.icc == out.icc);
     FUZZ_CHECK(in.xmp == out.xmp);
     FUZZ_CHECK(in.descriptive == out.descriptive);
+    // EXIF itself is not written to TIFF; the orientation is, as its tag.
+    FUZZ_CHECK(in.orientation == out.orientation);
+    if (!in.exif.empty()) {
+        images::ExifSummary exif;
+        FUZZ_CHECK(in.exif.size() <= images::kMostExifFromTiff + (std::size_t{1} << 21));
+        FUZZ_CHECK(images::ReadExifSummary(in.exif.data(), in.exif.size(), &exif));
+        FUZZ_CHECK(exif.orientation == in.orientation);
+    }
 }
 
 }  // namespace
@@ -28,7 +38,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::FuzzMetadataRoundTrip(
         data, size, [](const std::string& path, images::Problem* problem) { return images::OpenTiff(path, problem); },
         [](const std::string& path, const images::ImageDesc& desc, images::Problem* problem) {
-            return images::CreateTiff(path, desc, nullptr, problem);
+            std::FILE* file = std::fopen(path.c_str(), "w+b");
+            FUZZ_CHECK(file != nullptr);
+            return images::CreateTiff(file, path, desc, nullptr, problem);
         },
         Check);
     return 0;

@@ -71,6 +71,8 @@ void PrintMetadata(const images::Metadata& m) {
         else
             std::printf("EXIF: %zu bytes\n", m.exif.size());
     }
+    if (m.exif.empty() && m.orientation != 0)
+        std::printf("orientation: %d (%s)\n", m.orientation, images::OrientationText(m.orientation));
     if (!m.xmp.empty()) std::printf("XMP: %zu bytes\n", m.xmp.size());
     for (const images::TextEntry& e : m.text) std::printf("text: %s\n", TextEntryLine(e).c_str());
     for (const images::DescriptiveField& f : images::kDescriptiveFields) {

@@ -95,12 +95,12 @@ bool ReadExifSummary(const unsigned char* block, std::size_t size, ExifSummary* 
 
 namespace {
 
-void Put16(unsigned char* at, uint32_t v) {
-    at[0] = static_cast<unsigned char>(v);
-    at[1] = static_cast<unsigned char>(v >> 8);
+void Put16(unsigned char* at, uint32_t v, bool bigEndian = false) {
+    at[bigEndian ? 0 : 1] = static_cast<unsigned char>(v >> 8);
+    at[bigEndian ? 1 : 0] = static_cast<unsigned char>(v);
 }
-void Put32(unsigned char* at, uint32_t v) {
-    for (int i = 0; i < 4; ++i) at[i] = static_cast<unsigned char>(v >> (8 * i));
+void Put32(unsigned char* at, uint32_t v, bool bigEndian = false) {
+    for (int i = 0; i < 4; ++i) at[i] = static_cast<unsigned char>(v >> (bigEndian ? 24 - 8 * i : 8 * i));
 }
 
 // A rational near 'v': whole values exactly, others to a thousandth.
@@ -111,30 +111,157 @@ void PutRational(unsigned char* at, double v) {
     Put32(at + 4, whole ? 1 : 1000);
 }
 
+constexpr int kTagExifDirectory = 34665;
+constexpr int kTagGpsDirectory = 34853;
+constexpr int kTagInteroperability = 40965;
+
+// Bytes a value of each TIFF type takes; 0 for types not known.
+std::size_t TypeSize(uint32_t type) {
+    switch (type) {
+    case 1: case 2: case 6: case 7: return 1;   // BYTE, ASCII, SBYTE, UNDEFINED
+    case 3: case 8: return 2;                   // SHORT, SSHORT
+    case 4: case 9: case 11: case 13: return 4; // LONG, SLONG, FLOAT, IFD
+    case 5: case 10: case 12: return 8;         // RATIONAL, SRATIONAL, DOUBLE
+    default: return 0;
+    }
+}
+
+struct Entry {
+    uint32_t tag, type, count;
+    std::vector<unsigned char> value;  // as stored, in the file's byte order
+};
+
+uint32_t Get16(const unsigned char* b, bool bigEndian) { return bigEndian ? (b[0] << 8 | b[1]) : (b[0] | b[1] << 8); }
+uint32_t Get32(const unsigned char* b, bool bigEndian) {
+    return bigEndian ? (uint32_t{b[0]} << 24 | uint32_t{b[1]} << 16 | uint32_t{b[2]} << 8 | b[3])
+                     : (uint32_t{b[3]} << 24 | uint32_t{b[2]} << 16 | uint32_t{b[1]} << 8 | b[0]);
+}
+
+// Reads the directory at 'offset' and every value it points to; false when
+// any of it is missing or the values add up to more than 'budget' bytes.
+bool ReadDirectory(const ReadAt& read, bool bigEndian, uint64_t offset, std::size_t* budget, std::vector<Entry>* out) {
+    unsigned char head[2];
+    if (!read(offset, head, 2)) return false;
+    const uint32_t count = Get16(head, bigEndian);
+    std::vector<unsigned char> table(static_cast<std::size_t>(count) * 12);
+    if (!read(offset + 2, table.data(), table.size())) return false;
+    for (uint32_t i = 0; i < count; ++i) {
+        const unsigned char* e = &table[i * 12];
+        Entry entry{Get16(e, bigEndian), Get16(e + 2, bigEndian), Get32(e + 4, bigEndian), {}};
+        const std::size_t unit = TypeSize(entry.type);
+        if (unit == 0 || entry.tag == kTagInteroperability) continue;
+        if (entry.count > *budget / unit) return false;
+        const std::size_t size = unit * entry.count;
+        *budget -= size;
+        if (size <= 4) {
+            entry.value.assign(e + 8, e + 8 + size);
+        } else {
+            entry.value.resize(size);
+            if (!read(Get32(e + 8, bigEndian), entry.value.data(), size)) return false;
+        }
+        out->push_back(std::move(entry));
+    }
+    return true;
+}
+
+// Writes a directory at 'at' with its values after it, each at an even
+// offset; returns the offset after it.
+std::size_t WriteDirectory(std::vector<unsigned char>* block, std::size_t at, const std::vector<Entry>& entries, bool bigEndian) {
+    const std::size_t table = 2 + entries.size() * 12 + 4;
+    std::size_t data = at + table;
+    for (const Entry& e : entries)
+        if (e.value.size() > 4) data += (e.value.size() + 1) & ~std::size_t{1};
+    block->resize(data);
+    unsigned char* b = block->data();
+    Put16(b + at, static_cast<uint32_t>(entries.size()), bigEndian);
+    std::size_t next = at + table;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const Entry& e = entries[i];
+        unsigned char* slot = b + at + 2 + i * 12;
+        Put16(slot, e.tag, bigEndian);
+        Put16(slot + 2, e.type, bigEndian);
+        Put32(slot + 4, e.count, bigEndian);
+        if (e.value.size() <= 4) {
+            if (!e.value.empty()) std::memcpy(slot + 8, e.value.data(), e.value.size());
+        } else {
+            Put32(slot + 8, static_cast<uint32_t>(next), bigEndian);
+            std::memcpy(b + next, e.value.data(), e.value.size());
+            next += (e.value.size() + 1) & ~std::size_t{1};
+        }
+    }
+    return data;
+}
+
+// A pointer to a directory; its offset is filled in once known.
+Entry Pointer(uint32_t tag) { return Entry{tag, kTypeLong, 1, std::vector<unsigned char>(4)}; }
+
 }  // namespace
 
-std::size_t MakeResolutionExif(const Resolution& resolution, unsigned char (&out)[kResolutionExifSize]) {
+std::size_t MakeSmallExif(const Resolution* resolution, int orientation, unsigned char (&out)[kSmallExifSize]) {
     std::memset(out, 0, sizeof out);
+    const bool oriented = orientation >= 1 && orientation <= 8;
+    const uint32_t count = (oriented ? 1 : 0) + (resolution != nullptr ? 3 : 0);
+    if (count == 0) return 0;
     std::memcpy(out, "II*\0", 4);
     Put32(out + 4, 8);
-    Put16(out + 8, 3);
-    const uint32_t values = 8 + 2 + 3 * 12 + 4;
-    const uint32_t unit = resolution.unit == ResolutionUnit::Inch ? 2 : resolution.unit == ResolutionUnit::Centimetre ? 3 : 1;
-    const struct {
-        uint32_t tag, type, value;
-    } entries[3] = {{kTagXResolution, kTypeRational, values}, {kTagYResolution, kTypeRational, values + 8},
-                    {kTagResolutionUnit, kTypeShort, unit}};
-    for (int i = 0; i < 3; ++i) {
-        unsigned char* e = out + 10 + 12 * i;
-        Put16(e, entries[i].tag);
-        Put16(e + 2, entries[i].type);
+    Put16(out + 8, count);
+    const uint32_t values = 8 + 2 + count * 12 + 4;
+    unsigned char* e = out + 10;
+    auto entry = [&](uint32_t tag, uint32_t type, uint32_t value) {
+        Put16(e, tag);
+        Put16(e + 2, type);
         Put32(e + 4, 1);
-        if (entries[i].type == kTypeShort) Put16(e + 8, entries[i].value);
-        else Put32(e + 8, entries[i].value);
+        if (type == kTypeShort) Put16(e + 8, value);
+        else Put32(e + 8, value);
+        e += 12;
+    };
+    if (oriented) entry(kTagOrientation, kTypeShort, static_cast<uint32_t>(orientation));
+    if (resolution != nullptr) {
+        const uint32_t unit = resolution->unit == ResolutionUnit::Inch ? 2 : resolution->unit == ResolutionUnit::Centimetre ? 3 : 1;
+        entry(kTagXResolution, kTypeRational, values);
+        entry(kTagYResolution, kTypeRational, values + 8);
+        entry(kTagResolutionUnit, kTypeShort, unit);
+        PutRational(out + values, resolution->x);
+        PutRational(out + values + 8, resolution->y);
+        return values + 16;
     }
-    PutRational(out + values, resolution.x);
-    PutRational(out + values + 8, resolution.y);
-    return sizeof out;
+    return values;
+}
+
+std::vector<unsigned char> ExifFromTiffDirectories(const ReadAt& read, bool bigEndian, uint64_t exifOffset,
+                                                   uint64_t gpsOffset, int orientation) {
+    std::size_t budget = kMostExifFromTiff;
+    std::vector<Entry> exif, gps;
+    if (exifOffset != 0 && !ReadDirectory(read, bigEndian, exifOffset, &budget, &exif)) return {};
+    if (gpsOffset != 0 && !ReadDirectory(read, bigEndian, gpsOffset, &budget, &gps)) return {};
+    const bool oriented = orientation >= 1 && orientation <= 8;
+    if (exif.empty() && gps.empty() && !oriented) return {};
+
+    std::vector<Entry> first;
+    if (oriented) {
+        Entry e{kTagOrientation, kTypeShort, 1, std::vector<unsigned char>(2)};
+        Put16(e.value.data(), static_cast<uint32_t>(orientation), bigEndian);
+        first.push_back(std::move(e));
+    }
+    if (!exif.empty()) first.push_back(Pointer(kTagExifDirectory));
+    if (!gps.empty()) first.push_back(Pointer(kTagGpsDirectory));
+
+    std::vector<unsigned char> block(8);
+    std::memcpy(block.data(), bigEndian ? "MM\0*" : "II*\0", 4);
+    Put32(block.data() + 4, 8, bigEndian);
+    std::size_t end = WriteDirectory(&block, 8, first, bigEndian);
+    // The pointers in the first directory name where the copies begin.
+    std::size_t slot = 8 + 2 + (oriented ? 12 : 0);
+    if (!exif.empty()) {
+        Put32(block.data() + slot + 8, static_cast<uint32_t>(end), bigEndian);
+        end = WriteDirectory(&block, end, exif, bigEndian);
+        slot += 12;
+    }
+    if (!gps.empty()) {
+        Put32(block.data() + slot + 8, static_cast<uint32_t>(end), bigEndian);
+        end = WriteDirectory(&block, end, gps, bigEndian);
+    }
+    return block;
 }
 
 const char* OrientationText(int orientation) {

@@ -9,6 +9,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <vector>
 #include <optional>
 
 #include "metadata.h"
@@ -24,11 +27,27 @@ struct ExifSummary {
 // empty) when the block has no readable header and first directory.
 bool ReadExifSummary(const unsigned char* block, std::size_t size, ExifSummary* out);
 
-// A little-endian EXIF block holding only a resolution, for a file that has
-// no other place for one (a CMYK JPEG has no JFIF header). Fills 'out' (no
-// allocation) and returns its size.
-constexpr std::size_t kResolutionExifSize = 8 + 2 + 3 * 12 + 4 + 16;
-std::size_t MakeResolutionExif(const Resolution& resolution, unsigned char (&out)[kResolutionExifSize]);
+// A little-endian EXIF block holding only an orientation (when 1 to 8)
+// and a resolution (when given), for a record that has no EXIF block of its
+// own: a TIFF's Orientation tag, a CMYK JPEG's resolution (it has no JFIF
+// header). Fills 'out' without allocating; returns its size, 0 when there is
+// nothing to hold.
+constexpr std::size_t kSmallExifSize = 8 + 2 + 4 * 12 + 4 + 16;
+std::size_t MakeSmallExif(const Resolution* resolution, int orientation, unsigned char (&out)[kSmallExifSize]);
+
+// Reads 'size' bytes at 'offset' of a file; false when they are not all there.
+using ReadAt = std::function<bool(uint64_t offset, unsigned char* out, std::size_t size)>;
+
+// An EXIF block made from a classic TIFF file's EXIF and GPS directories
+// (offset 0: absent) and its orientation (0: absent), in the file's byte
+// order: a first directory holding the orientation and pointers to copies of
+// the two directories, every value copied as stored. The interoperability
+// directory inside the EXIF one is left out. Empty when there is nothing to
+// carry, or when a directory or a value cannot be read whole; at most
+// kMostExifFromTiff bytes.
+constexpr std::size_t kMostExifFromTiff = std::size_t{16} << 20;
+std::vector<unsigned char> ExifFromTiffDirectories(const ReadAt& read, bool bigEndian, uint64_t exifOffset,
+                                                   uint64_t gpsOffset, int orientation);
 
 // What an orientation asks a viewer to do to show the image upright.
 const char* OrientationText(int orientation);

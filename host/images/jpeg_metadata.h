@@ -28,9 +28,9 @@ std::shared_ptr<const Metadata> ReadJpegMetadata(j_decompress_ptr info);
 void SetJpegDensity(j_compress_ptr info, const Metadata& metadata);
 
 // Writes the EXIF, XMP and ICC segments and comments; after
-// jpeg_start_compress, before the first row. A file without a JFIF header
-// (CMYK) whose record has a resolution but no EXIF gets an EXIF block
-// holding the resolution alone. A block too large for what JPEG holds (EXIF or XMP over one
+// jpeg_start_compress, before the first row. A record without EXIF but with
+// an orientation (from a TIFF), or with a resolution in a file without a
+// JFIF header (CMYK), gets a small EXIF block holding them. A block too large for what JPEG holds (EXIF or XMP over one
 // segment, about 64 KB; an ICC profile over 255 segments) is not written.
 // Holds nothing that needs destroying, so it may run under the library's
 // error jump.

@@ -18,7 +18,7 @@ const std::array<DescriptiveField, kDescriptiveCount> kDescriptiveFields = {{
 }};
 
 bool Metadata::Empty() const {
-    return !resolution && icc.empty() && exif.empty() && xmp.empty() && text.empty() &&
+    return !resolution && icc.empty() && exif.empty() && xmp.empty() && text.empty() && orientation == 0 &&
            std::all_of(descriptive.begin(), descriptive.end(), [](const std::string& s) { return s.empty(); });
 }
 

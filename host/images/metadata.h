@@ -15,7 +15,9 @@
 //
 // A new format fills the same fields: resolution and unit, ICC, EXIF (a
 // TIFF-structured block, without JPEG's "Exif\0\0" prefix), the XMP packet,
-// text entries, the descriptive fields.
+// text entries, the descriptive fields. A writer whose format keeps the
+// orientation in EXIF and whose record has an orientation but no EXIF block
+// writes a small one holding it (exif_block.h).
 #pragma once
 
 #include <array>
@@ -77,6 +79,9 @@ struct Metadata {
     std::string xmp;                   // the XMP packet
     std::vector<TextEntry> text;
     std::array<std::string, kDescriptiveCount> descriptive;  // empty: absent
+    // A TIFF's Orientation tag, 1 to 8; 0 when absent. Other formats keep
+    // the orientation inside their EXIF block and leave this 0.
+    int orientation = 0;
 
     const std::string& Get(Descriptive field) const { return descriptive[static_cast<std::size_t>(field)]; }
     void Set(Descriptive field, std::string value) { descriptive[static_cast<std::size_t>(field)] = std::move(value); }

@@ -1,6 +1,8 @@
 // PNG metadata through libpng's info structure.
 #include "png_metadata.h"
 
+#include "exif_block.h"
+
 #include <cmath>
 #include <cstring>
 
@@ -87,8 +89,14 @@ void SetPngMetadata(png_structp png, png_infop info, const PngMetadataPart& part
     }
     if (part.header && !m.icc.empty() && m.icc.size() <= 0xffffffffu)
         png_set_iCCP(png, info, kIccName, PNG_COMPRESSION_TYPE_BASE, m.icc.data(), static_cast<png_uint_32>(m.icc.size()));
-    if (part.exif && !m.exif.empty() && m.exif.size() <= 0x7fffffffu)
+    if (part.exif && !m.exif.empty() && m.exif.size() <= 0x7fffffffu) {
         png_set_eXIf_1(png, info, static_cast<png_uint_32>(m.exif.size()), const_cast<png_bytep>(m.exif.data()));
+    } else if (part.header && m.exif.empty()) {
+        // A TIFF's orientation goes in an EXIF block of its own.
+        unsigned char exif[kSmallExifSize];
+        std::size_t size = MakeSmallExif(nullptr, m.orientation, exif);
+        if (size > 0) png_set_eXIf_1(png, info, static_cast<png_uint_32>(size), exif);
+    }
     for (std::size_t i = 0; i < part.textCount; ++i) SetText(png, info, part.text[i]);
     if (part.xmp && !m.xmp.empty()) {
         png_text t{};

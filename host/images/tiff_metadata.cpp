@@ -1,7 +1,36 @@
 // TIFF metadata through libtiff's tags.
 #include "tiff_metadata.h"
 
+#include <unistd.h>
+
+#include "exif_block.h"
+
 namespace images {
+
+namespace {
+
+// The EXIF and GPS directories as one EXIF block, read from the file itself:
+// libtiff gives their values parsed, and a block must carry them as stored.
+// Classic TIFF only; a BigTIFF's directories are laid out otherwise.
+std::vector<unsigned char> ReadTiffExif(TIFF* tiff, int orientation) {
+    uint64_t exifOffset = 0, gpsOffset = 0;
+    const bool exif = TIFFGetField(tiff, TIFFTAG_EXIFIFD, &exifOffset) && exifOffset != 0;
+    const bool gps = TIFFGetField(tiff, TIFFTAG_GPSIFD, &gpsOffset) && gpsOffset != 0;
+    if ((!exif && !gps) || TIFFIsBigTIFF(tiff)) return {};
+    const int fd = TIFFFileno(tiff);
+    ReadAt read = [fd](uint64_t offset, unsigned char* out, std::size_t size) {
+        for (std::size_t done = 0; done < size;) {
+            ssize_t n = pread(fd, out + done, size - done, static_cast<off_t>(offset + done));
+            if (n <= 0) return false;
+            done += static_cast<std::size_t>(n);
+        }
+        return true;
+    };
+    return ExifFromTiffDirectories(read, TIFFIsBigEndian(tiff) != 0, exif ? exifOffset : 0, gps ? gpsOffset : 0,
+                                   orientation);
+}
+
+}  // namespace
 
 std::shared_ptr<const Metadata> ReadTiffMetadata(TIFF* tiff) {
     auto metadata = std::make_shared<Metadata>();
@@ -28,6 +57,10 @@ std::shared_ptr<const Metadata> ReadTiffMetadata(TIFF* tiff) {
         const char* text = nullptr;
         if (TIFFGetField(tiff, static_cast<uint32_t>(f.tiffTag), &text) && text != nullptr) metadata->Set(f.field, text);
     }
+    uint16_t orientation = 0;
+    if (TIFFGetField(tiff, TIFFTAG_ORIENTATION, &orientation) && orientation >= 1 && orientation <= 8)
+        metadata->orientation = orientation;
+    metadata->exif = ReadTiffExif(tiff, metadata->orientation);
     if (metadata->Empty()) return nullptr;
     return metadata;
 }
@@ -47,6 +80,8 @@ bool WriteTiffMetadata(TIFF* tiff, const Metadata& metadata) {
         ok = TIFFSetField(tiff, TIFFTAG_ICCPROFILE, static_cast<uint32_t>(metadata.icc.size()), metadata.icc.data()) == 1 && ok;
     if (!metadata.xmp.empty() && metadata.xmp.size() <= 0xffffffffu)
         ok = TIFFSetField(tiff, TIFFTAG_XMLPACKET, static_cast<uint32_t>(metadata.xmp.size()), metadata.xmp.data()) == 1 && ok;
+    const int orientation = TiffOrientation(metadata);
+    if (orientation != 0) ok = TIFFSetField(tiff, TIFFTAG_ORIENTATION, static_cast<uint16_t>(orientation)) == 1 && ok;
     return WriteTiffDescriptive(tiff, metadata) && ok;
 }
 
@@ -58,6 +93,13 @@ bool WriteTiffDescriptive(TIFF* tiff, const Metadata& metadata) {
         if (!value.empty()) ok = TIFFSetField(tiff, static_cast<uint32_t>(f.tiffTag), value.c_str()) == 1 && ok;
     }
     return ok;
+}
+
+int TiffOrientation(const Metadata& metadata) {
+    if (metadata.orientation != 0) return metadata.orientation;
+    ExifSummary exif;
+    if (!metadata.exif.empty() && ReadExifSummary(metadata.exif.data(), metadata.exif.size(), &exif)) return exif.orientation;
+    return 0;
 }
 
 }  // namespace images

@@ -11,12 +11,17 @@
 
 namespace images {
 
-// The record of the current directory (null when it holds nothing). Only
-// reads tags; cannot fail.
+// The record of the current directory (null when it holds nothing): its
+// tags, and its EXIF and GPS directories with its Orientation as an EXIF
+// block (exif_block.h) for formats that keep them so. Cannot fail: what
+// cannot be read is left out.
 std::shared_ptr<const Metadata> ReadTiffMetadata(TIFF* tiff);
 
+// The Orientation tag a record asks for: its own, else its EXIF block's; 0: none.
+int TiffOrientation(const Metadata& metadata);
+
 // Sets the record's tags in the directory being written, before its first
-// row. Text entries whose keyword names a descriptive tag the record lacks
+// row; the orientation as TiffOrientation says (EXIF itself is not written). Text entries whose keyword names a descriptive tag the record lacks
 // fill that tag (a PNG's "Author" becomes Artist). Returns false when libtiff
 // refuses a tag (its reason is then the library's last error).
 bool WriteTiffMetadata(TIFF* tiff, const Metadata& metadata);

@@ -299,4 +299,90 @@ bool WriteTiffWithMetadata(const std::string& path, const Picture& p, const imag
     return ok;
 }
 
+namespace {
+
+// A byte buffer that writes numbers in one byte order.
+struct Bytes {
+    bool big;
+    std::vector<uint8_t> b;
+    void U16(uint32_t v) {
+        b.resize(b.size() + 2);
+        PutU16(&b, b.size() - 2, v, big);
+    }
+    void U32(uint32_t v) {
+        b.resize(b.size() + 4);
+        PutU32(&b, b.size() - 4, v, big);
+    }
+    void Entry(uint32_t tag, uint32_t type, uint32_t count, uint32_t value) {
+        U16(tag);
+        U16(type);
+        U32(count);
+        if (type == 3 && count == 1) {
+            U16(value);
+            U16(0);
+        } else if (type == 1 && count <= 4) {
+            for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(value >> (24 - 8 * i)));
+        } else {
+            U32(value);
+        }
+    }
+};
+
+}  // namespace
+
+bool WriteTiffWithExif(const std::string& path, bool bigEndian, int orientation, bool exif, bool cutValues) {
+    Bytes t{bigEndian, {}};
+    t.b = {uint8_t(bigEndian ? 'M' : 'I'), uint8_t(bigEndian ? 'M' : 'I')};
+    t.U16(42);
+    t.U32(8);
+    const uint32_t ifd0 = 8, entries0 = 10 + (orientation ? 1 : 0) + (exif ? 2 : 0);
+    const uint32_t pixels = ifd0 + 2 + entries0 * 12 + 4;
+    const uint32_t exifAt = pixels + 4, exifEntries = 4;
+    const uint32_t exifValues = exifAt + 2 + exifEntries * 12 + 4;
+    const uint32_t gpsAt = exifValues + 8 + 20 + 40, gpsEntries = 2;
+    const uint32_t gpsValues = gpsAt + 2 + gpsEntries * 12 + 4;
+    t.U16(entries0);
+    t.Entry(256, 3, 1, 2);
+    t.Entry(257, 3, 1, 2);
+    t.Entry(258, 3, 1, 8);
+    t.Entry(259, 3, 1, 1);
+    t.Entry(262, 3, 1, 1);
+    t.Entry(273, 4, 1, pixels);
+    if (orientation) t.Entry(274, 3, 1, orientation);
+    t.Entry(277, 3, 1, 1);
+    t.Entry(278, 3, 1, 2);
+    t.Entry(279, 4, 1, 4);
+    t.Entry(284, 3, 1, 1);
+    if (exif) {
+        t.Entry(34665, 4, 1, exifAt);
+        t.Entry(34853, 4, 1, gpsAt);
+    }
+    t.U32(0);
+    for (uint8_t v : {0, 85, 170, 255}) t.b.push_back(v);
+    if (exif) {
+        t.U16(exifEntries);
+        t.Entry(33434, 5, 1, exifValues);            // ExposureTime
+        t.Entry(36867, 2, 20, exifValues + 8);       // DateTimeOriginal
+        t.Entry(37500, 7, 40, exifValues + 28);      // MakerNote
+        t.Entry(40965, 4, 1, 0x7fffffff);            // interoperability, pointing nowhere
+        t.U32(0);
+        if (!cutValues) {
+            t.U32(1);
+            t.U32(125);
+            const char date[20] = "2024:05:01 12:00:00";
+            t.b.insert(t.b.end(), date, date + 20);
+            for (int i = 0; i < 40; ++i) t.b.push_back(static_cast<uint8_t>(i * 3));
+            t.U16(gpsEntries);
+            t.Entry(0, 1, 4, 0x02030000);                // GPSVersionID
+            t.Entry(2, 5, 3, gpsValues);                 // GPSLatitude
+            t.U32(0);
+            for (uint32_t v : {51u, 1u, 30u, 1u, 0u, 1u}) t.U32(v);
+        }
+    }
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) return false;
+    bool ok = std::fwrite(t.b.data(), 1, t.b.size(), file) == t.b.size();
+    return std::fclose(file) == 0 && ok;
+}
+
 }  // namespace hosttest

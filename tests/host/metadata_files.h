@@ -47,4 +47,11 @@ std::vector<uint8_t> LibraryJpegIcc(const std::string& path);
 // with the record's resolution, ICC profile, XMP and descriptive tags.
 bool WriteTiffWithMetadata(const std::string& path, const Picture& p, const images::Metadata& m);
 
+// A 2x2 grey TIFF built byte by byte (libtiff cannot write these
+// directories whole): its Orientation tag and, when 'exif', an EXIF
+// directory (ExposureTime 1/125, DateTimeOriginal, a 40-byte MakerNote, an
+// interoperability pointer) and a GPS directory (version 2.3.0.0, latitude
+// 51/1 30/1 0/1). 'cutValues' ends the file before the EXIF values.
+bool WriteTiffWithExif(const std::string& path, bool bigEndian, int orientation, bool exif, bool cutValues = false);
+
 }  // namespace hosttest

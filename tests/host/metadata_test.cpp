@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+
+#include <tiffio.h>
 
 #include "exif_block.h"
 #include "formats.h"
@@ -351,6 +354,115 @@ TEST(MetadataKept, EachFormatHoldsWhatItsTableRowSays) {
         EXPECT_EQ(text, (format.metadata & images::kTextChunks) != 0);
         EXPECT_EQ(descriptive, (format.metadata & images::kDescriptiveTags) != 0);
     }
+}
+
+// An EXIF block's directories as a test reads them on its own: for each of
+// the first, EXIF (34665) and GPS (34853) directories, tag -> type, count
+// and the value's bytes.
+struct ExifEntry {
+    uint32_t type, count;
+    std::vector<uint8_t> value;
+};
+using ExifDirectory = std::map<uint32_t, ExifEntry>;
+
+std::map<uint32_t, ExifDirectory> WalkExif(const std::vector<uint8_t>& b) {
+    std::map<uint32_t, ExifDirectory> out;
+    if (b.size() < 8) return out;
+    const bool big = b[0] == 'M';
+    auto u16 = [&](size_t at) -> uint32_t { return big ? (b[at] << 8 | b[at + 1]) : (b[at] | b[at + 1] << 8); };
+    auto u32 = [&](size_t at) -> uint32_t { return big ? (u16(at) << 16 | u16(at + 2)) : (u16(at) | u16(at + 2) << 16); };
+    const size_t sizes[] = {0, 1, 1, 2, 4, 8, 1, 1, 2, 4, 8, 4, 8};
+    auto walk = [&](uint32_t name, size_t at) {
+        if (at + 2 > b.size()) return;
+        for (uint32_t i = 0, n = u16(at); i < n && at + 2 + i * 12 + 12 <= b.size(); ++i) {
+            size_t e = at + 2 + i * 12;
+            ExifEntry entry{u16(e + 2), u32(e + 4), {}};
+            size_t size = (entry.type < 13 ? sizes[entry.type] : 0) * entry.count;
+            size_t from = size <= 4 ? e + 8 : u32(e + 8);
+            if (from + size <= b.size()) entry.value.assign(b.begin() + from, b.begin() + from + size);
+            out[name][u16(e)] = entry;
+        }
+    };
+    walk(0, u32(4));
+    for (uint32_t pointer : {34665u, 34853u}) {
+        auto it = out[0].find(pointer);
+        if (it != out[0].end() && it->second.value.size() == 4) {
+            const std::vector<uint8_t>& v = it->second.value;
+            uint32_t offset = big ? (uint32_t(v[0]) << 24 | v[1] << 16 | v[2] << 8 | v[3]) : (uint32_t(v[3]) << 24 | v[2] << 16 | v[1] << 8 | v[0]);
+            walk(pointer, offset);
+        }
+    }
+    return out;
+}
+
+TEST(MetadataKept, TiffExifAndGpsDirectoriesBecomeAnExifBlock) {
+    hosttest::Scratch scratch;
+    for (bool big : {false, true}) {
+        SCOPED_TRACE(big ? "big-endian" : "little-endian");
+        const std::string input = scratch.Path("exif.tif");
+        ASSERT_TRUE(hosttest::WriteTiffWithExif(input, big, 6, true));
+        for (const char* out : {"out.jpg", "out.png"}) {
+            SCOPED_TRACE(out);
+            ToolRun run = Fxhost({"apply", input, "-o", scratch.Path(out)});
+            ASSERT_EQ(run.code, 0) << run.err;
+            Metadata got = ReadBack(scratch.Path(out));
+            std::map<uint32_t, ExifDirectory> dirs = WalkExif(got.exif);
+            ASSERT_EQ(dirs[0].count(274), 1u);
+            EXPECT_EQ(dirs[0][274].value, big ? std::vector<uint8_t>({0, 6}) : std::vector<uint8_t>({6, 0}));
+            ExifDirectory& exif = dirs[34665];
+            ASSERT_EQ(exif.size(), 3u);  // the interoperability pointer is left out
+            EXPECT_EQ(exif[33434].type, 5u);
+            EXPECT_EQ(exif[33434].value, big ? std::vector<uint8_t>({0, 0, 0, 1, 0, 0, 0, 125})
+                                             : std::vector<uint8_t>({1, 0, 0, 0, 125, 0, 0, 0}));
+            EXPECT_EQ(std::string(exif[36867].value.begin(), exif[36867].value.end()), std::string("2024:05:01 12:00:00", 20));
+            ASSERT_EQ(exif[37500].value.size(), 40u);
+            EXPECT_EQ(exif[37500].value[39], 39 * 3);
+            ExifDirectory& gps = dirs[34853];
+            EXPECT_EQ(gps[0].value, std::vector<uint8_t>({2, 3, 0, 0}));
+            EXPECT_EQ(gps[2].count, 3u);
+            EXPECT_EQ(gps[2].value.size(), 24u);
+        }
+    }
+}
+
+TEST(MetadataKept, OrientationSurvivesEveryFormatThatHoldsOne) {
+    hosttest::Scratch scratch;
+    // A TIFF's Orientation tag alone.
+    ASSERT_TRUE(hosttest::WriteTiffWithExif(scratch.Path("turned.tif"), false, 8, false));
+    // A JPEG whose EXIF block says the same.
+    Metadata m;
+    m.exif = hosttest::ExifBlock(true, 8, 0);
+    ASSERT_TRUE(hosttest::WriteJpegWithMetadata(scratch.Path("turned.jpg"), hosttest::Pattern(4, 2, 3), {}, m));
+    for (const char* in : {"turned.tif", "turned.jpg"}) {
+        for (const char* out : {"out.jpg", "out.png", "out.tif"}) {
+            SCOPED_TRACE(std::string(in) + " to " + out);
+            ToolRun run = Fxhost({"apply", scratch.Path(in), "-o", scratch.Path(out)});
+            ASSERT_EQ(run.code, 0) << run.err;
+            Metadata got = ReadBack(scratch.Path(out));
+            if (out[4] == 't') {
+                TIFF* tiff = TIFFOpen(scratch.Path(out).c_str(), "r");
+                ASSERT_NE(tiff, nullptr);
+                uint16_t orientation = 0;
+                EXPECT_EQ(TIFFGetField(tiff, TIFFTAG_ORIENTATION, &orientation), 1);
+                EXPECT_EQ(orientation, 8);
+                TIFFClose(tiff);
+            } else {
+                images::ExifSummary exif;
+                ASSERT_TRUE(images::ReadExifSummary(got.exif.data(), got.exif.size(), &exif));
+                EXPECT_EQ(exif.orientation, 8);
+            }
+        }
+    }
+}
+
+TEST(MetadataRead, TiffExifThatCannotBeReadWholeIsLeftOut) {
+    hosttest::Scratch scratch;
+    ASSERT_TRUE(hosttest::WriteTiffWithExif(scratch.Path("cut.tif"), false, 3, true, true));
+    images::ImageDesc desc;
+    Metadata got = ReadBack(scratch.Path("cut.tif"), &desc);
+    EXPECT_TRUE(got.exif.empty());
+    EXPECT_EQ(got.orientation, 3);
+    EXPECT_EQ(desc.width, 2);
 }
 
 TEST(MetadataKept, FilesWithoutMetadataGainNone) {
