@@ -26,7 +26,24 @@ std::string Samples(const images::ImageDesc& desc) {
     std::string text = images::DataTypeName(desc.dataType);
     if (desc.extraSamples == 1) text += " with alpha";
     else if (desc.extraSamples > 1) text += " with " + std::to_string(desc.extraSamples) + " extra samples";
-    return text + ", 8-bit";
+    const int bits = desc.tiffBilevel || desc.pnmBilevel ? 1 : desc.bitsPerSample;
+    text += ", " + std::to_string(bits) + "-bit";
+    if (desc.type == images::FileType::Pnm && desc.pnmMaxval > 0 && !desc.pnmBilevel)
+        text += " (maxval " + std::to_string(desc.pnmMaxval) + ")";
+    return text;
+}
+
+// Reads the rest of the current page; false with the reason printed.
+bool ReadPage(images::ImageReader& reader, const std::string& path) {
+    const images::ImageDesc& desc = reader.Desc();
+    std::vector<unsigned char> row(static_cast<std::size_t>(desc.width) * images::ColourSamples(desc.dataType));
+    for (int y = 0; y < desc.height; ++y) {
+        if (!reader.ReadRow(row.data())) {
+            Complain("cannot read '" + path + "': " + reader.Error().text);
+            return false;
+        }
+    }
+    return true;
 }
 
 std::string TextEntryLine(const images::TextEntry& e) {
@@ -90,13 +107,18 @@ int RunImageInfo(const std::string& path) {
         Complain("cannot read '" + path + "': " + problem.text);
         return ExitFor(problem.fault);
     }
-    const images::ImageDesc& desc = reader->Desc();
-    std::vector<unsigned char> row(static_cast<std::size_t>(desc.width) * images::ColourSamples(desc.dataType));
-    for (int y = 0; y < desc.height; ++y) {
-        if (!reader->ReadRow(row.data())) {
-            Complain("cannot read '" + path + "': " + reader->Error().text);
-            return ExitFor(reader->Error().fault);
-        }
+    if (!ReadPage(*reader, path)) return ExitFor(reader->Error().fault);
+    // The first page's description and blocks; the reader moves on to later pages.
+    const images::ImageDesc desc = reader->Desc();
+    std::vector<std::string> later;
+    while (reader->NextPage()) {
+        if (!ReadPage(*reader, path)) return ExitFor(reader->Error().fault);
+        const images::ImageDesc& page = reader->Desc();
+        later.push_back(std::to_string(page.width) + " x " + std::to_string(page.height) + ", " + Samples(page));
+    }
+    if (reader->Error()) {
+        Complain("cannot read '" + path + "': " + reader->Error().text);
+        return ExitFor(reader->Error().fault);
     }
     std::printf("file: %s\n", path.c_str());
     std::printf("type: %s\n", images::TypeName(desc.type));
@@ -104,6 +126,7 @@ int RunImageInfo(const std::string& path) {
     std::printf("pages: %d\n", reader->Pages());
     std::printf("samples: %s\n", Samples(desc).c_str());
     PrintMetadata(desc.metadata ? *desc.metadata : images::Metadata{});
+    for (std::size_t i = 0; i < later.size(); ++i) std::printf("page %zu: %s\n", i + 2, later[i].c_str());
     return kExitOk;
 }
 

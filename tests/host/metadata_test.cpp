@@ -567,7 +567,28 @@ TEST(FxhostInfo, FileShowsTypeSizeResolutionAndBlocks) {
     ASSERT_EQ(run.code, 0) << run.err;
     EXPECT_NE(run.out.find("resolution: none\nblocks: none\n"), std::string::npos) << run.out;
 
-    hosttest::WriteBytes(scratch.Path("cut.png"), hosttest::ReadBytes(scratch.Path("in.tif")).substr(0, 0));
+    // Every page is listed; a deep file says its depth.
+    hosttest::RawTiff grey, rgb;
+    grey.width = 3, grey.height = 2, grey.data.assign(6, 7);
+    rgb.width = 5, rgb.height = 4, rgb.photometric = 2, rgb.samples = 3, rgb.data.assign(5 * 4 * 3, 1);
+    ASSERT_TRUE(hosttest::WriteRawTiff(scratch.Path("pages.tif"), {grey, rgb}));
+    run = Fxhost({"info", scratch.Path("pages.tif")});
+    ASSERT_EQ(run.code, 0) << run.err;
+    for (const char* line : {"size: 3 x 2\n", "pages: 2\n", "samples: grey, 8-bit\n", "page 2: 5 x 4, RGB, 8-bit\n"})
+        EXPECT_NE(run.out.find(line), std::string::npos) << line << " in:\n" << run.out;
+    ASSERT_TRUE(hosttest::WritePng(scratch.Path("deep.png"), hosttest::Pattern(4, 4, 3), 16));
+    run = Fxhost({"info", scratch.Path("deep.png")});
+    ASSERT_EQ(run.code, 0) << run.err;
+    EXPECT_NE(run.out.find("samples: RGB, 16-bit\n"), std::string::npos) << run.out;
+
+    // A file cut short is reported, not described.
+    const std::string whole = hosttest::ReadBytes(scratch.Path("in.jpg"));
+    hosttest::WriteBytes(scratch.Path("cut.jpg"), whole.substr(0, whole.size() - 200));
+    run = Fxhost({"info", scratch.Path("cut.jpg")});
+    EXPECT_EQ(run.code, 2);
+    EXPECT_TRUE(run.out.empty()) << run.out;
+    EXPECT_EQ(run.err.rfind("fxhost: cannot read", 0), 0u) << run.err;
+
     run = Fxhost({"info", scratch.Path("missing.png")});
     EXPECT_EQ(run.code, 2);
     EXPECT_EQ(run.err.rfind("fxhost: cannot read", 0), 0u) << run.err;
