@@ -101,7 +101,7 @@ for c in $cases; do
     tiff-lzw) in=in-lzw.tif; out=out.tif; vout="out.tif[compression=lzw]"; p=$params_rgb; v=$vips_rgb ;;
     tiff-deflate) in=in-deflate.tif; out=out.tif; vout="out.tif[compression=deflate]"; p=$params_rgb; v=$vips_rgb ;;
     png) in=in.png; out=out.png; vout=out.png; p=$params_rgb; v=$vips_rgb ;;
-    jpeg) in=in.jpg; out=out.jpg; vout="out.jpg[Q=95]"; p=$params_rgb; v=$vips_rgb ;;
+    jpeg) in=in.jpg; out=out.jpg; vout="out.jpg[Q=95,subsample-mode=off]"; p=$params_rgb; v=$vips_rgb ;;
     ppm) in=in.ppm; out=out.ppm; vout=out.ppm; p=$params_rgb; v=$vips_rgb ;;
     pgm) in=in.pgm; out=out.pgm; vout=out.pgm; p="1 50 50 50 50"; v=130 ;;
     batch) ;;

@@ -1,9 +1,10 @@
 // The table maps (prefix code, next byte) to a code through an open-addressed
-// hash whose slots carry the generation that filled them, so that clearing
-// the table is one increment rather than a wipe.
+// hash of 32-bit slots (the 20-bit key above the 12-bit code), 32 KiB in
+// all, so that it stays in the first-level cache and a clear is a short wipe.
 #include "lzw_encoder.h"
 
 #include <cstdint>
+#include <algorithm>
 #include <memory>
 
 namespace images {
@@ -17,12 +18,8 @@ constexpr unsigned kFirstFree = 258;
 // still reads 12-bit codes and never needs a 13th bit.
 constexpr unsigned kLastFree = 4094;
 constexpr unsigned kSlots = 1u << 13;  // twice the codes, so probes stay short
-
-struct Slot {
-    uint32_t key;         // prefix << 8 | byte
-    uint16_t code;
-    uint16_t generation;  // 0: never filled
-};
+// No code reaches 4095, so no filled slot is all ones.
+constexpr uint32_t kEmpty = 0xFFFFFFFFu;
 
 class BitWriter {
 public:
@@ -49,19 +46,9 @@ private:
 }  // namespace
 
 void LzwCompress(const unsigned char* bytes, std::size_t size, std::vector<unsigned char>* out) {
-    // One table a thread, kept between strips: 64 KiB, cleared by generation.
-    thread_local std::unique_ptr<Slot[]> table;
-    thread_local uint16_t generation = 0;
-    if (!table) {
-        table.reset(new Slot[kSlots]());
-        generation = 0;
-    }
-    auto clear = [&] {
-        if (++generation == 0) {  // wrapped: every slot is stale, wipe them once
-            for (unsigned i = 0; i < kSlots; ++i) table[i] = Slot{};
-            generation = 1;
-        }
-    };
+    // One table a thread, kept between strips.
+    thread_local std::unique_ptr<uint32_t[]> table(new uint32_t[kSlots]);
+    auto clear = [&] { std::fill(table.get(), table.get() + kSlots, kEmpty); };
     clear();
     out->reserve(out->size() + size / 4 + 16);
     BitWriter bits(out);
@@ -79,17 +66,16 @@ void LzwCompress(const unsigned char* bytes, std::size_t size, std::vector<unsig
         const uint32_t key = (static_cast<uint32_t>(prefix) << 8) | byte;
         unsigned slot = (key * 2654435761u) >> (32 - 13);
         bool found = false;
-        while (table[slot].generation == generation) {
-            if (table[slot].key == key) {
-                prefix = table[slot].code;
+        for (uint32_t entry; (entry = table[slot]) != kEmpty; slot = (slot + 1) & (kSlots - 1)) {
+            if (entry >> 12 == key) {
+                prefix = entry & 0xFFF;
                 found = true;
                 break;
             }
-            slot = (slot + 1) & (kSlots - 1);
         }
         if (found) continue;
         bits.Put(prefix, width);
-        table[slot] = Slot{key, static_cast<uint16_t>(next), generation};
+        table[slot] = key << 12 | next;
         ++next;
         if (next == kLastFree) {
             bits.Put(kClear, width);

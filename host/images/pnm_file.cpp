@@ -10,6 +10,7 @@
 #include <string>
 
 #include "codecs.h"
+#include "sample_order.h"
 
 namespace images {
 
@@ -181,6 +182,22 @@ public:
         return Deliver(row);
     }
 
+    // The usual file (binary, maxval 255, no alpha) is read a band at a
+    // time, straight into the band, and reordered there.
+    bool ReadBand(RowBand& band, Problem* problem) override {
+        const std::size_t rowBytes = static_cast<std::size_t>(desc_.width) * ColourSamples(desc_.dataType);
+        if (file_ == nullptr || problem_ || kind_ < '5' || maxval_ != 255 || samples_ != rowBytes)
+            return ImageReader::ReadBand(band, problem);
+        const std::size_t bytes = rowBytes * static_cast<std::size_t>(band.count);
+        if (std::fread(band.rows, 1, bytes, file_) != bytes) {
+            Fail(Fault::Unreadable, std::ferror(file_) ? std::strerror(errno) : "file is truncated");
+            *problem = problem_;
+            return false;
+        }
+        if (desc_.dataType == FRM_DATATYPE_RGB) SwapThreeSamples(band.rows, band.rows, static_cast<std::size_t>(band.count) * desc_.width);
+        return true;
+    }
+
 private:
     // Checks the PAM tuple type against the depth; false with the reason.
     bool ReadTupleType(const std::string& type, long depth, long maxval, bool* bilevel) {
@@ -334,6 +351,24 @@ public:
         return Put(bytes_.data(), bytes_.size());
     }
 
+    // The usual file (binary, maxval 255, no alpha) is reordered a band at a
+    // time on several threads, in place, and written a band at a time.
+    int ParallelBandRows() const override { return Raw8() ? 1 : 0; }
+
+    bool EncodeBand(RowBand& band, Problem*) override {
+        if (desc_.dataType == FRM_DATATYPE_RGB) SwapThreeSamples(band.rows, band.rows, static_cast<std::size_t>(band.count) * desc_.width);
+        return true;
+    }
+
+    bool CommitBand(RowBand& band, Problem* problem) override {
+        if (!Raw8()) return ImageWriter::CommitBand(band, problem);
+        if (file_ == nullptr || problem_ || !Put(band.rows, samples_ * static_cast<std::size_t>(band.count))) {
+            *problem = problem_;
+            return false;
+        }
+        return true;
+    }
+
     bool Finish() override {
         if (file_ == nullptr || problem_) return false;
         bool ok = std::fflush(file_) == 0 && !std::ferror(file_);
@@ -343,6 +378,11 @@ public:
     }
 
 private:
+    bool Raw8() const {
+        return !bilevel_ && form_ != PnmForm::Plain && maxval_ == 255 && deep_.empty() && desc_.extraSamples == 0 &&
+               samples_ == static_cast<std::size_t>(desc_.width) * ColourSamples(desc_.dataType);
+    }
+
     // A 16-bit sample at this file's maxval.
     uint16_t Scale16(uint32_t v) const {
         const uint32_t m = static_cast<uint32_t>(maxval_);
