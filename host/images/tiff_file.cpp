@@ -1,16 +1,17 @@
 // TIFF through libtiff, in strips or tiles, interleaved or in separate
 // planes, with the compressions the library decodes:
-//   grey of 1, 2, 4 or 8 bits, black- or white-is-zero (bilevel in any of the
-//   fax codings), palette (expanded to RGB), RGB, CMYK (separated, CMYK
-//   inks), and YCbCr (as RGB: the JPEG codec converts its own, the rest is
-//   converted here, subsampled or not, old-style JPEG included); alpha
-//   associated (undone for the run, redone on output) or not.
-// Written in strips, interleaved, with the input's compression when it is
-// none, LZW, Deflate or PackBits (or a fax coding, for bilevel output), and
-// LZW otherwise; bilevel and white-is-zero inputs keep their form. Plain
-// pages are read and written in bands (image_file.h): strips and tiles
-// decoded on several handles at once, strips compressed apart (Deflate by
-// libdeflate, LZW by lzw_encoder.h) and written raw in order.
+//   grey of 1, 2, 4, 8 or 16 bits, black- or white-is-zero (bilevel in any
+//   of the fax codings), palette (expanded to RGB), RGB and CMYK (separated,
+//   CMYK inks) of 8 or 16 bits, and YCbCr (as RGB: the JPEG codec converts
+//   its own, the rest is converted here, subsampled or not, old-style JPEG
+//   included); alpha associated (undone for the run, redone on output) or not.
+// Every page, each of its own kind. Written in strips, interleaved, at the
+// input's depth, with the input's compression when it is none, LZW, Deflate
+// or PackBits (or a fax coding, for bilevel output), and LZW otherwise;
+// bilevel and white-is-zero inputs keep their form.
+// Plain pages are read and written in bands (image_file.h): strips and
+// tiles decoded on several handles at once, strips compressed apart
+// (Deflate by libdeflate, LZW by lzw_encoder.h) and written raw in order.
 #include <libdeflate.h>
 #include <tiffio.h>
 #include <unistd.h>
@@ -137,6 +138,7 @@ public:
             problem_.text = "page " + std::to_string(page_ + 1) + ": " + problem_.text;
             return false;
         }
+        CarryExtras(extras_);  // at this page's depth
         return true;
     }
 
@@ -156,7 +158,13 @@ public:
                 samples = unpacked_.data();
             }
         }
-        Split(Convert(samples), row, desc_.dataType == FRM_DATATYPE_RGB, false);
+        if (bits_ == 16) {
+            std::memcpy(deep_.data(), samples, deep_.size() * sizeof(uint16_t));
+            Convert16(deep_.data());
+            Split16(deep_.data(), row, desc_.dataType == FRM_DATATYPE_RGB);
+        } else {
+            Split(Convert(samples), row, desc_.dataType == FRM_DATATYPE_RGB, false);
+        }
         ++row_;
         return true;
     }
@@ -311,8 +319,7 @@ private:
         if (samples == 0) return Fail(Fault::Unreadable, "TIFF file with no samples per pixel");
         const bool separate = planar == PLANARCONFIG_SEPARATE && samples > 1;
         const bool lowBits = bits == 1 || bits == 2 || bits == 4;
-        if (bits == 16) return Fail(Fault::Unsupported, "16-bit images are not handled");
-        if (bits != 8 && !lowBits)
+        if (bits != 8 && bits != 16 && !lowBits)
             return Fail(Fault::Unsupported, "TIFF images with " + std::to_string(bits) + "-bit samples are not handled");
         if (lowBits && samples != 1)
             return Fail(Fault::Unsupported, "TIFF images with " + std::to_string(bits) + "-bit samples and alpha are not handled");
@@ -335,12 +342,13 @@ private:
         case PHOTOMETRIC_MINISWHITE:
             desc_.tiffWhiteIsZero = photometric == PHOTOMETRIC_MINISWHITE;
             desc_.tiffBilevel = bits == 1;
-            model_ = bits == 8 && !desc_.tiffWhiteIsZero ? Model::Grey : Model::GreyTable;
-            GreyScale(bits, desc_.tiffWhiteIsZero, greyTable_);
+            model_ = bits >= 8 && !desc_.tiffWhiteIsZero ? Model::Grey : Model::GreyTable;
+            if (bits <= 8) GreyScale(bits, desc_.tiffWhiteIsZero, greyTable_);
             if (compression == COMPRESSION_CCITTFAX3) TIFFGetFieldDefaulted(tiff_, TIFFTAG_GROUP3OPTIONS, &desc_.tiffFaxOptions);
             break;
         case PHOTOMETRIC_PALETTE:
             if (samples != 1) return Fail(Fault::Unsupported, "palette TIFF images with alpha are not handled");
+            if (bits == 16) return Fail(Fault::Unsupported, "16-bit palette TIFF images are not handled");
             if (!ReadPalette()) return false;
             model_ = Model::Palette;
             colour = 3;
@@ -369,10 +377,14 @@ private:
         desc_.extraSamples = samples - stored;
         desc_.tiffAlphaKind = extraCount > 0 && extraKinds != nullptr ? extraKinds[0] : EXTRASAMPLE_UNASSALPHA;
         desc_.metadata = ReadTiffMetadata(tiff_);
+        desc_.bitsPerSample = bits == 16 ? 16 : 8;
         associated_ = desc_.extraSamples > 0 && desc_.tiffAlphaKind == EXTRASAMPLE_ASSOCALPHA;
 
-        // Interleaved samples of a row as stored, one byte each.
-        bandRowBytes_ = static_cast<std::size_t>(width) * samples;
+        // Interleaved samples of a row as stored: one byte each, or two
+        // (in the machine's order) for 16-bit files.
+        sampleBytes_ = bits == 16 ? 2 : 1;
+        bandRowBytes_ = static_cast<std::size_t>(width) * samples * sampleBytes_;
+        deep_.resize(bits == 16 ? static_cast<std::size_t>(width) * samples : 0);
         if (bandRowBytes_ > kMaxReaderBuffer / 2) return Fail(Fault::Unsupported, "TIFF rows this long are not handled");
         if (model_ == Model::Palette) pixels_.resize(static_cast<std::size_t>(width) * 3);
         planes_ = separate ? samples : 1;
@@ -502,13 +514,14 @@ private:
                 }
                 for (uint32_t r = 0; r < rows; ++r) {
                     const unsigned char* from = unit_.data() + r * static_cast<std::size_t>(unitRowBytes_);
-                    unsigned char* to = band_.data() + r * bandRowBytes_ + static_cast<std::size_t>(x) * samples_;
+                    unsigned char* to = band_.data() + r * bandRowBytes_ + static_cast<std::size_t>(x) * samples_ * sampleBytes_;
                     if (planes_ > 1) {
-                        for (uint32_t c = 0; c < columns; ++c) to[c * samples_ + plane] = from[c];
+                        for (uint32_t c = 0; c < columns; ++c)
+                            std::memcpy(to + (c * samples_ + plane) * sampleBytes_, from + c * sampleBytes_, sampleBytes_);
                     } else if (bits_ < 8) {
                         UnpackSamples(from, bits_, columns, to);
                     } else {
-                        std::memcpy(to, from, static_cast<std::size_t>(columns) * samples_);
+                        std::memcpy(to, from, static_cast<std::size_t>(columns) * samples_ * sampleBytes_);
                     }
                 }
             }
@@ -572,6 +585,14 @@ private:
         return out;
     }
 
+    // The same for 16-bit samples, in place.
+    void Convert16(uint16_t* samples) {
+        const std::size_t width = static_cast<std::size_t>(desc_.width);
+        if (associated_) Unpremultiply16(samples, width, ColourSamples(desc_.dataType), samples_);
+        if (model_ == Model::GreyTable)
+            for (std::size_t i = 0; i < width; ++i) samples[i * samples_] = static_cast<uint16_t>(65535 - samples[i * samples_]);
+    }
+
     bool Fail(Fault fault, const std::string& text) {
         problem_.Set(fault, text);
         Close();
@@ -586,6 +607,8 @@ private:
     int pages_ = 1, page_ = 0;
     Model model_ = Model::Grey;
     int bits_ = 8, samples_ = 1, planes_ = 1;
+    std::size_t sampleBytes_ = 1;
+    std::vector<uint16_t> deep_;  // a 16-bit row, aligned for its samples
     bool associated_ = false;
     uint8_t greyTable_[256] = {};
     std::vector<uint8_t> palette_;  // 256 RGB entries
@@ -637,10 +660,19 @@ public:
 
     bool WriteRow(const unsigned char* row) override {
         if (tiff_ == nullptr || problem_ || row_ >= static_cast<uint32_t>(desc_.height)) return false;
-        const int colour = ColourSamples(desc_.dataType);
-        Join(row, pixels_.data(), desc_.extraSamples, desc_.dataType == FRM_DATATYPE_RGB, whiteIsZero_ && !bilevel_);
-        if (premultiply_) Premultiply(pixels_.data(), desc_.width, colour, colour + desc_.extraSamples);
-        unsigned char* samples = pixels_.data();
+        const int colour = ColourSamples(desc_.dataType), step = colour + desc_.extraSamples;
+        const bool rgb = desc_.dataType == FRM_DATATYPE_RGB;
+        void* samples = pixels_.data();
+        if (!deep_.empty()) {
+            Join16(row, deep_.data(), desc_.extraSamples, rgb);
+            if (whiteIsZero_)
+                for (std::size_t i = 0; i < deep_.size(); i += step) deep_[i] = static_cast<uint16_t>(65535 - deep_[i]);
+            if (premultiply_) Premultiply16(deep_.data(), desc_.width, colour, step);
+            samples = deep_.data();
+        } else {
+            Join(row, pixels_.data(), desc_.extraSamples, rgb, whiteIsZero_ && !bilevel_);
+            if (premultiply_) Premultiply(pixels_.data(), desc_.width, colour, step);
+        }
         if (bilevel_) {
             PackBilevel(pixels_.data(), desc_.width, whiteIsZero_, packed_.data());
             samples = packed_.data();
@@ -750,6 +782,7 @@ private:
         premultiply_ = tiffInput && desc.extraSamples > 0 && desc.tiffAlphaKind == EXTRASAMPLE_ASSOCALPHA;
         pixels_.resize(static_cast<std::size_t>(desc.width) * (ColourSamples(desc.dataType) + desc.extraSamples));
         packed_.resize(bilevel_ ? (static_cast<std::size_t>(desc.width) + 7) / 8 : 0);
+        deep_.resize(desc.bitsPerSample > 8 ? pixels_.size() : 0);
         row_ = 0;
     }
 
@@ -758,7 +791,7 @@ private:
         const int colour = ColourSamples(desc_.dataType);
         TIFFSetField(tiff_, TIFFTAG_IMAGEWIDTH, static_cast<uint32_t>(desc_.width));
         TIFFSetField(tiff_, TIFFTAG_IMAGELENGTH, static_cast<uint32_t>(desc_.height));
-        TIFFSetField(tiff_, TIFFTAG_BITSPERSAMPLE, bilevel_ ? 1 : 8);
+        TIFFSetField(tiff_, TIFFTAG_BITSPERSAMPLE, bilevel_ ? 1 : deep_.empty() ? 8 : 16);
         TIFFSetField(tiff_, TIFFTAG_SAMPLESPERPIXEL, colour + desc_.extraSamples);
         TIFFSetField(tiff_, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
         const int compression = Compression();
@@ -858,6 +891,7 @@ private:
     TIFF* tiff_ = nullptr;
     bool bilevel_ = false, whiteIsZero_ = false, premultiply_ = false;
     std::vector<unsigned char> pixels_, packed_;
+    std::vector<uint16_t> deep_;  // a 16-bit row, for 16-bit output
     uint32_t row_ = 0;
     int compression_ = COMPRESSION_NONE;
     uint32_t stripRows_ = 1;

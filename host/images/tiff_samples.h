@@ -43,5 +43,8 @@ void YCbCrToRgb(const YCbCrModel& model, int y, int cb, int cr, uint8_t rgb[3]);
 // Premultiply: c * a / 255 rounded.
 void Unpremultiply(uint8_t* pixels, std::size_t width, int colour, int step);
 void Premultiply(uint8_t* pixels, std::size_t width, int colour, int step);
+// The same over 16-bit samples, with 65535 in place of 255.
+void Unpremultiply16(uint16_t* pixels, std::size_t width, int colour, int step);
+void Premultiply16(uint16_t* pixels, std::size_t width, int colour, int step);
 
 }  // namespace images

@@ -283,7 +283,9 @@ TEST(Codecs, SixteenBitPngIsReadAtItsNearestAndWrittenBackDeep) {
 TEST(Codecs, RefuseBadAndUnsupportedFiles) {
     hosttest::Scratch scratch;
     Picture grey = hosttest::Pattern(64, 64, 1), rgb = hosttest::Pattern(64, 64, 3);
-    ASSERT_TRUE(hosttest::WriteTiff(scratch.Path("deep.tif"), grey, COMPRESSION_NONE, false, false, 16));
+    hosttest::RawTiff wide{8, 8, PHOTOMETRIC_MINISBLACK, 32, 1};
+    wide.data.assign(8 * 8 * 4, 0);
+    ASSERT_TRUE(hosttest::WriteRawTiff(scratch.Path("deep.tif"), {wide}));
     ASSERT_TRUE(hosttest::WritePng(scratch.Path("whole.png"), rgb));
     ASSERT_TRUE(hosttest::WriteTiff(scratch.Path("whole.tif"), rgb, COMPRESSION_LZW, false));
     ASSERT_TRUE(hosttest::WriteJpeg(scratch.Path("whole.jpg"), rgb));
@@ -303,7 +305,7 @@ TEST(Codecs, RefuseBadAndUnsupportedFiles) {
         const char* reason;
     } cases[] = {
         {"missing.png", Fault::Unreadable, "No such file"},
-        {"deep.tif", Fault::Unsupported, "16-bit"},
+        {"deep.tif", Fault::Unsupported, "32-bit"},
         {"cut-whole.png", Fault::Unreadable, ""},
         {"cut-whole.tif", Fault::Unreadable, ""},
         {"cut-whole.jpg", Fault::Unreadable, "truncated"},

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "image_file.h"
 #include "scratch.h"
@@ -33,7 +34,7 @@ struct Decoded {
     reader->CarryExtras(&extras);
     out->desc = reader->Desc();
     const size_t rowBytes = static_cast<size_t>(out->desc.width) * images::ColourSamples(out->desc.dataType);
-    const size_t extraBytes = static_cast<size_t>(out->desc.width) * out->desc.extraSamples;
+    const size_t extraBytes = static_cast<size_t>(out->desc.width) * out->desc.extraSamples * extras.SampleBytes();
     std::vector<uint8_t> row(rowBytes), extra(extraBytes);
     for (int y = 0; y < out->desc.height; ++y) {
         if (!reader->ReadRow(row.data())) return ::testing::AssertionFailure() << reader->Error().text;
@@ -480,6 +481,116 @@ TEST(TiffKinds, PaletteIsExpandedToRgb) {
         ASSERT_TRUE(Decode(path, &got));
         EXPECT_EQ(got.desc.dataType, 3);
         EXPECT_EQ(got.rows, FrameOrder(rgb, 3, 3));
+    }
+}
+
+// --- 16-bit samples ----------------------------------------------------------
+
+std::vector<uint8_t> Bytes16(const std::vector<uint16_t>& v) {
+    std::vector<uint8_t> bytes(v.size() * 2);
+    std::memcpy(bytes.data(), v.data(), bytes.size());  // libtiff writes the machine's order
+    return bytes;
+}
+
+std::vector<uint16_t> Values16(const std::vector<uint8_t>& bytes) {
+    std::vector<uint16_t> v(bytes.size() / 2);
+    std::memcpy(v.data(), bytes.data(), bytes.size());
+    return v;
+}
+
+// Samples spread over the whole 16-bit range, every 8-bit rounding seen.
+std::vector<uint16_t> Deep(size_t count) {
+    std::vector<uint16_t> v(count);
+    for (size_t i = 0; i < count; ++i) v[i] = static_cast<uint16_t>(i * 2719 + i / 3);
+    return v;
+}
+
+// The module sees each sample's nearest 8-bit value; extra samples travel whole.
+TEST(TiffKinds, SixteenBitSamplesReachTheModuleAsTheirNearest8BitValues) {
+    struct Case {
+        const char* name;
+        int photometric, channels, planar, extraKind;
+    } cases[] = {
+        {"grey", PHOTOMETRIC_MINISBLACK, 1, PLANARCONFIG_CONTIG, -1},
+        {"grey-white-is-zero", PHOTOMETRIC_MINISWHITE, 1, PLANARCONFIG_CONTIG, -1},
+        {"rgba", PHOTOMETRIC_RGB, 4, PLANARCONFIG_CONTIG, EXTRASAMPLE_UNASSALPHA},
+        {"rgba-associated", PHOTOMETRIC_RGB, 4, PLANARCONFIG_CONTIG, EXTRASAMPLE_ASSOCALPHA},
+        {"cmyk-planes", PHOTOMETRIC_SEPARATED, 4, PLANARCONFIG_SEPARATE, -1},
+    };
+    hosttest::Scratch scratch;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int width = 23, height = 7, colour = c.extraKind >= 0 ? c.channels - 1 : c.channels;
+        std::vector<uint16_t> samples = Deep(static_cast<size_t>(width) * height * c.channels);
+        if (c.extraKind == EXTRASAMPLE_ASSOCALPHA)
+            for (size_t i = 0; i < samples.size(); i += c.channels)
+                for (int k = 0; k < colour; ++k) samples[i + k] = static_cast<uint16_t>(samples[i + k] * uint64_t{samples[i + colour]} / 65535);
+        RawTiff page{width, height, c.photometric, 16, c.channels, c.planar, COMPRESSION_LZW, 3};
+        page.extraKind = c.extraKind;
+        std::vector<uint16_t> stored = samples;
+        if (c.planar == PLANARCONFIG_SEPARATE) {
+            stored.clear();
+            for (int k = 0; k < c.channels; ++k)
+                for (size_t i = k; i < samples.size(); i += c.channels) stored.push_back(samples[i]);
+        }
+        page.data = Bytes16(stored);
+        const std::string path = scratch.Path(std::string(c.name) + ".tif");
+        ASSERT_TRUE(hosttest::WriteRawTiff(path, {page}));
+        Decoded got;
+        ASSERT_TRUE(Decode(path, &got));
+        EXPECT_EQ(got.desc.bitsPerSample, 16);
+        std::vector<uint8_t> nearest;
+        std::vector<uint16_t> extras;
+        for (size_t i = 0; i < samples.size(); ++i) {
+            const size_t k = i % c.channels;
+            uint32_t v = samples[i];
+            if (k >= static_cast<size_t>(colour)) {
+                extras.push_back(samples[i]);
+                continue;
+            }
+            if (c.extraKind == EXTRASAMPLE_ASSOCALPHA) {
+                const uint32_t a = samples[i - k + colour];
+                v = a == 0 ? 0 : std::min<uint32_t>(65535, (v * 65535 + a / 2) / a);
+            }
+            if (c.photometric == PHOTOMETRIC_MINISWHITE) v = 65535 - v;
+            nearest.push_back(static_cast<uint8_t>((v + 128) / 257));
+        }
+        EXPECT_EQ(got.rows, FrameOrder(nearest, colour, colour));
+        EXPECT_EQ(Values16(got.extras), extras);
+    }
+}
+
+// Written at 16 bits (0 and 65535, alpha as it was) unless --depth 8 asks for 8.
+TEST(TiffKinds, FxhostWritesSixteenBitTiffAtItsDepth) {
+    hosttest::Scratch scratch;
+    const int width = 19, height = 6;
+    std::vector<uint16_t> samples = Deep(static_cast<size_t>(width) * height * 4);
+    RawTiff page{width, height, PHOTOMETRIC_RGB, 16, 4, PLANARCONFIG_CONTIG, COMPRESSION_ADOBE_DEFLATE};
+    page.extraKind = EXTRASAMPLE_UNASSALPHA;
+    page.data = Bytes16(samples);
+    const std::string in = scratch.Path("deep.tif");
+    ASSERT_TRUE(hosttest::WriteRawTiff(in, {page}));
+    for (bool eight : {false, true}) {
+        SCOPED_TRACE(eight ? "--depth 8" : "16 bits");
+        const std::string out = scratch.Path(eight ? "eight.tif" : "sixteen.tif");
+        std::vector<std::string> args = {"apply", in, "-o", out, "--params", "0 20 50 80 0"};
+        if (eight) args.insert(args.end(), {"--depth", "8"});
+        ToolRun run = hosttest::Fxhost(args);
+        ASSERT_EQ(run.code, 0) << run.err;
+        RawTiff back;
+        ASSERT_TRUE(hosttest::ReadRawTiff(out, &back));
+        EXPECT_EQ(back.bits, eight ? 8 : 16);
+        EXPECT_EQ(back.compression, COMPRESSION_ADOBE_DEFLATE);
+        const int levels[] = {20, 50, 80};
+        const std::vector<uint16_t> got = eight ? std::vector<uint16_t>(back.data.begin(), back.data.end()) : Values16(back.data);
+        ASSERT_EQ(got.size(), samples.size());
+        for (size_t i = 0; i < samples.size(); ++i) {
+            const size_t k = i % 4;
+            const uint8_t nearest = static_cast<uint8_t>((samples[i] + 128) / 257);
+            const uint16_t expected = k == 3 ? (eight ? nearest : samples[i])
+                                             : (hosttest::ThresholdOracle(levels[k], nearest) ? (eight ? 255 : 65535) : 0);
+            ASSERT_EQ(got[i], expected) << "sample " << i;
+        }
     }
 }
 
