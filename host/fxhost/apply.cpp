@@ -1,7 +1,8 @@
 // The run of one file: where its bytes come from and go, the optional first
-// pass for --auto, and the image through the band pipeline and the module.
+// pass for --auto, and each page through the band pipeline and the module.
 #include "apply.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -50,6 +51,51 @@ int StopRowFromEnvironment() {
 
 namespace {
 
+// The largest of two memory figures, for a run over several pages.
+kelfrm::FrameMemory Larger(kelfrm::FrameMemory a, kelfrm::FrameMemory b) {
+    return {std::max(a.held, b.held), std::max(a.peak, b.peak)};
+}
+
+// Runs the module over the reader's current page into the writer's current
+// page, every row. 0, or an exit code with the reason in 'error'.
+int RunPage(const EffectModule& module, const std::string& params, images::ImageReader& reader,
+            images::ImageWriter& writer, const ApplyJob& job, ProgressBar* progress, ApplyOutcome* outcome,
+            std::string* error) {
+    const images::ImageDesc desc = reader.Desc();
+    // Each band is one run of the module over band frames, in place: the
+    // module's rectangle is the band, so runs on several threads at once
+    // make the same image as one run over all of it.
+    if (progress != nullptr) progress->AddRows(desc.height);
+    BandEffect effect = [&](images::RowBand& band) {
+        kelfrm::BandFrame frame(desc.width, desc.height, desc.dataType, band.first, band.count, band.rows);
+        RunContext context{progress, job.stopAtRow, 0, band.first};
+        int result = RunEffectOnRows(module, params, frame, frame, band.first, band.count, &context);
+        if (progress != nullptr && result) progress->Advance(band.count - context.lastPosition);
+        return result != 0;
+    };
+    PipelineShape shape;
+    shape.threads = job.threads;
+    shape.bandRows = job.bandRows;
+    PipelineOutcome run = RunPipeline(reader, writer, effect, shape);
+    outcome->source = Larger(outcome->source, kelfrm::FrameMemory{0, run.peakBytes});
+    outcome->destination = Larger(outcome->destination, kelfrm::FrameMemory{0, run.peakBytes});
+
+    const bool stopped = StopRequested() || (job.stopAtRow >= 0 && job.stopAtRow < desc.height &&
+                                             run.failedStage == BandStage::Effect);
+    if (stopped) return kExitStopped;
+    if (run.failedStage == BandStage::Read) {
+        *error = run.problem ? run.problem.text : std::string("read failed");
+        return ExitFor(run.problem ? run.problem.fault : images::Fault::Unreadable);
+    }
+    if (run.failedStage == BandStage::Effect) return kExitModule;
+    if (run.failedStage == BandStage::Write) {
+        const images::Problem& why = run.problem ? run.problem : writer.Error();
+        *error = why ? why.text : std::string("write failed");
+        return kExitWriteFailed;
+    }
+    return kExitOk;
+}
+
 ApplyOutcome ApplyFileOrThrow(const EffectModule& module, const ApplyJob& job, ProgressBar* progress) {
     ApplyOutcome outcome;
     outcome.params = job.params;
@@ -86,25 +132,30 @@ ApplyOutcome ApplyFileOrThrow(const EffectModule& module, const ApplyJob& job, P
     std::string error;
     if (int code = output.Open(job.output, &error)) return fail(code, "cannot write " + shownOut + ": " + error);
 
-    if (job.autoLevels) {
-        AutoLevels chosen;
-        if (int code = ChooseLevels(inputPath, shownIn, &chosen, &error)) return fail(code, error);
-        outcome.params = chosen.params;
-        outcome.autoReport = chosen.report;
-    }
-
     images::Problem problem;
     std::unique_ptr<images::ImageReader> reader = images::OpenImage(inputPath, &problem);
     if (!reader) return fail(ExitFor(problem.fault), "cannot read " + shownIn + ": " + problem.text);
+
+    // Which pages: every one, or the one --page picks.
+    const int pages = reader->Pages();
+    if (job.page > pages)
+        return fail(kExitUsage, "cannot read " + shownIn + ": it has " + std::to_string(pages) +
+                                    (pages == 1 ? " page" : " pages") + ", so there is no page " + std::to_string(job.page));
+    for (int page = 1; page < job.page; ++page)
+        if (!reader->NextPage()) return fail(ExitFor(reader->Error().fault), "cannot read " + shownIn + ": " + reader->Error().text);
+    const int first = job.page > 0 ? job.page : 1, last = job.page > 0 ? job.page : pages;
     const images::ImageDesc desc = reader->Desc();
-    const std::vector<std::string> unfit = UnfitLevelOptions(job.levelOptions, desc.dataType);
-    if (!unfit.empty()) {
+    // Level options name channels: each page they go to must have them.
+    auto unfitOptions = [&](FRMDATATYPE dataType, int page) {
+        const std::vector<std::string> unfit = UnfitLevelOptions(job.levelOptions, dataType);
+        if (unfit.empty()) return std::string();
         std::string options;
         for (std::size_t i = 0; i < unfit.size(); ++i) options += (i == 0 ? "" : i + 1 == unfit.size() ? " and " : ", ") + unfit[i];
-        return fail(kExitUsage, options + (unfit.size() == 1 ? " does" : " do") + " not fit " + shownIn +
-                                    (desc.dataType == FRM_DATATYPE_RGB ? ", an " : ", a ") +
-                                    images::DataTypeName(desc.dataType) + " image");
-    }
+        return options + (unfit.size() == 1 ? " does" : " do") + " not fit " + shownIn +
+               (pages > 1 ? " (page " + std::to_string(page) + ")" : std::string()) +
+               (dataType == FRM_DATATYPE_RGB ? ", an " : ", a ") + images::DataTypeName(dataType) + " image";
+    };
+    if (std::string unfit = unfitOptions(desc.dataType, first); !unfit.empty()) return fail(kExitUsage, unfit);
 
     // The output's type: --format, else the output's extension, else the
     // input's type. The name that chose it may promise a narrower kind.
@@ -114,6 +165,22 @@ ApplyOutcome ApplyFileOrThrow(const EffectModule& module, const ApplyJob& job, P
     const images::FileType type = job.format ? *job.format : byName != nullptr ? byName->type : desc.type;
     const images::Format& format = images::FindFormat(type);
     if (byName == nullptr) named.clear();
+    if (last > first && !format.pages)
+        return fail(kExitUnsupported, "cannot write " + shownOut + ": " + format.name + " holds one page and " + shownIn +
+                                          " has " + std::to_string(pages) + "; pick one with --page N");
+
+    // --auto chooses each page's levels from that page alone.
+    std::vector<std::string> pageParams;
+    if (job.autoLevels) {
+        for (int page = first; page <= last; ++page) {
+            AutoLevels chosen;
+            if (int code = ChooseLevels(inputPath, shownIn, page, &chosen, &error)) return fail(code, error);
+            pageParams.push_back(chosen.params);
+            outcome.params = chosen.params;
+            outcome.autoReport = chosen.report;
+            if (last > 1) outcome.autoPages.push_back({page, chosen.report, chosen.params});
+        }
+    }
 
     images::ExtraRows extras;
     reader->CarryExtras(&extras);
@@ -130,35 +197,30 @@ ApplyOutcome ApplyFileOrThrow(const EffectModule& module, const ApplyJob& job, P
         stream, job.output == "-" ? std::string("standard output") : job.output, type, written, &extras, &problem);
     if (!writer) return fail(ExitFor(problem.fault), "cannot write " + shownOut + ": " + problem.text);
 
-    // Each band is one run of the module over band frames, in place: the
-    // module's rectangle is the band, so runs on several threads at once
-    // make the same image as one run over all of it.
-    if (progress != nullptr) progress->AddRows(desc.height);
-    BandEffect effect = [&](images::RowBand& band) {
-        kelfrm::BandFrame frame(desc.width, desc.height, desc.dataType, band.first, band.count, band.rows);
-        RunContext context{progress, job.stopAtRow, 0, band.first};
-        int result = RunEffectOnRows(module, outcome.params, frame, frame, band.first, band.count, &context);
-        if (progress != nullptr && result) progress->Advance(band.count - context.lastPosition);
-        return result != 0;
-    };
-    PipelineShape shape;
-    shape.threads = job.threads;
-    shape.bandRows = job.bandRows;
-    PipelineOutcome run = RunPipeline(*reader, *writer, effect, shape);
-    outcome.source = kelfrm::FrameMemory{0, run.peakBytes};
-    outcome.destination = kelfrm::FrameMemory{0, run.peakBytes};
-
-    const bool stopped = StopRequested() || (job.stopAtRow >= 0 && job.stopAtRow < desc.height &&
-                                             run.failedStage == BandStage::Effect);
-    if (stopped) return fail(kExitStopped, "stopped; " + shownOut + " was not written");
-    if (run.failedStage == BandStage::Read)
-        return fail(ExitFor(run.problem ? run.problem.fault : images::Fault::Unreadable),
-                    "cannot read " + shownIn + ": " + (run.problem ? run.problem.text : std::string("read failed")));
-    if (run.failedStage == BandStage::Effect) return fail(kExitModule, "the module failed on " + shownIn);
-    if (run.failedStage == BandStage::Write || !writer->Finish()) {
-        const images::Problem& why = run.problem ? run.problem : writer->Error();
-        return fail(kExitWriteFailed, "cannot write " + shownOut + ": " + (why ? why.text : std::string("write failed")));
+    for (int page = first; page <= last; ++page) {
+        if (page > first) {
+            if (!reader->NextPage())
+                return fail(ExitFor(reader->Error().fault), "cannot read " + shownIn + ": " + reader->Error().text);
+            if (std::string unfit = unfitOptions(reader->Desc().dataType, page); !unfit.empty()) return fail(kExitUsage, unfit);
+            images::ImageDesc next = job.eightBit ? images::AtMost8Bits(reader->Desc()) : reader->Desc();
+            next.compressionLevel = job.compressionLevel;
+            next.quality = job.quality;
+            if (!images::TypeCanHold(type, next, &problem) || !images::NameHolds(format, named, next, &problem))
+                return fail(ExitFor(problem.fault), "cannot write " + shownOut + ": page " + std::to_string(page) + ": " + problem.text);
+            if (!writer->NextPage(images::DescForName(type, named, next)))
+                return fail(ExitFor(writer->Error().fault), "cannot write " + shownOut + ": " + writer->Error().text);
+        }
+        const std::string& params = pageParams.empty() ? outcome.params : pageParams[page - first];
+        const int code = RunPage(module, params, *reader, *writer, job, progress, &outcome, &error);
+        const std::string where = last > 1 ? " (page " + std::to_string(page) + ")" : std::string();
+        if (code == kExitStopped) return fail(code, "stopped; " + shownOut + " was not written");
+        if (code == kExitModule) return fail(code, "the module failed on " + shownIn + where);
+        if (code == kExitWriteFailed) return fail(code, "cannot write " + shownOut + ": " + error);
+        if (code != kExitOk) return fail(code, "cannot read " + shownIn + where + ": " + error);
     }
+    if (!writer->Finish())
+        return fail(kExitWriteFailed, "cannot write " + shownOut + ": " +
+                                          (writer->Error() ? writer->Error().text : std::string("write failed")));
     writer.reset();
 
     if (int code = output.Complete(&error)) return fail(code, "cannot write " + shownOut + ": " + error);

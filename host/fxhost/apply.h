@@ -1,14 +1,17 @@
 // One run of the effect over one image file: the host's run phase.
 //
-// The image goes through in bands of rows (band_pipeline.h): decoding, the
-// effect and encoding overlap, on up to job.threads threads. Where the output
-// goes is output_file.h's to say: a file is replaced only when the run
-// completed, so a stopped or failed run leaves no output; the input is never
-// touched.
+// Every page goes through in order, each with its own size and kind, or
+// job.page picks one; an output type that holds one page only refuses an
+// input of several unless one is picked. A page goes through in bands of
+// rows (band_pipeline.h): decoding, the effect and encoding overlap, on up
+// to job.threads threads. Where the output goes is output_file.h's to say: a
+// file is replaced only when the run completed, so a stopped or failed run
+// leaves no output; the input is never touched.
 #pragma once
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "effect_module.h"
 #include "exit_codes.h"
@@ -33,6 +36,14 @@ struct ApplyJob {
     std::string formatName;  // the --format name given ("pgm" names a grey PNM file); empty without one
     int quality = -1;        // --quality for lossy outputs, 1 to 100; -1: the format's default
     LevelOptions levelOptions;  // the level options given, each of which must suit the image
+    int page = 0;  // the one page to run, 1 for the first (--page); 0: every page
+};
+
+// The levels --auto chose for one page of a file of several.
+struct PageLevels {
+    int page;            // 1 for the first
+    std::string report;  // as ApplyOutcome::autoReport
+    std::string params;
 };
 
 struct ApplyOutcome {
@@ -41,6 +52,7 @@ struct ApplyOutcome {
     std::string params;      // the parameter string the run used
     std::string autoReport;  // with autoLevels: the level chosen for each channel
     std::string note;        // one line the user should see although the run succeeded; usually empty
+    std::vector<PageLevels> autoPages;  // with autoLevels and several pages: each page's
     kelfrm::FrameMemory source, destination;  // what the frames held
 };
 

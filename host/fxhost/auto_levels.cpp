@@ -27,13 +27,18 @@ int ByteForLevel(FRMDATATYPE dataType, int level) { return dataType == FRM_DATAT
 
 }  // namespace
 
-int ChooseLevels(const std::string& path, const std::string& shown, AutoLevels* chosen, std::string* error) {
+int ChooseLevels(const std::string& path, const std::string& shown, int page, AutoLevels* chosen, std::string* error) {
     images::Problem problem;
     std::unique_ptr<images::ImageReader> reader = images::OpenImage(path, &problem);
     if (!reader) {
         *error = "cannot read " + shown + ": " + problem.text;
         return ExitFor(problem.fault);
     }
+    for (int skipped = 1; skipped < page; ++skipped)
+        if (!reader->NextPage()) {
+            *error = "cannot read " + shown + ": " + reader->Error().text;
+            return ExitFor(reader->Error().fault);
+        }
     const images::ImageDesc& desc = reader->Desc();
     const int samples = images::ColourSamples(desc.dataType);
     std::vector<std::array<uint64_t, 256>> histograms(samples);

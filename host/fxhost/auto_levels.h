@@ -12,8 +12,9 @@ struct AutoLevels {
     std::string report;  // "red 47 (cut-off 140), ...": the level chosen for each channel
 };
 
-// Reads the image at 'path' (shown in messages as 'shown') and fills
-// 'chosen'. Returns 0 on success, else an exit code with the reason in 'error'.
-int ChooseLevels(const std::string& path, const std::string& shown, AutoLevels* chosen, std::string* error);
+// Reads page 'page' (1 for the first) of the image at 'path' (shown in
+// messages as 'shown') and fills 'chosen'. Returns 0 on success, else an
+// exit code with the reason in 'error'.
+int ChooseLevels(const std::string& path, const std::string& shown, int page, AutoLevels* chosen, std::string* error);
 
 }  // namespace fxhost

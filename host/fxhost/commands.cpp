@@ -154,6 +154,7 @@ int RunApply(const ApplyOptions& o) {
         job.levelOptions = o.levels;
         job.threads = threadsPerFile;
         job.compressionLevel = o.compressionLevel;
+        job.page = o.page;
         ApplyOutcome outcome = ApplyFile(module, job, &progress);
         codes[i] = outcome.exitCode;
         notes[i] = outcome.note;
@@ -164,8 +165,12 @@ int RunApply(const ApplyOptions& o) {
             Complain(outcome.error);
         } else if (o.autoLevels) {
             std::FILE* stream = toStdout ? stderr : stdout;
-            std::fprintf(stream, "%s: auto levels %s; parameters \"%s\"\n", o.inputs[i].c_str(),
-                         outcome.autoReport.c_str(), outcome.params.c_str());
+            if (outcome.autoPages.empty())
+                std::fprintf(stream, "%s: auto levels %s; parameters \"%s\"\n", o.inputs[i].c_str(),
+                             outcome.autoReport.c_str(), outcome.params.c_str());
+            for (const PageLevels& page : outcome.autoPages)
+                std::fprintf(stream, "%s: page %d: auto levels %s; parameters \"%s\"\n", o.inputs[i].c_str(), page.page,
+                             page.report.c_str(), page.params.c_str());
         }
     });
     progress.Finish();

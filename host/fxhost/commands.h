@@ -28,6 +28,7 @@ struct ApplyOptions {
     int depth = 0;          // --depth: 8 writes 8-bit samples; 0 keeps the input's depth
     std::string formatName; // the --format name given, in lower case
     int quality = -1;       // --quality: 1 to 100; -1: the format's default
+    int page = 0;           // --page: the one page to run, 1 for the first; 0: every page
 };
 
 int RunApply(const ApplyOptions& options);

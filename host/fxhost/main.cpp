@@ -25,7 +25,8 @@ const char* const kExitCodes =
     "  2  unreadable input: missing, not an image, truncated or corrupt\n"
     "  3  unsupported image: an animated GIF or WebP, a kind not handled (run-length\n"
     "     or 16-bit BMP, CMYK PAM), or an output type or name that cannot hold the\n"
-    "     image (CMYK as PNG, RGB as .pgm, anything as GIF)\n"
+    "     image (CMYK as PNG, RGB as .pgm, anything as GIF, several pages as anything\n"
+    "     but TIFF)\n"
     "  4  stopped by Ctrl-C; nothing was written\n"
     "  5  output cannot be written (missing folder, disk full, no permission)\n"
     "  6  the module cannot be loaded or failed its run\n"
@@ -146,6 +147,12 @@ int main(int argc, char** argv) {
                              "changes the result's 0 and 255 values a note names a lossless type. WebP is\n"
                              "written lossy at this quality when it is given, else lossless")
         ->check(CLI::Range(1, 100))
+        ->type_name("N");
+    applyCommand->add_option("--page", apply.page,
+                             "the one page of a multi-page input to run and write, 1 for the first (default:\n"
+                             "every page, in order, each with its own levels under --auto; an output type\n"
+                             "that holds one page only needs this for an input of several)")
+        ->check(CLI::Range(1, 1 << 20))
         ->type_name("N");
     applyCommand->add_flag("-q,--quiet", apply.quiet, "no progress bar (it shows only when standard error is a terminal)");
     applyCommand->footer(std::string("Each channel's cut-off is (threshold * 255 + 50) / 100 with threshold = 101 - level\n"

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 
 #include "image_file.h"
 #include "scratch.h"
@@ -664,6 +665,70 @@ TEST(TiffKinds, PagesAreReadAndWrittenInOrder) {
         page.rows.insert(page.rows.end(), row.begin(), row.end());
     }
     EXPECT_EQ(page.rows, cmyk.samples);
+}
+
+// fxhost runs every page, each with its own kind; a type of one page needs
+// --page; --auto chooses each page's levels from that page.
+TEST(TiffKinds, FxhostThresholdsEveryPage) {
+    hosttest::Scratch scratch;
+    const int width = 24, height = 9;
+    RawTiff fax{width, height, PHOTOMETRIC_MINISWHITE, 1, 1, PLANARCONFIG_CONTIG, COMPRESSION_CCITTFAX4};
+    fax.data = PackRows(Dots(width, height), width, 1);
+    Picture rgb = hosttest::Pattern(31, 10, 3), cmyk = hosttest::Pattern(12, 14, 4);
+    RawTiff colour{31, 10, PHOTOMETRIC_RGB, 8, 3, PLANARCONFIG_CONTIG, COMPRESSION_LZW, 4};
+    colour.data = rgb.samples;
+    RawTiff inks{12, 14, PHOTOMETRIC_SEPARATED, 8, 4, PLANARCONFIG_SEPARATE, COMPRESSION_PACKBITS, 5};
+    inks.data = Planes(cmyk);
+    const std::string in = scratch.Path("pages.tif");
+    ASSERT_TRUE(hosttest::WriteRawTiff(in, {fax, colour, inks}));
+
+    const std::string out = scratch.Path("out.tif");
+    ToolRun run = hosttest::Fxhost({"apply", in, "-o", out, "--params", "0 20 50 80 40"});
+    ASSERT_EQ(run.code, 0) << run.err;
+    Decoded pages[3];
+    images::Problem problem;
+    std::unique_ptr<images::ImageReader> reader = images::OpenImage(out, &problem);
+    ASSERT_TRUE(reader) << problem.text;
+    ASSERT_EQ(reader->Pages(), 3);
+    for (int page = 0; page < 3; ++page) {
+        if (page > 0) ASSERT_TRUE(reader->NextPage()) << reader->Error().text;
+        pages[page].desc = reader->Desc();
+        std::vector<uint8_t> row(static_cast<size_t>(reader->Desc().width) * images::ColourSamples(reader->Desc().dataType));
+        for (int y = 0; y < reader->Desc().height; ++y) {
+            ASSERT_TRUE(reader->ReadRow(row.data()));
+            pages[page].rows.insert(pages[page].rows.end(), row.begin(), row.end());
+        }
+    }
+    EXPECT_EQ(pages[0].desc.tiffCompression, COMPRESSION_CCITTFAX4);
+    EXPECT_TRUE(pages[0].desc.tiffBilevel);
+    std::vector<uint8_t> dots;
+    for (uint8_t d : Dots(width, height)) dots.push_back(d ? 0 : 255);
+    EXPECT_EQ(pages[0].rows, dots);
+    EXPECT_EQ(pages[1].desc.tiffCompression, COMPRESSION_LZW);
+    EXPECT_EQ(pages[1].rows, FrameOrder(hosttest::Expected(rgb, 3, {20, 50, 80}).samples, 3, 3));
+    EXPECT_EQ(pages[2].desc.dataType, FRM_DATATYPE_CMYK);
+    EXPECT_EQ(pages[2].rows, hosttest::Expected(cmyk, 4, {20, 50, 80, 40}).samples);
+
+    // One page only: refused, nothing written, unless --page picks one.
+    const std::string png = scratch.Path("out.png");
+    run = hosttest::Fxhost({"apply", in, "-o", png});
+    EXPECT_EQ(run.code, 3);
+    EXPECT_NE(run.err.find("--page"), std::string::npos) << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    EXPECT_FALSE(std::filesystem::exists(png));
+    run = hosttest::Fxhost({"apply", in, "-o", png, "--page", "2", "--params", "0 20 50 80 40"});
+    ASSERT_EQ(run.code, 0) << run.err;
+    Picture second;
+    ASSERT_TRUE(hosttest::ReadPng(png, &second));
+    EXPECT_EQ(second.samples, hosttest::Expected(rgb, 3, {20, 50, 80}).samples);
+    run = hosttest::Fxhost({"apply", in, "-o", png, "--page", "4"});
+    EXPECT_EQ(run.code, 1);
+    EXPECT_NE(run.err.find("has 3 pages, so there is no page 4"), std::string::npos) << run.err;
+
+    run = hosttest::Fxhost({"apply", in, "-o", out, "--auto"});
+    ASSERT_EQ(run.code, 0) << run.err;
+    for (const char* line : {"page 1: auto levels grey", "page 2: auto levels red", "page 3: auto levels cyan"})
+        EXPECT_NE(run.out.find(line), std::string::npos) << run.out;
 }
 
 // --- refusals ---------------------------------------------------------------

@@ -2,6 +2,7 @@
 // over a file ends with the module's failure (exit code 6), writes no output
 // and no temporary file, and leaves its input as it was.
 #include <gtest/gtest.h>
+#include <tiffio.h>
 
 #include "alloc_sweep.h"
 #include "apply.h"
@@ -15,7 +16,8 @@ TEST(HostApplySweep, EveryFormatsRun) {
     fxhost::EffectModule module;
     std::string error;
     ASSERT_TRUE(module.Load(hosttest::BinDir() + "/libthreshold.so", &error)) << error;
-    for (const char* name : {"in.pgm", "in.png", "in.tif", "in.jpg", "in.pam", "in16.png", "in16.pgm", "in.pbm", "in.bmp", "in.webp", "in.gif"}) {
+    for (const char* name : {"in.pgm", "in.png", "in.tif", "in.jpg", "in.pam", "in16.png", "in16.pgm", "in.pbm", "in.bmp",
+                             "in.webp", "in.gif", "in-pages.tif"}) {
         SCOPED_TRACE(name);
         hosttest::Scratch scratch;
         // GIF is read only: its result goes to PNG.
@@ -49,6 +51,19 @@ TEST(HostApplySweep, EveryFormatsRun) {
             hosttest::BmpSpec bmp{40, 8, 24, false, 40, 0, {}, {}, 0, {}};
             for (int i = 0; i < 40 * 8; ++i) bmp.pixels.push_back(static_cast<uint32_t>(i) * 0x10507);
             hosttest::WriteBytes(in, hosttest::EncodeBmp(bmp));
+        }
+        if (type == "in-pages.tif") {
+            // Pages of three kinds: bilevel G4, subsampled YCbCr, 16-bit planes with associated alpha.
+            hosttest::RawTiff fax{40, 8, PHOTOMETRIC_MINISWHITE, 1, 1, PLANARCONFIG_CONTIG, COMPRESSION_CCITTFAX4};
+            fax.data.assign(40, 0x3c);
+            hosttest::RawTiff ycbcr{40, 8, PHOTOMETRIC_YCBCR, 8, 3};
+            ycbcr.subH = ycbcr.subV = 2;
+            for (size_t i = 0; i < ycbcr.RowBytes() * ycbcr.StoredRows(); ++i) ycbcr.data.push_back(static_cast<uint8_t>(i * 7));
+            hosttest::RawTiff planes{40, 8, PHOTOMETRIC_RGB, 16, 4, PLANARCONFIG_SEPARATE, COMPRESSION_LZW, 3};
+            planes.extraKind = EXTRASAMPLE_ASSOCALPHA;
+            for (int i = 0; i < 40 * 8 * 4 * 2; ++i) planes.data.push_back(static_cast<uint8_t>(i * 13));
+            for (int i = 40 * 8 * 3 * 2; i < 40 * 8 * 4 * 2; ++i) planes.data[i] = 0xff;  // opaque
+            ASSERT_TRUE(hosttest::WriteRawTiff(in, {fax, ycbcr, planes}));
         }
         ASSERT_TRUE(type == "in.pgm"     ? hosttest::WritePnm(in, grey)
                     : type == "in.png"   ? hosttest::WritePng(in, picture)
