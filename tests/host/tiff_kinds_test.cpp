@@ -495,7 +495,7 @@ std::vector<uint8_t> Bytes16(const std::vector<uint16_t>& v) {
 
 std::vector<uint16_t> Values16(const std::vector<uint8_t>& bytes) {
     std::vector<uint16_t> v(bytes.size() / 2);
-    std::memcpy(v.data(), bytes.data(), bytes.size());
+    if (!v.empty()) std::memcpy(v.data(), bytes.data(), v.size() * 2);
     return v;
 }
 
