@@ -725,6 +725,14 @@ TEST(TiffKinds, FxhostThresholdsEveryPage) {
     EXPECT_EQ(run.code, 1);
     EXPECT_NE(run.err.find("has 3 pages, so there is no page 4"), std::string::npos) << run.err;
 
+    // A level option must fit every page it goes to.
+    run = hosttest::Fxhost({"apply", in, "-o", scratch.Path("cyan.tif"), "--cyan", "30", "--page", "3"});
+    EXPECT_EQ(run.code, 0) << run.err;
+    run = hosttest::Fxhost({"apply", in, "-o", scratch.Path("cyan.tif"), "--cyan", "30"});
+    EXPECT_EQ(run.code, 1);
+    EXPECT_NE(run.err.find("--cyan does not fit"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("(page 1), a grey image"), std::string::npos) << run.err;
+
     run = hosttest::Fxhost({"apply", in, "-o", out, "--auto"});
     ASSERT_EQ(run.code, 0) << run.err;
     for (const char* line : {"page 1: auto levels grey", "page 2: auto levels red", "page 3: auto levels cyan"})
