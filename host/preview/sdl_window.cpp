@@ -73,7 +73,6 @@ UINT VirtualKey(SDL_Keycode key) {
     case SDLK_PAGEDOWN: return VK_NEXT;
     case SDLK_HOME: return VK_HOME;
     case SDLK_END: return VK_END;
-    case SDLK_TAB: return VK_TAB;
     default: return 0;
     }
 }
@@ -112,6 +111,20 @@ SDL_Cursor* CursorFromMasks(const win32::live::CursorImage& image) {
             if (paints ? !xorBit : xorBit) data[byte] |= bit;
         }
     return SDL_CreateCursor(data.data(), mask.data(), width, image.height, image.hotSpot.x, image.hotSpot.y);
+}
+
+// The panel's next (or previous) visible, enabled tab stop after the focus,
+// as a dialog's keyboard navigation goes round; null when it has none.
+HWND NextTabStop(HWND panel, bool backwards) {
+    std::vector<HWND> stops;
+    for (HWND child = GetWindow(panel, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT))
+        if ((GetWindowLongA(child, GWL_STYLE) & WS_TABSTOP) && IsWindowVisible(child) && IsWindowEnabled(child))
+            stops.push_back(child);
+    if (stops.empty()) return nullptr;
+    auto at = std::find(stops.begin(), stops.end(), GetFocus());
+    if (at == stops.end()) return backwards ? stops.back() : stops.front();
+    std::size_t index = static_cast<std::size_t>(at - stops.begin());
+    return stops[backwards ? (index + stops.size() - 1) % stops.size() : (index + 1) % stops.size()];
 }
 
 // The module's string, freed as the host owns it; empty when there is none.
@@ -307,6 +320,12 @@ void SdlPreview::OnKey(const SDL_Event& event) {
         return;
     case SDLK_ESCAPE:
         if (down) Finish(fxhost::kExitStopped);
+        return;
+    case SDLK_TAB:
+        // The layer has no dialog navigation of its own; the host moves the
+        // focus as the system's dialog manager does.
+        if (down)
+            if (HWND next = NextTabStop(panel_, (event.key.keysym.mod & KMOD_SHIFT) != 0)) SetFocus(next);
         return;
     case SDLK_SPACE:
         if (original_ != down) {

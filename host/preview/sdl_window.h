@@ -4,9 +4,10 @@
 // the cursor the panel asks for becomes an SDL cursor; a message box the
 // module opens shows in the same window until OK or Enter.
 //
-// Keys: Enter applies, Esc cancels, Space held shows the original; arrows,
-// Page Up/Down, Home, End and Tab go to the panel. The wheel over the image
-// zooms toward 1:1 around the pointer and a drag pans it.
+// Keys: Enter applies, Esc cancels, Space held shows the original, Tab and
+// Shift+Tab move the focus among the panel's controls as a dialog does;
+// arrows, Page Up/Down, Home and End go to the focused control. The wheel
+// over the image zooms toward 1:1 around the pointer and a drag pans it.
 #pragma once
 
 #include <windows.h>
