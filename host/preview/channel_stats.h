@@ -27,10 +27,16 @@ std::array<int, 5> ReadParams(const std::string& params);
 // above 101 everything becomes 255 (0), below 0 nothing does (256).
 int CutOffFor(int level);
 
+// A 256-bin count of each byte of a pixel, in the pixel's byte order.
+using ByteCounts = std::vector<std::array<uint32_t, 256>>;
+ByteCounts CountValues(const Pixels& pixels);
+
 // One entry per colour channel of the data type, in level order (grey; red,
-// green, blue; cyan, magenta, yellow, black): the histogram of 'view', the
-// level and cut-off from 'params' and the share of 255 in 'result'.
-std::vector<ChannelStats> MeasureChannels(const Pixels& view, const Pixels& result, const std::string& params);
+// green, blue; cyan, magenta, yellow, black): the histogram of the view
+// ('viewCounts', from CountValues), the level and cut-off from 'params' and
+// the share of 255 in 'result', the view thresholded.
+std::vector<ChannelStats> MeasureChannels(FRMDATATYPE dataType, const ByteCounts& viewCounts, const Pixels& result,
+                                          const std::string& params);
 
 // The byte of a pixel that holds level 'level' (0-based): RGB rows are
 // stored blue, green, red.

@@ -6,20 +6,28 @@
 
 namespace preview {
 
-Argb ToArgb(FRMDATATYPE dataType, const unsigned char* p) {
-    switch (dataType) {
-    case FRM_DATATYPE_RGB: return (Argb{p[2]} << 16) | (Argb{p[1]} << 8) | p[0];
-    case FRM_DATATYPE_CMYK: {
-        const unsigned white = 255 - p[3];
-        auto ink = [white](unsigned char c) { return static_cast<Argb>((255 - c) * white / 255); };
-        return (ink(p[0]) << 16) | (ink(p[1]) << 8) | ink(p[2]);
-    }
-    default: return Argb{p[0]} * 0x010101u;
+namespace {
+
+// out[x] = the screen colour of line's pixel columns[x], or the background
+// where that is -1; the data type's conversion chosen once per row.
+template <FRMDATATYPE type>
+void ConvertColumnsOf(const unsigned char* line, int samples, const int* columns, int width, Argb* out) {
+    for (int x = 0; x < width; ++x)
+        out[x] = columns[x] < 0 ? ImagePane::kBackground : ToArgb(type, line + columns[x] * samples);
+}
+
+void ConvertColumns(FRMDATATYPE type, const unsigned char* line, int samples, const int* columns, int width, Argb* out) {
+    switch (type) {
+    case FRM_DATATYPE_RGB: ConvertColumnsOf<FRM_DATATYPE_RGB>(line, samples, columns, width, out); break;
+    case FRM_DATATYPE_CMYK: ConvertColumnsOf<FRM_DATATYPE_CMYK>(line, samples, columns, width, out); break;
+    default: ConvertColumnsOf<FRM_DATATYPE_GREY>(line, samples, columns, width, out); break;
     }
 }
 
+}  // namespace
+
 ImagePane::ImagePane(const fxhost::EffectModule& module, View view, std::string path, std::size_t cacheBudget)
-    : module_(module), view_(std::move(view)) {
+    : module_(module), view_(std::move(view)), viewCounts_(CountValues(view_.pixels)) {
     if (view_.pixels.width != view_.imageWidth || view_.pixels.height != view_.imageHeight)
         cache_ = std::make_unique<TileCache>(std::move(path), view_.imageWidth, view_.imageHeight,
                                              view_.pixels.dataType, cacheBudget);
@@ -29,7 +37,13 @@ bool ImagePane::SetParams(const std::string& params) {
     if (haveParams_ && params == params_) return true;
     params_ = params;
     haveParams_ = true;
-    return RunOnPixels(module_, params_, view_.pixels, &result_);
+    const Pixels& v = view_.pixels;
+    if (!viewIn_) {
+        viewIn_ = std::make_unique<kelfrm::MemoryFrame>(v.width, v.height, v.dataType);
+        viewOut_ = std::make_unique<kelfrm::MemoryFrame>(v.width, v.height, v.dataType);
+        result_ = Pixels{v.width, v.height, v.dataType, std::vector<unsigned char>(v.bytes.size())};
+    }
+    return RunOnFrames(module_, params_, *viewIn_, *viewOut_, &view_.pixels, &result_);
 }
 
 void ImagePane::SetArea(int width, int height) {
@@ -111,8 +125,7 @@ bool ImagePane::Render(Argb* canvas, int stride, bool original, images::Problem*
             continue;
         }
         const unsigned char* line = source.Row(row);
-        for (int x = 0; x < areaWidth_; ++x)
-            out[x] = columns[x] < 0 ? kBackground : ToArgb(source.dataType, line + columns[x] * samples);
+        ConvertColumns(source.dataType, line, samples, columns.data(), areaWidth_, out);
     }
     return true;
 }

@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "channel_stats.h"
 #include "effect_module.h"
 #include "frame_run.h"
 #include "tile_cache.h"
@@ -23,7 +24,17 @@ namespace preview {
 using Argb = uint32_t;
 
 // The screen colour of a frame pixel of the data type (CMYK as inks on white).
-Argb ToArgb(FRMDATATYPE dataType, const unsigned char* pixel);
+inline Argb ToArgb(FRMDATATYPE dataType, const unsigned char* p) {
+    switch (dataType) {
+    case FRM_DATATYPE_RGB: return (Argb{p[2]} << 16) | (Argb{p[1]} << 8) | p[0];
+    case FRM_DATATYPE_CMYK: {
+        const unsigned white = 255 - p[3];
+        auto ink = [white](unsigned char c) { return static_cast<Argb>((255 - c) * white / 255); };
+        return (ink(p[0]) << 16) | (ink(p[1]) << 8) | ink(p[2]);
+    }
+    default: return Argb{p[0]} * 0x010101u;
+    }
+}
 
 class ImagePane {
 public:
@@ -38,6 +49,8 @@ public:
     const std::string& Params() const { return params_; }
     const View& GetView() const { return view_; }
     const Pixels& Result() const { return result_; }
+    // The view's values, counted once.
+    const ByteCounts& ViewCounts() const { return viewCounts_; }
 
     // The pane's size on the screen; the zoom goes back to the whole image.
     void SetArea(int width, int height);
@@ -67,9 +80,12 @@ private:
 
     const fxhost::EffectModule& module_;
     View view_;
+    ByteCounts viewCounts_;
     std::string params_;
     Pixels result_;
     bool haveParams_ = false;
+    // The frames the view runs through, made once.
+    std::unique_ptr<kelfrm::MemoryFrame> viewIn_, viewOut_;
     std::unique_ptr<TileCache> cache_;  // null when the view is the image itself
 
     int areaWidth_ = 0, areaHeight_ = 0;

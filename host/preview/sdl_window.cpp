@@ -6,6 +6,7 @@
 #include <fontconfig/fontconfig.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -511,7 +512,7 @@ void SdlPreview::DrawFrame() {
     const std::string params = ReadPanelParams();
     if (!params.empty() && (params != pane_->Params() || channels_.empty())) {
         if (!pane_->SetParams(params)) readError_ = "the module failed on the view";
-        channels_ = MeasureChannels(pane_->GetView().pixels, pane_->Result(), params);
+        channels_ = MeasureChannels(pane_->GetView().pixels.dataType, pane_->ViewCounts(), pane_->Result(), params);
         paneDirty_ = sideDirty_ = statusDirty_ = true;
     }
     if (paneDirty_) {
@@ -537,7 +538,7 @@ void SdlPreview::DrawSide() {
     }
     FillBox(c, layout_.apply, kButtonFace);
     FrameBox(c, layout_.apply, 0x000000);
-    DrawText(layout_.apply.x + 8, layout_.apply.y + 7, "Apply (Enter): write " + start_.output, kText,
+    DrawText(layout_.apply.x + 8, layout_.apply.y + 7, "Apply (Enter): " + std::filesystem::path(start_.output).filename().string(), kText,
              layout_.apply.width - 16);
     sideDirty_ = false;
     presentDue_ = true;

@@ -48,11 +48,11 @@ void DrawHistogram(const Canvas& c, const Box& box, const ChannelStats& channel)
 std::string ChannelLine(const ChannelStats& channel) {
     char line[128];
     if (channel.cutOff < 0)
-        std::snprintf(line, sizeof line, "%s: level %d, copied, %.1f%% are 255", channel.name.c_str(), channel.level,
+        std::snprintf(line, sizeof line, "%s %d: copied, %.1f%% are 255", channel.name.c_str(), channel.level,
                       channel.share * 100);
     else
-        std::snprintf(line, sizeof line, "%s: level %d, cut-off %d, %.1f%% become 255", channel.name.c_str(),
-                      channel.level, channel.cutOff, channel.share * 100);
+        std::snprintf(line, sizeof line, "%s %d: cut-off %d, %.1f%% to 255", channel.name.c_str(), channel.level,
+                      channel.cutOff, channel.share * 100);
     return line;
 }
 

@@ -30,7 +30,7 @@ Argb ChannelColour(const std::string& name);
 void DrawHistogram(const Canvas& canvas, const Box& box, const ChannelStats& channel);
 
 // The text line under a channel's histogram, e.g.
-// "red: level 60, cut-off 104, 41.2% become 255".
+// "red 60: cut-off 104, 41.2% to 255" (level, cut-off, share).
 std::string ChannelLine(const ChannelStats& channel);
 
 // The status line: the parameter string and each channel's cut-off, the

@@ -7,6 +7,7 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -91,7 +92,7 @@ void Refresh(Session* s) {
     const std::string params = TakeParams(s);
     if (params.empty() || (params == s->pane->Params() && !s->channels.empty())) return;
     if (!s->pane->SetParams(params)) s->error = "the module failed on the view";
-    s->channels = MeasureChannels(s->pane->GetView().pixels, s->pane->Result(), params);
+    s->channels = MeasureChannels(s->pane->GetView().pixels.dataType, s->pane->ViewCounts(), s->pane->Result(), params);
     RenderImage(s);
     RenderSide(s);
     InvalidateRect(s->frame, nullptr, FALSE);
@@ -121,7 +122,7 @@ void Paint(Session* s) {
         Box bars = l.Histogram(static_cast<int>(i));
         TextAt(dc, bars.x, bars.y + bars.height + 2, ChannelLine(s->channels[i]), bars.width);
     }
-    TextAt(dc, l.apply.x + 8, l.apply.y + 7, "Apply (Enter): write " + s->start->output, l.apply.width - 16);
+    TextAt(dc, l.apply.x + 8, l.apply.y + 7, "Apply (Enter): " + std::filesystem::path(s->start->output).filename().string(), l.apply.width - 16);
     if (s->apply.Started())
         TextAt(dc, l.status.x + 216, l.status.y + 5, "writing " + s->start->output + " (Esc stops)", l.width - 224);
     else
