@@ -249,6 +249,21 @@ TEST_F(PreviewWindow, EnterWritesExactlyWhatApplyWritesAndPrintsTheParameters) {
     EXPECT_EQ(ReadBytes(written), ReadBytes(scratch_.Path("applied.png")));
 }
 
+TEST_F(PreviewWindow, AnApplyStoppedOnTheWayLeavesNothingBehind) {
+    const std::string input = scratch_.Path("photo.png");
+    ASSERT_TRUE(WritePng(input, Pattern(64, 64, 3)));
+    Open(input, "", "1 50 50 50 50");
+    // The run is asked to stop before its fourth row, as Esc during the run does.
+    setenv("FXHOST_STOP_AT_ROW", "3", 1);
+    PushPress(SDLK_RETURN);
+    testing::internal::CaptureStdout();
+    const int code = Finish();
+    unsetenv("FXHOST_STOP_AT_ROW");
+    EXPECT_EQ(code, 4);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(scratch_.Files(), std::vector<std::string>{"photo.png"});
+}
+
 TEST_F(PreviewWindow, ZoomReachesOneToOneWithTheFilesOwnPixels) {
     const std::string input = scratch_.Path("big.png");
     Picture big = Pattern(1500, 1100, 1);
