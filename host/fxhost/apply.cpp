@@ -13,7 +13,9 @@
 #include "band_pipeline.h"
 #include "kelfrm40/band_frame.h"
 #include "formats.h"
+#include "grey_reader.h"
 #include "host_records.h"
+#include "mask_blend.h"
 #include "output_file.h"
 #include "streams.h"
 
@@ -39,6 +41,36 @@ std::string LossyNote(const images::Format& format, const images::ImageDesc& des
            (lossless.empty() ? std::string() : "; write " + lossless + " to keep them exact");
 }
 
+// The input as the run sees it: grey with --to-grey. Null with 'problem' set.
+std::unique_ptr<images::ImageReader> OpenInput(const std::string& path, bool toGrey, images::Problem* problem) {
+    std::unique_ptr<images::ImageReader> reader = images::OpenImage(path, problem);
+    if (reader && toGrey) reader = images::ReadAsGrey(std::move(reader));
+    return reader;
+}
+
+// The --mask image for an image of width x height: grey and of that size.
+// Null with the exit code and the reason when it is not.
+std::unique_ptr<images::ImageReader> OpenMask(const std::string& path, int width, int height, int* code,
+                                              std::string* error) {
+    images::Problem problem;
+    std::unique_ptr<images::ImageReader> mask = images::OpenImage(path, &problem);
+    if (!mask) {
+        *code = ExitFor(problem.fault);
+        *error = "cannot read the mask '" + path + "': " + problem.text;
+        return nullptr;
+    }
+    const images::ImageDesc& desc = mask->Desc();
+    if (desc.dataType != FRM_DATATYPE_GREY || desc.width != width || desc.height != height) {
+        *code = kExitUsage;
+        *error = "the mask '" + path + "' is " + (desc.dataType == FRM_DATATYPE_RGB ? "an " : "a ") +
+                 images::DataTypeName(desc.dataType) + " image of " + std::to_string(desc.width) + "x" +
+                 std::to_string(desc.height) + "; it must be a grey image of " + std::to_string(width) + "x" +
+                 std::to_string(height);
+        return nullptr;
+    }
+    return mask;
+}
+
 }  // namespace
 
 int StopRowFromEnvironment() {
@@ -57,19 +89,25 @@ kelfrm::FrameMemory Larger(kelfrm::FrameMemory a, kelfrm::FrameMemory b) {
 }
 
 // Runs the module over the reader's current page into the writer's current
-// page, every row. 0, or an exit code with the reason in 'error'.
+// page, every row, the module working on 'area' only. 0, or an exit code
+// with the reason in 'error'.
 int RunPage(const EffectModule& module, const std::string& params, images::ImageReader& reader,
-            images::ImageWriter& writer, const ApplyJob& job, ProgressBar* progress, ApplyOutcome* outcome,
-            std::string* error) {
+            images::ImageWriter& writer, const PixelRect& area, const ApplyJob& job, ProgressBar* progress,
+            ApplyOutcome* outcome, std::string* error) {
     const images::ImageDesc desc = reader.Desc();
     // Each band is one run of the module over band frames, in place: the
     // module's rectangle is the band, so runs on several threads at once
     // make the same image as one run over all of it.
     if (progress != nullptr) progress->AddRows(desc.height);
     BandEffect effect = [&](images::RowBand& band) {
+        const int top = std::max(band.first, area.top), bottom = std::min(band.first + band.count - 1, area.bottom);
+        if (top > bottom) {  // a band outside the region goes through as it is
+            if (progress != nullptr) progress->Advance(band.count);
+            return true;
+        }
         kelfrm::BandFrame frame(desc.width, desc.height, desc.dataType, band.first, band.count, band.rows);
-        RunContext context{progress, job.stopAtRow, 0, band.first};
-        int result = RunEffectOnRows(module, params, frame, frame, band.first, band.count, &context);
+        RunContext context{progress, job.stopAtRow, 0, top};
+        int result = RunEffectOnRect(module, params, frame, frame, WorkRect{area.left, top, area.right, bottom}, &context);
         if (progress != nullptr && result) progress->Advance(band.count - context.lastPosition);
         return result != 0;
     };
@@ -133,7 +171,7 @@ ApplyOutcome ApplyFileOrThrow(const EffectModule& module, const ApplyJob& job, P
     if (int code = output.Open(job.output, &error)) return fail(code, "cannot write " + shownOut + ": " + error);
 
     images::Problem problem;
-    std::unique_ptr<images::ImageReader> reader = images::OpenImage(inputPath, &problem);
+    std::unique_ptr<images::ImageReader> reader = OpenInput(inputPath, job.toGrey, &problem);
     if (!reader) return fail(ExitFor(problem.fault), "cannot read " + shownIn + ": " + problem.text);
 
     // Which pages: every one, or the one --page picks.
@@ -145,17 +183,38 @@ ApplyOutcome ApplyFileOrThrow(const EffectModule& module, const ApplyJob& job, P
         if (!reader->NextPage()) return fail(ExitFor(reader->Error().fault), "cannot read " + shownIn + ": " + reader->Error().text);
     const int first = job.page > 0 ? job.page : 1, last = job.page > 0 ? job.page : pages;
     const images::ImageDesc desc = reader->Desc();
-    // Level options name channels: each page they go to must have them.
+    // Level options name channels: each page they go to must have them;
+    // --to-grey takes RGB (and grey) pages.
     auto unfitOptions = [&](FRMDATATYPE dataType, int page) {
+        const std::string where = pages > 1 ? " (page " + std::to_string(page) + ")" : std::string();
+        if (job.toGrey && dataType == FRM_DATATYPE_CMYK)
+            return "--to-grey does not fit " + shownIn + where + ", a CMYK image: it takes RGB images";
         const std::vector<std::string> unfit = UnfitLevelOptions(job.levelOptions, dataType);
         if (unfit.empty()) return std::string();
         std::string options;
         for (std::size_t i = 0; i < unfit.size(); ++i) options += (i == 0 ? "" : i + 1 == unfit.size() ? " and " : ", ") + unfit[i];
-        return options + (unfit.size() == 1 ? " does" : " do") + " not fit " + shownIn +
-               (pages > 1 ? " (page " + std::to_string(page) + ")" : std::string()) +
+        return options + (unfit.size() == 1 ? " does" : " do") + " not fit " + shownIn + where +
                (dataType == FRM_DATATYPE_RGB ? ", an " : ", a ") + images::DataTypeName(dataType) + " image";
     };
     if (std::string unfit = unfitOptions(desc.dataType, first); !unfit.empty()) return fail(kExitUsage, unfit);
+    if (!job.mask.empty() && last > first)
+        return fail(kExitUsage, "--mask is one image, and " + shownIn + " has " + std::to_string(pages) +
+                                    " pages; pick one with --page N");
+
+    // What the module works on: the region's part of each page, else all of it.
+    auto areaOf = [&](const images::ImageDesc& page, PixelRect* area) {
+        *area = job.region ? ClipRegion(*job.region, page.width, page.height) : PixelRect{0, 0, page.width - 1, page.height - 1};
+        if (!area->Empty()) return std::string();
+        return "the region lies outside " + shownIn + " (" + std::to_string(page.width) + "x" + std::to_string(page.height) + ")";
+    };
+    PixelRect area;
+    if (std::string outside = areaOf(desc, &area); !outside.empty()) return fail(kExitUsage, outside);
+    std::unique_ptr<images::ImageReader> mask;
+    if (!job.mask.empty()) {
+        int code = kExitOk;
+        mask = OpenMask(job.mask, desc.width, desc.height, &code, &error);
+        if (!mask) return fail(code, error);
+    }
 
     // The output's type: --format, else the output's extension, else the
     // input's type. The name that chose it may promise a narrower kind.
@@ -169,12 +228,27 @@ ApplyOutcome ApplyFileOrThrow(const EffectModule& module, const ApplyJob& job, P
         return fail(kExitUnsupported, "cannot write " + shownOut + ": " + format.name + " holds one page and " + shownIn +
                                           " has " + std::to_string(pages) + "; pick one with --page N");
 
-    // --auto chooses each page's levels from that page alone.
+    // --auto chooses each page's levels from that page alone (its region,
+    // its mask), read through a reader of its own.
     std::vector<std::string> pageParams;
     if (job.autoLevels) {
+        std::unique_ptr<images::ImageReader> look = OpenInput(inputPath, job.toGrey, &problem);
+        if (!look) return fail(ExitFor(problem.fault), "cannot read " + shownIn + ": " + problem.text);
+        for (int page = 1; page < first; ++page)
+            if (!look->NextPage()) return fail(ExitFor(look->Error().fault), "cannot read " + shownIn + ": " + look->Error().text);
         for (int page = first; page <= last; ++page) {
+            if (page > first && !look->NextPage())
+                return fail(ExitFor(look->Error().fault), "cannot read " + shownIn + ": " + look->Error().text);
+            PixelRect lookArea;
+            if (std::string outside = areaOf(look->Desc(), &lookArea); !outside.empty()) return fail(kExitUsage, outside);
+            std::unique_ptr<images::ImageReader> lookMask;
+            if (!job.mask.empty()) {
+                int code = kExitOk;
+                lookMask = OpenMask(job.mask, desc.width, desc.height, &code, &error);
+                if (!lookMask) return fail(code, error);
+            }
             AutoLevels chosen;
-            if (int code = ChooseLevels(inputPath, shownIn, page, &chosen, &error)) return fail(code, error);
+            if (int code = ChooseLevels(*look, lookArea, lookMask.get(), shownIn, &chosen, &error)) return fail(code, error);
             pageParams.push_back(chosen.params);
             outcome.params = chosen.params;
             outcome.autoReport = chosen.report;
@@ -196,12 +270,21 @@ ApplyOutcome ApplyFileOrThrow(const EffectModule& module, const ApplyJob& job, P
     std::unique_ptr<images::ImageWriter> writer = images::CreateImageOn(
         stream, job.output == "-" ? std::string("standard output") : job.output, type, written, &extras, &problem);
     if (!writer) return fail(ExitFor(problem.fault), "cannot write " + shownOut + ": " + problem.text);
+    if (mask) {
+        // The input once more, a row at a time beside the run, for the blend.
+        std::unique_ptr<images::ImageReader> again = OpenInput(inputPath, job.toGrey, &problem);
+        if (!again) return fail(ExitFor(problem.fault), "cannot read " + shownIn + ": " + problem.text);
+        for (int page = 1; page < first; ++page)
+            if (!again->NextPage()) return fail(ExitFor(again->Error().fault), "cannot read " + shownIn + ": " + again->Error().text);
+        writer = BlendingWriter(std::move(writer), std::move(again), std::move(mask));
+    }
 
     for (int page = first; page <= last; ++page) {
         if (page > first) {
             if (!reader->NextPage())
                 return fail(ExitFor(reader->Error().fault), "cannot read " + shownIn + ": " + reader->Error().text);
             if (std::string unfit = unfitOptions(reader->Desc().dataType, page); !unfit.empty()) return fail(kExitUsage, unfit);
+            if (std::string outside = areaOf(reader->Desc(), &area); !outside.empty()) return fail(kExitUsage, outside);
             images::ImageDesc next = job.eightBit ? images::AtMost8Bits(reader->Desc()) : reader->Desc();
             next.compressionLevel = job.compressionLevel;
             next.quality = job.quality;
@@ -211,7 +294,7 @@ ApplyOutcome ApplyFileOrThrow(const EffectModule& module, const ApplyJob& job, P
                 return fail(ExitFor(writer->Error().fault), "cannot write " + shownOut + ": " + writer->Error().text);
         }
         const std::string& params = pageParams.empty() ? outcome.params : pageParams[page - first];
-        const int code = RunPage(module, params, *reader, *writer, job, progress, &outcome, &error);
+        const int code = RunPage(module, params, *reader, *writer, area, job, progress, &outcome, &error);
         const std::string where = last > 1 ? " (page " + std::to_string(page) + ")" : std::string();
         if (code == kExitStopped) return fail(code, "stopped; " + shownOut + " was not written");
         if (code == kExitModule) return fail(code, "the module failed on " + shownIn + where);

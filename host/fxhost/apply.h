@@ -18,6 +18,7 @@
 #include "image_file.h"
 #include "kelfrm40/file_frame.h"
 #include "levels.h"
+#include "region.h"
 #include "progress.h"
 
 namespace fxhost {
@@ -37,6 +38,9 @@ struct ApplyJob {
     int quality = -1;        // --quality for lossy outputs, 1 to 100; -1: the format's default
     LevelOptions levelOptions;  // the level options given, each of which must suit the image
     int page = 0;  // the one page to run, 1 for the first (--page); 0: every page
+    bool toGrey = false;        // --to-grey: an RGB image becomes grey before the module sees it
+    std::optional<Region> region;  // --region: the rectangle the module works on; else the whole image
+    std::string mask;           // --mask: a grey image of the same size blending input and result; "" for none
 };
 
 // The levels --auto chose for one page of a file of several.

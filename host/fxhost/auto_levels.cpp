@@ -10,6 +10,7 @@
 #include "exit_codes.h"
 #include "image_file.h"
 #include "levels.h"
+#include "region.h"
 
 namespace fxhost {
 
@@ -27,29 +28,26 @@ int ByteForLevel(FRMDATATYPE dataType, int level) { return dataType == FRM_DATAT
 
 }  // namespace
 
-int ChooseLevels(const std::string& path, const std::string& shown, int page, AutoLevels* chosen, std::string* error) {
-    images::Problem problem;
-    std::unique_ptr<images::ImageReader> reader = images::OpenImage(path, &problem);
-    if (!reader) {
-        *error = "cannot read " + shown + ": " + problem.text;
-        return ExitFor(problem.fault);
-    }
-    for (int skipped = 1; skipped < page; ++skipped)
-        if (!reader->NextPage()) {
-            *error = "cannot read " + shown + ": " + reader->Error().text;
-            return ExitFor(reader->Error().fault);
-        }
-    const images::ImageDesc& desc = reader->Desc();
+int ChooseLevels(images::ImageReader& reader, const PixelRect& area, images::ImageReader* mask, const std::string& shown,
+                 AutoLevels* chosen, std::string* error) {
+    const images::ImageDesc& desc = reader.Desc();
     const int samples = images::ColourSamples(desc.dataType);
     std::vector<std::array<uint64_t, 256>> histograms(samples);
     for (auto& h : histograms) h.fill(0);
     std::vector<unsigned char> row(static_cast<std::size_t>(desc.width) * samples);
+    std::vector<unsigned char> weights(static_cast<std::size_t>(desc.width), 1);
     for (int y = 0; y < desc.height; ++y) {
-        if (!reader->ReadRow(row.data())) {
-            *error = "cannot read " + shown + ": " + reader->Error().text;
-            return ExitFor(reader->Error().fault);
+        if (!reader.ReadRow(row.data())) {
+            *error = "cannot read " + shown + ": " + reader.Error().text;
+            return ExitFor(reader.Error().fault);
         }
-        for (std::size_t i = 0; i < row.size(); ++i) ++histograms[i % samples][row[i]];
+        if (mask != nullptr && !mask->ReadRow(weights.data())) {
+            *error = "cannot read the mask: " + mask->Error().text;
+            return ExitFor(mask->Error().fault);
+        }
+        if (y < area.top || y > area.bottom) continue;
+        for (int x = area.left; x <= area.right; ++x)
+            for (int s = 0; s < samples; ++s) histograms[s][row[static_cast<std::size_t>(x) * samples + s]] += weights[x];
     }
     Levels levels;
     levels.locked = 0;

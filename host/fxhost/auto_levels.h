@@ -5,6 +5,9 @@
 
 #include <string>
 
+#include "image_file.h"
+#include "region.h"
+
 namespace fxhost {
 
 struct AutoLevels {
@@ -12,9 +15,12 @@ struct AutoLevels {
     std::string report;  // "red 47 (cut-off 140), ...": the level chosen for each channel
 };
 
-// Reads page 'page' (1 for the first) of the image at 'path' (shown in
-// messages as 'shown') and fills 'chosen'. Returns 0 on success, else an
-// exit code with the reason in 'error'.
-int ChooseLevels(const std::string& path, const std::string& shown, int page, AutoLevels* chosen, std::string* error);
+// Reads every row of 'reader' (its image shown in messages as 'shown') and
+// fills 'chosen' from the pixels inside 'area' only, each counted as often
+// as the matching pixel of 'mask' (a grey image of the same size) is bright:
+// never where it is 0. Without a mask every pixel counts once. Returns 0 on
+// success, else an exit code with the reason in 'error'.
+int ChooseLevels(images::ImageReader& reader, const PixelRect& area, images::ImageReader* mask, const std::string& shown,
+                 AutoLevels* chosen, std::string* error);
 
 }  // namespace fxhost

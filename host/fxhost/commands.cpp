@@ -14,6 +14,7 @@
 #include "formats.h"
 #include "parallel.h"
 #include "progress.h"
+#include "region.h"
 
 namespace fs = std::filesystem;
 
@@ -122,6 +123,15 @@ int RunApply(const ApplyOptions& o) {
     std::string params;
     if (int code = PlanOutputs(o, &outputs)) return code;
     if (!ComposeParams(o, &params)) return kExitUsage;
+    std::optional<Region> region;
+    if (!o.region.empty()) {
+        std::string error;
+        region.emplace();
+        if (!ParseRegion(o.region, &*region, &error)) {
+            Complain(error);
+            return kExitUsage;
+        }
+    }
     EffectModule module;
     if (!LoadModule(o.plugin, &module)) return kExitModule;
 
@@ -152,6 +162,9 @@ int RunApply(const ApplyOptions& o) {
         job.eightBit = o.depth == 8;
         job.quality = o.quality;
         job.levelOptions = o.levels;
+        job.toGrey = o.toGrey;
+        job.region = region;
+        job.mask = o.mask;
         job.threads = threadsPerFile;
         job.compressionLevel = o.compressionLevel;
         job.page = o.page;

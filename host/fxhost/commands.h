@@ -29,6 +29,9 @@ struct ApplyOptions {
     std::string formatName; // the --format name given, in lower case
     int quality = -1;       // --quality: 1 to 100; -1: the format's default
     int page = 0;           // --page: the one page to run, 1 for the first; 0: every page
+    bool toGrey = false;    // --to-grey
+    std::string region;     // --region WxH+X+Y; "" for the whole image
+    std::string mask;       // --mask FILE; "" for none
 };
 
 int RunApply(const ApplyOptions& options);

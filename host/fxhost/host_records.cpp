@@ -26,6 +26,12 @@ int RunEffect(const EffectModule& module, const std::string& params, kelfrm::Fra
 
 int RunEffectOnRows(const EffectModule& module, const std::string& params, kelfrm::Frame& source,
                     kelfrm::Frame& destination, int top, int rows, RunContext* context) {
+    return RunEffectOnRect(module, params, source, destination, WorkRect{0, top, source.Width() - 1, top + rows - 1},
+                           context);
+}
+
+int RunEffectOnRect(const EffectModule& module, const std::string& params, kelfrm::Frame& source,
+                    kelfrm::Frame& destination, const WorkRect& rect, RunContext* context) {
     EffectRecord record{};
     record.progressProc = OnProgress;
     record.progressRange = nullptr;
@@ -33,7 +39,7 @@ int RunEffectOnRows(const EffectModule& module, const std::string& params, kelfr
     record.srcFrame = &source;
     record.dstFrame = &destination;
     record.dataType = source.Type();
-    record.workRect = WorkRect{0, top, source.Width() - 1, top + rows - 1};
+    record.workRect = rect;
     record.privateData = nullptr;
     currentRun = context;
     int result = 0;

@@ -31,4 +31,8 @@ int RunEffect(const EffectModule& module, const std::string& params, kelfrm::Fra
 int RunEffectOnRows(const EffectModule& module, const std::string& params, kelfrm::Frame& source,
                     kelfrm::Frame& destination, int top, int rows, RunContext* context);
 
+// The same over 'rect' only (inclusive bounds): a band's share of a region.
+int RunEffectOnRect(const EffectModule& module, const std::string& params, kelfrm::Frame& source,
+                    kelfrm::Frame& destination, const WorkRect& rect, RunContext* context);
+
 }  // namespace fxhost

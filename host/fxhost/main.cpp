@@ -142,6 +142,17 @@ int main(int argc, char** argv) {
                              "(default 6 for PNG, 6 for Deflate); other outputs have no level")
         ->check(CLI::Range(0, 9))
         ->type_name("N");
+    applyCommand->add_flag("--to-grey,--to-gray", apply.toGrey,
+                           "turn an RGB image grey (Rec. 601 luma, rounded) before the module sees it: the\n"
+                           "result is a grey image of 0 and 255 (with --auto, one level)");
+    applyCommand->add_option("--region", apply.region,
+                             "threshold only this rectangle, WxH+X+Y (e.g. 200x100+10+20; offsets optional);\n"
+                             "the rest of the image is copied unchanged, and --auto looks only inside it")
+        ->type_name("GEOMETRY");
+    applyCommand->add_option("--mask", apply.mask,
+                             "a grey image of the same size: where it is 255 the result is taken, where 0 the\n"
+                             "input is kept, blended in between; --auto counts each pixel as bright as its mask")
+        ->type_name("FILE");
     applyCommand->add_option("--quality", apply.quality,
                              "JPEG quality, 1 to 100 (default 95); JPEG is written at 4:4:4, and since it\n"
                              "changes the result's 0 and 255 values a note names a lossless type. WebP is\n"
