@@ -90,6 +90,13 @@ public:
             height = static_cast<int32_t>(U32(info + 8));
             compression = U32(info + 16);
             colours = U32(info + 32);
+            // Pixels per metre; zero (or less) when the writer gave none.
+            const int32_t xPerMetre = static_cast<int32_t>(U32(info + 24)), yPerMetre = static_cast<int32_t>(U32(info + 28));
+            if (xPerMetre > 0 && yPerMetre > 0) {
+                auto metadata = std::make_shared<Metadata>();
+                metadata->resolution = MakeResolution(xPerMetre / 100.0, yPerMetre / 100.0, ResolutionUnit::Centimetre);
+                if (metadata->resolution) desc_.metadata = metadata;
+            }
         }
         const int planes = U16(info + (core ? 8 : 12));
         bpp_ = U16(info + (core ? 10 : 14));
@@ -260,6 +267,11 @@ public:
         Put32(info + 8, static_cast<uint32_t>(bottomUp_ ? desc_.height : -desc_.height));
         Put16(info + 12, 1);
         Put16(info + 14, static_cast<uint32_t>(bpp_));
+        if (desc_.metadata && desc_.metadata->resolution && desc_.metadata->resolution->unit != ResolutionUnit::None) {
+            const Resolution& r = *desc_.metadata->resolution;
+            Put32(info + 24, WholePixelsPerMetre(r.x, r.unit));
+            Put32(info + 28, WholePixelsPerMetre(r.y, r.unit));
+        }
         Put32(info + 16, bpp_ == 32 ? kCompressionBitFields : kCompressionRgb);
         Put32(info + 20, static_cast<uint32_t>(stride_ * static_cast<uint64_t>(desc_.height)));
         if (grey_) {

@@ -106,7 +106,7 @@ const std::vector<Format>& Formats() {
          {"bmp", "dib"}, IsBmp,
          LIBRARY_CODEC(OpenStream<OpenBmp>), LIBRARY_CODEC(CreateStream<CreateBmp>), false,
          kGrey | kRgb, true, false, kDepth1 | kDepth8,
-         0, false, {}},
+         kResolution, false, {}},
         {FileType::WebP, "WebP",
          "still images, RGB with or without alpha; written lossless (colour under\n"
          "transparent pixels kept) unless --quality asks for lossy; grey as RGB",

@@ -74,6 +74,12 @@ double PixelsPerMetre(double perUnit, ResolutionUnit unit) {
     return 0;
 }
 
+uint32_t WholePixelsPerMetre(double perUnit, ResolutionUnit unit) {
+    const double r = std::round(PixelsPerMetre(perUnit, unit));
+    if (!(r >= 1)) return 1;
+    return r > 0x7fffffff ? 0x7fffffffu : static_cast<uint32_t>(r);
+}
+
 namespace {
 
 double InUnit(double perUnit, ResolutionUnit from, ResolutionUnit to) {

@@ -22,6 +22,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -101,6 +102,9 @@ std::array<std::string, kDescriptiveCount> DescriptiveWithText(const Metadata& m
 
 // Pixels per metre of a resolution (as PNG keeps it, once rounded); 0 for unit None.
 double PixelsPerMetre(double perUnit, ResolutionUnit unit);
+// The same rounded to a whole number for a file's 31-bit field (PNG, BMP):
+// 1 to 2^31 - 1.
+uint32_t WholePixelsPerMetre(double perUnit, ResolutionUnit unit);
 
 // Density and unit for a file that keeps whole numbers of pixels per inch or
 // per centimetre (JPEG's JFIF header, BMP): the unit whose whole number is

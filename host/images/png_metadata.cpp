@@ -13,12 +13,6 @@ namespace {
 constexpr char kXmpKeyword[] = "XML:com.adobe.xmp";
 constexpr char kIccName[] = "ICC profile";
 
-png_uint_32 WholePerMetre(double v) {
-    double r = std::round(v);
-    if (!(r >= 1)) return 1;
-    return r > 0x7fffffff ? 0x7fffffff : static_cast<png_uint_32>(r);
-}
-
 void SetText(png_structp png, png_infop info, const TextEntry& entry) {
     png_text t{};
     t.compression = entry.international ? (entry.compressed ? PNG_ITXT_COMPRESSION_zTXt : PNG_ITXT_COMPRESSION_NONE)
@@ -83,8 +77,7 @@ void SetPngMetadata(png_structp png, png_infop info, const PngMetadataPart& part
             WholeDensity d = ToWholeDensity(r, 0x7fffffff);
             png_set_pHYs(png, info, d.x, d.y, PNG_RESOLUTION_UNKNOWN);
         } else {
-            png_set_pHYs(png, info, WholePerMetre(PixelsPerMetre(r.x, r.unit)), WholePerMetre(PixelsPerMetre(r.y, r.unit)),
-                         PNG_RESOLUTION_METER);
+            png_set_pHYs(png, info, WholePixelsPerMetre(r.x, r.unit), WholePixelsPerMetre(r.y, r.unit), PNG_RESOLUTION_METER);
         }
     }
     if (part.header && !m.icc.empty() && m.icc.size() <= 0xffffffffu)

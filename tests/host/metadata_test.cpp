@@ -465,6 +465,27 @@ TEST(MetadataRead, TiffExifThatCannotBeReadWholeIsLeftOut) {
     EXPECT_EQ(desc.width, 2);
 }
 
+TEST(MetadataKept, BmpHoldsTheResolutionInPixelsPerMetre) {
+    hosttest::Scratch scratch;
+    Fixture f;
+    for (const char* from : {"in.png", "in.tif"}) {
+        SCOPED_TRACE(from);
+        ASSERT_TRUE(f.Write(scratch.Path(from)));
+        const Metadata source = ReadBack(scratch.Path(from));
+        ToolRun run = Fxhost({"apply", scratch.Path(from), "-o", scratch.Path("out.bmp")});
+        ASSERT_EQ(run.code, 0) << run.err;
+        Metadata got = ReadBack(scratch.Path("out.bmp"));
+        ExpectResolution(got, *source.resolution, 0.02);
+        // And back into PNG, to the same whole pixels per metre.
+        run = Fxhost({"apply", scratch.Path("out.bmp"), "-o", scratch.Path("back.png")});
+        ASSERT_EQ(run.code, 0) << run.err;
+        Metadata back = ReadBack(scratch.Path("back.png"));
+        ASSERT_TRUE(back.resolution.has_value());
+        EXPECT_DOUBLE_EQ(back.resolution->x, got.resolution->x);
+        EXPECT_DOUBLE_EQ(back.resolution->y, got.resolution->y);
+    }
+}
+
 TEST(MetadataKept, FilesWithoutMetadataGainNone) {
     hosttest::Scratch scratch;
     const Picture p = hosttest::Pattern(20, 10, 3);
