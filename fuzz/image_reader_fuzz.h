@@ -28,6 +28,11 @@ inline void ReadWhole(images::ImageReader& reader) {
     FUZZ_CHECK(desc.bitsPerSample == 8 || desc.bitsPerSample == 16);
     images::ExtraRows extras;
     reader.CarryExtras(&extras);
+    // The queue goes when this returns: the reader must not keep it.
+    struct Detach {
+        images::ImageReader& reader;
+        ~Detach() { reader.CarryExtras(nullptr); }
+    } detach{reader};
     const size_t rowBytes = static_cast<size_t>(desc.width) * images::ColourSamples(desc.dataType);
     const size_t extraBytes = static_cast<size_t>(desc.width) * desc.extraSamples * extras.SampleBytes();
     constexpr size_t kGuard = 16;

@@ -384,8 +384,8 @@ private:
         // (in the machine's order) for 16-bit files.
         sampleBytes_ = bits == 16 ? 2 : 1;
         bandRowBytes_ = static_cast<std::size_t>(width) * samples * sampleBytes_;
-        deep_.resize(bits == 16 ? static_cast<std::size_t>(width) * samples : 0);
         if (bandRowBytes_ > kMaxReaderBuffer / 2) return Fail(Fault::Unsupported, "TIFF rows this long are not handled");
+        deep_.resize(bits == 16 ? static_cast<std::size_t>(width) * samples : 0);
         if (model_ == Model::Palette) pixels_.resize(static_cast<std::size_t>(width) * 3);
         planes_ = separate ? samples : 1;
         // Rows come a scanline at a time where the library streams them;
