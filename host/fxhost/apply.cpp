@@ -264,6 +264,9 @@ ApplyOutcome ApplyFileOrThrow(const EffectModule& module, const ApplyJob& job, P
     if (!images::TypeCanHold(type, written, &problem) || !images::NameHolds(format, named, written, &problem))
         return fail(ExitFor(problem.fault), "cannot write " + shownOut + ": " + problem.text);
     written = images::DescForName(type, named, written);
+    // A bilevel page thresholded holds only 0 and 255, but blended with a
+    // mask it holds the values in between: it is written as 8-bit grey.
+    if (mask) written.tiffBilevel = false;
     std::FILE* stream = nullptr;
     if (int code = output.Stream(format.seeks, &stream, &error))
         return fail(code, "cannot write " + shownOut + ": " + error);

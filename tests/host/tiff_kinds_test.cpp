@@ -439,8 +439,22 @@ TEST(TiffKinds, FxhostWritesBilevelBackAsBilevel) {
         EXPECT_EQ(back.faxOptions, c.faxOptions);
         EXPECT_EQ(back.data, page.data);
     }
+    // Blended with a mask the result holds values between 0 and 255: 8-bit grey.
+    Picture half{width, height, 1, std::vector<uint8_t>(static_cast<size_t>(width) * height, 128)};
+    ASSERT_TRUE(hosttest::WritePnm(scratch.Path("half.pgm"), half));
+    const std::string blended = scratch.Path("blended.tif");
+    ToolRun run = hosttest::Fxhost({"apply", scratch.Path("g4.tif"), "-o", blended, "--mask", scratch.Path("half.pgm"),
+                                    "--params", "1 102 102 102 102"});  // every result 255
+    ASSERT_EQ(run.code, 0) << run.err;
+    Decoded mixed;
+    ASSERT_TRUE(Decode(blended, &mixed));
+    EXPECT_FALSE(mixed.desc.tiffBilevel);
+    for (size_t i = 0; i < dots.size(); ++i)
+        if (dots[i]) ASSERT_TRUE(mixed.rows[i] > 0 && mixed.rows[i] < 255) << i << ": " << int(mixed.rows[i]);
+        else ASSERT_EQ(mixed.rows[i], 255) << i;
+
     const std::string png = scratch.Path("g4.png");
-    ToolRun run = hosttest::Fxhost({"apply", scratch.Path("g4.tif"), "-o", png});
+    run = hosttest::Fxhost({"apply", scratch.Path("g4.tif"), "-o", png});
     ASSERT_EQ(run.code, 0) << run.err;
     Picture grey;
     ASSERT_TRUE(hosttest::ReadPng(png, &grey));
