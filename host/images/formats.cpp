@@ -78,8 +78,11 @@ const std::vector<Format>& Formats() {
          kGrey | kRgb, true, false, kDepth1 | kDepth8 | kDepth16,
          kResolution | kIccProfile | kExif | kXmp | kTextChunks, false, {}},
         {FileType::Tiff, "TIFF",
-         "grey, RGB, CMYK (separated); strips or tiles; written in strips with\n"
-         "the input's compression (none, LZW, Deflate, PackBits; else LZW)",
+         "every page; grey (1 to 16 bits, bilevel in G3 or G4 too), palette,\n"
+         "RGB, CMYK (separated), YCbCr (as RGB, old-style JPEG too); alpha\n"
+         "associated or not; strips or tiles, interleaved or in planes; written\n"
+         "page after page in strips at the input's depth, with its compression\n"
+         "(none, LZW, Deflate, PackBits; G3 or G4 for bilevel; else LZW)",
          {"tif", "tiff"}, IsTiff,
          LIBRARY_CODEC(OpenNamed<OpenTiff>), LIBRARY_CODEC(CreateTiff), true,
          kGrey | kRgb | kCmyk, true, true, kDepth1 | kDepth8 | kDepth16,
