@@ -92,4 +92,44 @@ TEST(HostApplySweep, EveryFormatsRun) {
     }
 }
 
+// The same over --to-grey, --region and --mask, alone and together with
+// --auto: every path that reads the input a second time or a mask beside it.
+TEST(HostApplySweep, GreyRegionAndMaskRuns) {
+    fxhost::EffectModule module;
+    std::string error;
+    ASSERT_TRUE(module.Load(hosttest::BinDir() + "/libthreshold.so", &error)) << error;
+    hosttest::Scratch scratch;
+    const std::string in = scratch.Path("in.png"), maskPath = scratch.Path("mask.pgm"), out = scratch.Path("out.png");
+    ASSERT_TRUE(hosttest::WritePng(in, hosttest::Pattern(40, 8, 3)));
+    ASSERT_TRUE(hosttest::WritePnm(maskPath, hosttest::Pattern(40, 8, 1)));
+    const std::string original = hosttest::ReadBytes(in);
+    for (int shape = 0; shape < 4; ++shape) {
+        SCOPED_TRACE(shape);
+        fxhost::ApplyJob job;
+        job.input = in;
+        job.output = out;
+        job.params = "1 40 40 40 40";
+        job.toGrey = shape == 0 || shape == 3;
+        if (shape == 1 || shape == 3) job.region = fxhost::Region{20, 5, 7, 2};
+        if (shape == 2 || shape == 3) job.mask = maskPath;
+        job.autoLevels = shape == 3;
+        std::string cleanOutput;
+        long points = reliability::SweepAllocations("fxhost apply", [&](bool faulted) {
+            fxhost::ApplyOutcome outcome = fxhost::ApplyFile(module, job, nullptr);
+            EXPECT_EQ(hosttest::ReadBytes(in), original) << "the input is untouched";
+            if (outcome.exitCode != 0) {
+                EXPECT_EQ(outcome.exitCode, 6) << outcome.error;
+                EXPECT_EQ(scratch.Files(), (std::vector<std::string>{"in.png", "mask.pgm"})) << "no output, no temporary file";
+                return 1;
+            }
+            const std::string output = hosttest::ReadBytes(out);
+            if (!faulted) cleanOutput = output;
+            EXPECT_EQ(output, cleanOutput);
+            std::filesystem::remove(out);
+            return 0;
+        });
+        EXPECT_GE(points, 2);
+    }
+}
+
 }  // namespace
