@@ -60,9 +60,31 @@ void LzwCompress(const unsigned char* bytes, std::size_t size, std::vector<unsig
         bits.Flush();
         return;
     }
+    // Runs of one byte value (this effect's rows after the predictor are
+    // mostly runs of 0) are followed without the hash: the strings of a run
+    // in the table are always that byte repeated 1 to longestRun[b] times,
+    // since each is added only after the one a byte shorter was emitted.
+    // runCode[byte * 4096 + length], for lengths 2 to longestRun[byte]; only
+    // the rows of bytes that make runs are ever touched.
+    thread_local std::unique_ptr<uint16_t[]> runCode(new uint16_t[256 * 4096]);
+    uint16_t longestRun[256];
+    auto clearRuns = [&] {
+        for (unsigned b = 0; b < 256; ++b) longestRun[b] = 1;  // a byte alone is its own code
+    };
+    clearRuns();
     unsigned prefix = bytes[0];
+    unsigned runByte = bytes[0], runLength = 1;  // the prefix is runByte repeated runLength times; 0: it is not
     for (std::size_t i = 1; i < size; ++i) {
         const unsigned byte = bytes[i];
+        if (runLength > 0 && byte == runByte && runLength < longestRun[byte]) {
+            std::size_t j = i;
+            const std::size_t most = std::min<std::size_t>(size, i + (longestRun[byte] - runLength));
+            while (j < most && bytes[j] == byte) ++j;
+            runLength += static_cast<unsigned>(j - i);
+            prefix = runCode[byte * 4096 + runLength];
+            i = j - 1;
+            continue;
+        }
         const uint32_t key = (static_cast<uint32_t>(prefix) << 8) | byte;
         unsigned slot = (key * 2654435761u) >> (32 - 13);
         bool found = false;
@@ -73,19 +95,29 @@ void LzwCompress(const unsigned char* bytes, std::size_t size, std::vector<unsig
                 break;
             }
         }
-        if (found) continue;
+        if (found) {
+            runLength = 0;  // a run's longer strings are all known above, so this is no run
+            continue;
+        }
         bits.Put(prefix, width);
         table[slot] = key << 12 | next;
+        if (runLength > 0 && byte == runByte) {
+            longestRun[byte] = static_cast<uint16_t>(runLength + 1);
+            runCode[byte * 4096 + runLength + 1] = static_cast<uint16_t>(next);
+        }
         ++next;
         if (next == kLastFree) {
             bits.Put(kClear, width);
             clear();
+            clearRuns();
             next = kFirstFree;
             width = 9;
         } else if (next >= (1u << width)) {
             ++width;
         }
         prefix = byte;
+        runByte = byte;
+        runLength = 1;
     }
     bits.Put(prefix, width);
     // The reader adds a table entry for that last code before it reads the
