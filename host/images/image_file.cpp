@@ -63,9 +63,9 @@ const char* DataTypeName(FRMDATATYPE dataType) {
 #define ROWS_LOCK() (void)0
 #endif
 
-void ExtraRows::Push(const unsigned char* samples, std::size_t bytes) {
+void ExtraRows::Push(const unsigned char* samples, std::size_t bytes, int bits) {
     ROWS_LOCK();
-    rows_.emplace_back(samples, samples + bytes);
+    rows_.push_back(Row{bits > 0 ? bits : bits_, std::vector<unsigned char>(samples, samples + bytes)});
 }
 
 std::size_t ExtraRows::Count() const {
@@ -76,10 +76,29 @@ std::size_t ExtraRows::Count() const {
 bool ExtraRows::Pop(unsigned char* out, std::size_t bytes) {
     ROWS_LOCK();
     if (rows_.empty()) return false;
-    std::vector<unsigned char>& front = rows_.front();
+    std::vector<unsigned char>& front = rows_.front().samples;
     std::memcpy(out, front.data(), std::min(bytes, front.size()));
     rows_.pop_front();
     return true;
+}
+
+bool ExtraRows::PopRow(std::vector<unsigned char>* row, int* bits) {
+    ROWS_LOCK();
+    if (rows_.empty()) return false;
+    row->swap(rows_.front().samples);
+    *bits = rows_.front().bits;
+    rows_.pop_front();
+    return true;
+}
+
+void ExtraRows::SetBits(int bits) {
+    ROWS_LOCK();
+    bits_ = bits;
+}
+
+int ExtraRows::Bits() const {
+    ROWS_LOCK();
+    return bits_;
 }
 
 bool ImageReader::ReadBand(RowBand& band, Problem* problem) {
@@ -113,7 +132,7 @@ void ImageReader::Split(const unsigned char* pixels, unsigned char* row, bool sw
     CopyColour(pixels, step, row, colour, colour, width, swap, invert);
     if (extras_ != nullptr && extra > 0) {
         for (std::size_t x = 0; x < width; ++x) std::memcpy(&extraRow_[x * extra], pixels + x * step + colour, extra);
-        extras_->Push(extraRow_.data(), extraRow_.size());
+        extras_->Push(extraRow_.data(), extraRow_.size(), 8);
     }
 }
 
@@ -134,7 +153,7 @@ void ImageReader::Split16(const uint16_t* pixels, unsigned char* row, bool swap)
     extraRow_.resize(width * extra * sizeof(uint16_t));
     for (std::size_t x = 0; x < width; ++x)
         std::memcpy(&extraRow_[x * extra * sizeof(uint16_t)], pixels + x * step + colour, extra * sizeof(uint16_t));
-    extras_->Push(extraRow_.data(), extraRow_.size());
+    extras_->Push(extraRow_.data(), extraRow_.size(), 16);
 }
 
 namespace {
@@ -156,11 +175,10 @@ void ImageWriter::Join(const unsigned char* row, unsigned char* pixels, int keep
     const int step = colour + keepExtras;
     const std::size_t width = static_cast<std::size_t>(desc_.width);
     bool haveExtras = false;
-    const bool queued16 = extras_ != nullptr && extras_->Bits() > 8;
-    if (extra > 0) {
-        extraRow_.resize(width * extra * (queued16 ? 2 : 1));
-        haveExtras = extras_ != nullptr && extras_->Pop(extraRow_.data(), extraRow_.size());
-    }
+    int bits = 8;
+    if (extra > 0 && extras_ != nullptr) haveExtras = extras_->PopRow(&extraRow_, &bits);
+    const bool queued16 = bits > 8;
+    if (haveExtras) extraRow_.resize(width * extra * (queued16 ? 2 : 1));
     CopyColour(row, colour, pixels, step, colour, width, swap, invert);
     for (std::size_t x = 0; x < width && keepExtras > 0; ++x) {
         unsigned char* p = pixels + x * step + colour;
@@ -175,11 +193,10 @@ void ImageWriter::Join16(const unsigned char* row, uint16_t* pixels, int keepExt
     const int step = colour + keepExtras;
     const std::size_t width = static_cast<std::size_t>(desc_.width);
     bool haveExtras = false;
-    const bool queued16 = extras_ != nullptr && extras_->Bits() > 8;
-    if (extra > 0) {
-        extraRow_.resize(width * extra * (queued16 ? 2 : 1));
-        haveExtras = extras_ != nullptr && extras_->Pop(extraRow_.data(), extraRow_.size());
-    }
+    int bits = 8;
+    if (extra > 0 && extras_ != nullptr) haveExtras = extras_->PopRow(&extraRow_, &bits);
+    const bool queued16 = bits > 8;
+    if (haveExtras) extraRow_.resize(width * extra * (queued16 ? 2 : 1));
     for (std::size_t x = 0; x < width; ++x, row += colour) {
         uint16_t* p = pixels + x * step;
         for (int c = 0; c < colour; ++c) p[c] = To16Bit(row[swap ? colour - 1 - c : c]);

@@ -120,23 +120,33 @@ const char* DataTypeName(FRMDATATYPE dataType);
 
 // A queue of rows of extra samples between a reader and a writer. It holds
 // only the rows read but not yet written: one or two during a run. Samples
-// are bytes, or 16-bit values in the machine's order when Bits() is 16.
+// are bytes, or 16-bit values in the machine's order; each row keeps the
+// depth it was queued at, so that pages of different depths can share one
+// queue while a reader and a writer use it on two threads.
 class ExtraRows {
 public:
-    void Push(const unsigned char* samples, std::size_t bytes);
+    // Queues a row at 'bits' (8 or 16; -1: the depth last set).
+    void Push(const unsigned char* samples, std::size_t bytes, int bits = -1);
     // Fills 'out' with the oldest row; false (and 'out' untouched) when none.
     bool Pop(unsigned char* out, std::size_t bytes);
+    // Takes the oldest row whole, with its depth; false when none.
+    bool PopRow(std::vector<unsigned char>* row, int* bits);
     std::size_t Count() const;
-    void SetBits(int bits) { bits_ = bits; }
-    int Bits() const { return bits_; }
-    std::size_t SampleBytes() const { return bits_ > 8 ? 2 : 1; }
+    // The depth of rows queued from now on, as the reader's file has it.
+    void SetBits(int bits);
+    int Bits() const;
+    std::size_t SampleBytes() const { return Bits() > 8 ? 2 : 1; }
 
 private:
+    struct Row {
+        int bits;
+        std::vector<unsigned char> samples;
+    };
 #ifdef IMAGES_HAS_THREADS
     // A reader and a writer on two threads use the queue at once.
     mutable std::mutex mutex_;
 #endif
-    std::deque<std::vector<unsigned char>> rows_;
+    std::deque<Row> rows_;
     int bits_ = 8;
 };
 

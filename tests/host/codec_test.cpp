@@ -279,6 +279,30 @@ TEST(Codecs, SixteenBitPngIsReadAtItsNearestAndWrittenBackDeep) {
     }
 }
 
+// Rows of extra samples keep the depth they were queued at, so that pages of
+// different depths can pass through one queue.
+TEST(Codecs, QueuedExtraRowsKeepTheirOwnDepth) {
+    hosttest::Scratch scratch;
+    images::ImageDesc desc;
+    desc.width = 2;
+    desc.height = 2;
+    desc.dataType = FRM_DATATYPE_GREY;
+    desc.extraSamples = 1;
+    images::ExtraRows extras;
+    images::Problem problem;
+    const std::string path = scratch.Path("mixed.png");
+    auto writer = images::CreateImage(path, FileType::Png, desc, &extras, &problem);
+    ASSERT_TRUE(writer) << problem.text;
+    const uint16_t deep[2] = {0x1234, 0xFFFF};
+    const uint8_t shallow[2] = {7, 9}, row[2] = {0, 255};
+    extras.Push(reinterpret_cast<const unsigned char*>(deep), sizeof deep, 16);
+    extras.Push(shallow, sizeof shallow, 8);
+    ASSERT_TRUE(writer->WriteRow(row) && writer->WriteRow(row) && writer->Finish());
+    Picture back;
+    ASSERT_TRUE(hosttest::ReadPng(path, &back));
+    EXPECT_EQ(back.samples, (std::vector<uint8_t>{0, images::To8Bit(0x1234), 255, 255, 0, 7, 255, 9}));
+}
+
 // Every refusal is a clear reason and the right kind of fault, never a crash.
 TEST(Codecs, RefuseBadAndUnsupportedFiles) {
     hosttest::Scratch scratch;
