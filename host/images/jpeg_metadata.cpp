@@ -133,7 +133,7 @@ void WriteJpegMetadata(j_compress_ptr info, const Metadata& metadata) {
     if (!metadata.xmp.empty() && metadata.xmp.size() <= kMostSegmentData - kXmpPrefixSize)
         WriteSegment(info, kApp1, kXmpPrefix, kXmpPrefixSize, reinterpret_cast<const unsigned char*>(metadata.xmp.data()),
                      metadata.xmp.size());
-    if (!metadata.icc.empty()) WriteIcc(info, metadata.icc);
+    if (!metadata.icc.empty() && IccFitsImage(metadata.icc, info->input_components)) WriteIcc(info, metadata.icc);
     for (const TextEntry& entry : metadata.text)
         if (entry.keyword == kCommentKeyword && !entry.text.empty() && entry.text.size() <= kMostSegmentData)
             WriteSegment(info, JPEG_COM, "", 0, reinterpret_cast<const unsigned char*>(entry.text.data()), entry.text.size());

@@ -22,6 +22,13 @@ bool Metadata::Empty() const {
            std::all_of(descriptive.begin(), descriptive.end(), [](const std::string& s) { return s.empty(); });
 }
 
+bool IccFitsImage(const std::vector<unsigned char>& icc, int colourSamples) {
+    if (icc.size() < 20) return true;
+    const std::string space(icc.begin() + 16, icc.begin() + 20);
+    const int samples = space == "GRAY" ? 1 : space == "RGB " ? 3 : space == "CMYK" ? 4 : 0;
+    return samples == 0 || samples == colourSamples;
+}
+
 std::optional<Descriptive> DescriptiveForKeyword(const std::string& keyword) {
     for (const DescriptiveField& f : kDescriptiveFields)
         if (f.pngKeyword != nullptr && keyword == f.pngKeyword) return f.field;

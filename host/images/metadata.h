@@ -89,6 +89,12 @@ struct Metadata {
     bool Empty() const;
 };
 
+// Whether an ICC profile may go with an image of 'colourSamples' colour
+// samples (1 grey, 3 RGB, 4 CMYK): false when its header names another of
+// those colour spaces (an RGB profile once --to-grey has made the image
+// grey), true for any other space, or a header too short to say.
+bool IccFitsImage(const std::vector<unsigned char>& icc, int colourSamples);
+
 // The descriptive field a PNG keyword stands for ("Author" for Artist, ...).
 std::optional<Descriptive> DescriptiveForKeyword(const std::string& keyword);
 

@@ -80,7 +80,8 @@ void SetPngMetadata(png_structp png, png_infop info, const PngMetadataPart& part
             png_set_pHYs(png, info, WholePixelsPerMetre(r.x, r.unit), WholePixelsPerMetre(r.y, r.unit), PNG_RESOLUTION_METER);
         }
     }
-    if (part.header && !m.icc.empty() && m.icc.size() <= 0xffffffffu)
+    if (part.header && !m.icc.empty() && m.icc.size() <= 0xffffffffu &&
+        IccFitsImage(m.icc, png_get_color_type(png, info) & PNG_COLOR_MASK_COLOR ? 3 : 1))
         png_set_iCCP(png, info, kIccName, PNG_COMPRESSION_TYPE_BASE, m.icc.data(), static_cast<png_uint_32>(m.icc.size()));
     if (part.exif && !m.exif.empty() && m.exif.size() <= 0x7fffffffu) {
         png_set_eXIf_1(png, info, static_cast<png_uint_32>(m.exif.size()), const_cast<png_bytep>(m.exif.data()));

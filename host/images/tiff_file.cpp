@@ -813,7 +813,8 @@ private:
             TIFFSetField(tiff_, TIFFTAG_ZIPQUALITY, desc_.compressionLevel);
         PlanStrips(compression);
         TIFFSetField(tiff_, TIFFTAG_ROWSPERSTRIP, stripRows_);
-        if (desc_.metadata && !WriteTiffMetadata(tiff_, *desc_.metadata)) return Fail(TakeTiffError("cannot write its metadata"));
+        if (desc_.metadata && !WriteTiffMetadata(tiff_, *desc_.metadata, colour))
+            return Fail(TakeTiffError("cannot write its metadata"));
         return true;
     }
 

@@ -65,7 +65,7 @@ std::shared_ptr<const Metadata> ReadTiffMetadata(TIFF* tiff) {
     return metadata;
 }
 
-bool WriteTiffMetadata(TIFF* tiff, const Metadata& metadata) {
+bool WriteTiffMetadata(TIFF* tiff, const Metadata& metadata, int colourSamples) {
     bool ok = true;
     if (metadata.resolution) {
         const Resolution& r = *metadata.resolution;
@@ -76,7 +76,7 @@ bool WriteTiffMetadata(TIFF* tiff, const Metadata& metadata) {
         ok = TIFFSetField(tiff, TIFFTAG_YRESOLUTION, static_cast<float>(r.y)) == 1 && ok;
         ok = TIFFSetField(tiff, TIFFTAG_RESOLUTIONUNIT, unit) == 1 && ok;
     }
-    if (!metadata.icc.empty() && metadata.icc.size() <= 0xffffffffu)
+    if (!metadata.icc.empty() && metadata.icc.size() <= 0xffffffffu && IccFitsImage(metadata.icc, colourSamples))
         ok = TIFFSetField(tiff, TIFFTAG_ICCPROFILE, static_cast<uint32_t>(metadata.icc.size()), metadata.icc.data()) == 1 && ok;
     if (!metadata.xmp.empty() && metadata.xmp.size() <= 0xffffffffu)
         ok = TIFFSetField(tiff, TIFFTAG_XMLPACKET, static_cast<uint32_t>(metadata.xmp.size()), metadata.xmp.data()) == 1 && ok;

@@ -24,7 +24,8 @@ int TiffOrientation(const Metadata& metadata);
 // row; the orientation as TiffOrientation says (EXIF itself is not written). Text entries whose keyword names a descriptive tag the record lacks
 // fill that tag (a PNG's "Author" becomes Artist). Returns false when libtiff
 // refuses a tag (its reason is then the library's last error).
-bool WriteTiffMetadata(TIFF* tiff, const Metadata& metadata);
+// An ICC profile for another colour model than the image's is left out.
+bool WriteTiffMetadata(TIFF* tiff, const Metadata& metadata, int colourSamples);
 
 // Sets the descriptive tags again, after the last row: a reader may have
 // found more text after its pixels. Returns false as WriteTiffMetadata.

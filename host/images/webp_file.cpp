@@ -250,7 +250,7 @@ private:
             const char* id;
             const void* bytes;
             std::size_t size;
-        } chunks[] = {{"ICCP", m.icc.data(), m.icc.size()},
+        } chunks[] = {{"ICCP", m.icc.data(), IccFitsImage(m.icc, 3) ? m.icc.size() : 0},  // a WebP image is RGB
                       {"EXIF", m.exif.data(), m.exif.size()},
                       {"XMP ", m.xmp.data(), m.xmp.size()}};
         for (const auto& c : chunks) {

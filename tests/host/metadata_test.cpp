@@ -486,6 +486,23 @@ TEST(MetadataKept, BmpHoldsTheResolutionInPixelsPerMetre) {
     }
 }
 
+TEST(MetadataKept, AProfileForAnotherColourModelIsLeftOut) {
+    hosttest::Scratch scratch;
+    Metadata m;
+    m.icc = hosttest::IccProfile("RGB ", 400);
+    ASSERT_TRUE(hosttest::WriteTiffWithMetadata(scratch.Path("rgb.tif"), hosttest::Pattern(8, 8, 3), m));
+    for (const char* out : {"out.tif", "out.jpg", "out.png"}) {
+        SCOPED_TRACE(out);
+        ToolRun run = Fxhost({"apply", scratch.Path("rgb.tif"), "-o", scratch.Path(out)});
+        ASSERT_EQ(run.code, 0) << run.err;
+        EXPECT_EQ(ReadBack(scratch.Path(out)).icc, m.icc);
+        // Made grey, the pixels are no longer what an RGB profile describes.
+        run = Fxhost({"apply", scratch.Path("rgb.tif"), "-o", scratch.Path(out), "--to-grey"});
+        ASSERT_EQ(run.code, 0) << run.err;
+        EXPECT_TRUE(ReadBack(scratch.Path(out)).icc.empty());
+    }
+}
+
 TEST(MetadataKept, FilesWithoutMetadataGainNone) {
     hosttest::Scratch scratch;
     const Picture p = hosttest::Pattern(20, 10, 3);
