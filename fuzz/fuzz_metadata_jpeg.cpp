@@ -27,7 +27,8 @@ void Check(const images::Metadata& in, const images::Metadata& out, const images
     const bool exifResolution = images::ReadExifSummary(in.exif.data(), in.exif.size(), &exif) && exif.resolution;
     if (desc.dataType != FRM_DATATYPE_CMYK || in.exif.empty() || exifResolution)
         FUZZ_CHECK(in.resolution.has_value() == out.resolution.has_value());
-    FUZZ_CHECK(in.icc == out.icc);
+    // A profile for another colour model than the image's is left out.
+    FUZZ_CHECK(out.icc == (images::IccFitsImage(in.icc, images::ColourSamples(desc.dataType)) ? in.icc : std::vector<unsigned char>{}));
     if (in.exif.empty() && desc.dataType != FRM_DATATYPE_CMYK) FUZZ_CHECK(out.exif.empty());
     if (!in.exif.empty()) FUZZ_CHECK(in.exif == out.exif);
     FUZZ_CHECK(in.xmp == out.xmp);

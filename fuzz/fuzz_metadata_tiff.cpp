@@ -10,7 +10,7 @@
 
 namespace {
 
-void Check(const images::Metadata& in, const images::Metadata& out, const images::ImageDesc&) {
+void Check(const images::Metadata& in, const images::Metadata& out, const images::ImageDesc& desc) {
     fuzz::CheckRecord(in);
     FUZZ_CHECK(in.resolution.has_value() == out.resolution.has_value());
     if (in.resolution) {
@@ -19,7 +19,8 @@ void Check(const images::Metadata& in, const images::Metadata& out, const images
         FUZZ_CHECK(std::fabs(out.resolution->x - in.resolution->x) <= in.resolution->x * 1e-6);
         FUZZ_CHECK(std::fabs(out.resolution->y - in.resolution->y) <= in.resolution->y * 1e-6);
     }
-    FUZZ_CHECK(in.icc == out.icc);
+    // A profile for another colour model than the image's is left out.
+    FUZZ_CHECK(out.icc == (images::IccFitsImage(in.icc, images::ColourSamples(desc.dataType)) ? in.icc : std::vector<unsigned char>{}));
     FUZZ_CHECK(in.xmp == out.xmp);
     FUZZ_CHECK(in.descriptive == out.descriptive);
     // EXIF itself is not written to TIFF; the orientation is, as its tag.
