@@ -45,8 +45,9 @@ bool FollowLinks(std::string path, std::string* target, std::string* error) {
             *error = ec.message();
             return false;
         }
-        if (link.is_relative() && link.string().find(':') != std::string::npos) {
-            *target = path;  // "pipe:[123]", "socket:[456]"
+        const std::string text = link.string();
+        if (text.find(":[") != std::string::npos && text.back() == ']' && text.find('/') == std::string::npos) {
+            *target = path;  // "pipe:[123]", "socket:[456]": a descriptor, not a file name
             return true;
         }
         path = link.is_absolute() ? link.string() : (fs::path(FolderOf(path)) / link).string();

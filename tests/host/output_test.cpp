@@ -266,6 +266,12 @@ TEST(HostOutput, ASymbolicLinkIsFollowedAndItsTargetReplaced) {
     EXPECT_EQ(hosttest::ReadBytes(scratch.Path("real/new.pgm")), expected);
     EXPECT_TRUE(fs::is_symlink(scratch.Path("dangling.pgm")));
 
+    fs::create_symlink("real/odd:[name].pgm", scratch.Path("colon.pgm"));  // a name, not a descriptor
+    run = Fxhost({"apply", in, "-o", scratch.Path("colon.pgm")});
+    ASSERT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(hosttest::ReadBytes(scratch.Path("real/odd:[name].pgm")), expected);
+    EXPECT_TRUE(fs::is_symlink(scratch.Path("colon.pgm")));
+
     fs::create_symlink("loop.pgm", scratch.Path("loop.pgm"));
     run = Fxhost({"apply", in, "-o", scratch.Path("loop.pgm")});
     EXPECT_EQ(run.code, 5);
