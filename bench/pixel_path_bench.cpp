@@ -24,11 +24,12 @@
 #include <string>
 #include <vector>
 
-#include "frame/pixel_kernels.h"
-#include "frame/threshold.h"
-#include "frame/threshold_run.h"
+#include "effect/pixel_kernels.h"
+#include "effect/threshold.h"
+#include "plugin/threshold_params.h"
+#include "effect/threshold_run.h"
 #include "kelfrm40/frame.h"
-#include "plugin/fx_exports.h"
+#include "records/fx_exports.h"
 #include "support/memory_block.h"
 
 namespace {

@@ -18,7 +18,7 @@ function(fx_add_test name)
   fx_use_gtest()
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} gtest gmock gtest_main)
-  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   include(GoogleTest)
   # Tests find the built products through FX_BIN_DIR and the source tree's
   # fixtures through the FX_SOURCE_DIR definition. A test that hangs fails

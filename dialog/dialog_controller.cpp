@@ -1,12 +1,11 @@
 // The settings panel's dialog procedure and its handlers.
 #include "dialog/dialog_controller.h"
 
-#include "dialog/patch_control.h"
+#include "patch/patch_control.h"
 #include "dialog/slider.h"
-#include "plugin/fx_exports.h"
-#include "plugin/module_state.h"
-#include "plugin/settings_phase.h"
-#include "plugin/threshold_params.h"
+#include "support/module_instance.h"
+#include "dialog/panel_state.h"
+#include "records/fx_records.h"
 #include "resources/resource_ids.h"
 
 // Buffers of the help box, terminator included.
@@ -202,7 +201,7 @@ BOOL OnSetCursor(HWND dialog, HWND window) {
     return TRUE;
 }
 
-FX_EXPORT INT_PTR CALLBACK DlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+INT_PTR CALLBACK PanelDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_INITDIALOG:  InitPanel(dialog); return FALSE;
     case WM_COMMAND:     OnCommand(dialog, LOWORD(wParam), (HWND)lParam, HIWORD(wParam)); return TRUE;

@@ -1,5 +1,5 @@
-// The settings panel's controller: DlgProc (plugin/fx_exports.h) and the
-// handlers it dispatches to.
+// The settings panel's controller: its dialog procedure and the handlers it
+// dispatches to.
 //
 // The controller keeps no state of its own. It reads the image's data type
 // and the ThresholdParams record through the settings phase's current
@@ -10,6 +10,9 @@
 #pragma once
 
 #include <windows.h>
+
+// The panel's dialog procedure, which the module exports as DlgProc.
+INT_PTR CALLBACK PanelDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
 // WM_INITDIALOG: sets each slider up and shows its level, sets the lock box
 // and lays the panel out for the data type (disables, hides, colours).

@@ -3,7 +3,7 @@
 // rectangle as a pattern brush.
 #include "draw/dither_fill.h"
 
-#include "frame/frame_library.h"
+#include "kelfrm40/frame_library.h"
 
 // Pixels in one row of the pattern.
 static const int kPatternWidth = 8;

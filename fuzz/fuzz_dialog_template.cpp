@@ -10,10 +10,10 @@
 #include <windows.h>
 
 #include "fuzz/fuzz_check.h"
-#include "platform/win32/internal/dialog_template.h"
-#include "platform/win32/testkit/codepage.h"
+#include "platform/win32/user/dialog_template.h"
+#include "platform/win32/testkit/code_page_kit.h"
 #include "platform/win32/testkit/faults.h"
-#include "platform/win32/testkit/gdi_objects.h"
+#include "platform/win32/testkit/gdi_counts.h"
 
 namespace {
 

@@ -15,10 +15,10 @@
 #include "fuzz/fuzz_check.h"
 #include "kit/module_under_test.h"
 #include "platform/win32/testkit/faults.h"
-#include "platform/win32/testkit/gdi_objects.h"
+#include "platform/win32/testkit/gdi_counts.h"
 #include "platform/win32/testkit/input.h"
 #include "platform/win32/testkit/message_boxes.h"
-#include "plugin/fx_exports.h"
+#include "records/fx_exports.h"
 #include "plugin/threshold_params.h"
 #include "resources/resource_ids.h"
 

@@ -10,13 +10,13 @@
 
 #include "fuzz/fuzz_check.h"
 #include "kit/module_under_test.h"
-#include "platform/win32/testkit/codepage.h"
+#include "platform/win32/testkit/code_page_kit.h"
 #include "platform/win32/testkit/faults.h"
-#include "plugin/module_state.h"
+#include "support/module_instance.h"
 #include "plugin/panel_template.h"
 #include "resources/resource_ids.h"
 #include "support/code_page.h"
-#include "tests/plugin/panel_template_walker.h"
+#include "plugin/panel_template_walker.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 
 #include "fuzz/fuzz_check.h"
 #include "kit/module_under_test.h"
-#include "platform/win32/testkit/codepage.h"
+#include "platform/win32/testkit/code_page_kit.h"
 #include "platform/win32/testkit/faults.h"
-#include "plugin/module_state.h"
+#include "support/module_instance.h"
 #include "plugin/threshold_params.h"
 #include "support/code_page.h"
 #include "support/memory_block.h"

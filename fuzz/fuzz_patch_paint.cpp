@@ -7,12 +7,12 @@
 // one byte of size, then the window text.
 #include <windows.h>
 
-#include "dialog/patch_control.h"
+#include "patch/patch_control.h"
 #include "fuzz/fuzz_check.h"
 #include "kit/module_under_test.h"
-#include "platform/win32/testkit/codepage.h"
-#include "platform/win32/testkit/gdi_objects.h"
-#include "plugin/module_state.h"
+#include "platform/win32/testkit/code_page_kit.h"
+#include "platform/win32/testkit/gdi_counts.h"
+#include "support/module_instance.h"
 #include "support/code_page.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

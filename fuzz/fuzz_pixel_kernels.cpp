@@ -9,8 +9,8 @@
 // invert, none), then the source line.
 #include <cstring>
 
-#include "frame/pixel_kernels.h"
-#include "frame/threshold.h"
+#include "effect/pixel_kernels.h"
+#include "effect/threshold.h"
 #include "fuzz/fuzz_check.h"
 #include "plugin/threshold_params.h"
 #include "tonemap/channel_map_set.h"

@@ -11,9 +11,9 @@
 #include <mutex>
 
 #include "fuzz/fuzz_check.h"
-#include "platform/win32/internal/dialog_template.h"
-#include "platform/win32/internal/module.h"
-#include "platform/win32/internal/resources.h"
+#include "platform/win32/user/dialog_template.h"
+#include "platform/win32/kernel/module.h"
+#include "platform/win32/kernel/resources.h"
 
 namespace {
 

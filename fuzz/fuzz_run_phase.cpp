@@ -13,11 +13,11 @@
 #include <algorithm>
 #include <cstring>
 
-#include "frame/threshold.h"
+#include "effect/threshold.h"
 #include "fuzz/fuzz_check.h"
 #include "kelfrm40/memory_frame.h"
 #include "platform/win32/testkit/faults.h"
-#include "plugin/fx_exports.h"
+#include "records/fx_exports.h"
 #include "plugin/threshold_params.h"
 #include "tonemap/channel_map_set.h"
 

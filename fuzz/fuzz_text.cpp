@@ -15,8 +15,8 @@
 #include <algorithm>
 
 #include "fuzz/fuzz_check.h"
-#include "platform/win32/testkit/codepage.h"
-#include "platform/win32/testkit/gdi_objects.h"
+#include "platform/win32/testkit/code_page_kit.h"
+#include "platform/win32/testkit/gdi_counts.h"
 
 namespace {
 

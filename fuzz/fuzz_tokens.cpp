@@ -8,7 +8,7 @@
 #include <windows.h>
 
 #include "fuzz/fuzz_check.h"
-#include "platform/win32/testkit/codepage.h"
+#include "platform/win32/testkit/code_page_kit.h"
 #include "support/code_page.h"
 #include "support/tokens.h"
 

@@ -1,6 +1,6 @@
 // The run phase's entry points and the capability query.
-#include "frame/threshold.h"
-#include "plugin/fx_exports.h"
+#include "effect/threshold.h"
+#include "records/fx_exports.h"
 #include "plugin/threshold_params.h"
 #include "support/memory_block.h"
 

@@ -1,7 +1,7 @@
 // The module's life in the process: what happens when it is loaded and unloaded.
 #include <windows.h>
 
-#include "plugin/module_state.h"
+#include "support/module_instance.h"
 #include "plugin/settings_phase.h"
 #include "support/code_page.h"
 

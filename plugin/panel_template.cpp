@@ -8,7 +8,7 @@
 
 #include <string.h>
 
-#include "plugin/module_state.h"
+#include "support/module_instance.h"
 #include "support/code_page.h"
 
 static const size_t kHeaderSize = 18;

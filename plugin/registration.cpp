@@ -10,8 +10,8 @@
 // leaves its values unwritten.
 #include <windows.h>
 
-#include "plugin/fx_exports.h"
-#include "plugin/module_state.h"
+#include "records/fx_exports.h"
+#include "support/module_instance.h"
 #include "resources/resource_ids.h"
 #include "support/tokens.h"
 

@@ -1,11 +1,14 @@
-// The settings phase: FXBeginParms, FXGetParms, FXEndParms and the panel's
-// dialog class.
+// The settings phase: FXBeginParms, FXGetParms, FXEndParms, DlgProc and the
+// panel's dialog class.
 #include "plugin/settings_phase.h"
 
 #include <string.h>
 
-#include "dialog/patch_control.h"
-#include "plugin/module_state.h"
+#include "dialog/dialog_controller.h"
+#include "dialog/panel_state.h"
+#include "patch/patch_control.h"
+#include "records/fx_exports.h"
+#include "support/module_instance.h"
 #include "plugin/panel_template.h"
 #include "plugin/threshold_params.h"
 #include "resources/resource_ids.h"
@@ -15,18 +18,12 @@ static const char kDialogClass[] = "fxdialog";
 // The system dialog class, "#32770".
 #define SYSTEM_DIALOG_CLASS MAKEINTATOM(0x8002)
 
-static ParmsRecord* g_currentRecord;
-static HWND g_panel;
 // Set once the first panel creation has repeated the dialog class's
 // registration; from then on FXEndParms unregisters the class.
 static int g_dialogClassMarked;
 // The parameters that the latest FXBeginParms allocated, so that a second
 // FXBeginParms on the same record frees them instead of losing them.
 static ThresholdParams* g_lastParams;
-
-ParmsRecord* CurrentParmsRecord(void) { return g_currentRecord; }
-
-HWND SettingsPanel(void) { return g_panel; }
 
 ATOM RegisterPanelDialogClass(void) {
     WNDCLASSA dialogClass;
@@ -55,16 +52,17 @@ static int CreatePanel(ParmsRecord* record) {
     if (!panelTemplate) return 0;
     LPCDLGTEMPLATEA locked = (LPCDLGTEMPLATEA)GlobalLock(panelTemplate);
     if (locked)
-        g_panel = CreateDialogIndirectParamA(ModuleInstance(), locked, record->parentWindow, DlgProc, 0);
-    if (g_panel) SetWindowPos(g_panel, NULL, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_SHOWWINDOW);
+        SetSettingsPanel(CreateDialogIndirectParamA(ModuleInstance(), locked, record->parentWindow, DlgProc, 0));
+    HWND panel = SettingsPanel();
+    if (panel) SetWindowPos(panel, NULL, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_SHOWWINDOW);
     GlobalUnlock(panelTemplate);
     GlobalFree(panelTemplate);
-    return g_panel ? 1 : 0;
+    return panel ? 1 : 0;
 }
 
 FX_EXPORT int FX_CALL FXBeginParms(ParmsRecord* record, const char* parameters) {
     if (!record) return 0;
-    g_currentRecord = record;
+    SetCurrentParmsRecord(record);
     if (record->params && record->params == g_lastParams) MemoryBlockFree(record->params);
     ThresholdParams* params = ParseThresholdParams(parameters, 0);
     record->params = params;
@@ -82,8 +80,9 @@ FX_EXPORT char* FX_CALL FXGetParms(ParmsRecord* record) {
 
 FX_EXPORT int FX_CALL FXEndParms(ParmsRecord* record) {
     // The host may have destroyed the panel with its own window already.
-    if (g_panel && IsWindow(g_panel)) DestroyWindow(g_panel);
-    g_panel = 0;
+    HWND panel = SettingsPanel();
+    if (panel && IsWindow(panel)) DestroyWindow(panel);
+    SetSettingsPanel(0);
     if (g_dialogClassMarked) UnregisterPanelDialogClass();
     if (record) {
         if (record->params == g_lastParams) g_lastParams = 0;
@@ -92,4 +91,8 @@ FX_EXPORT int FX_CALL FXEndParms(ParmsRecord* record) {
     }
     PatchUnregisterClass(ModuleInstance());
     return 1;
+}
+
+FX_EXPORT INT_PTR CALLBACK DlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    return PanelDialogProc(dialog, message, wParam, lParam);
 }

@@ -1,19 +1,9 @@
-// The settings phase's module-wide state and the panel's dialog class.
-//
-// FXBeginParms, FXGetParms and FXEndParms (plugin/fx_exports.h) are built on
-// this state; the dialog controller reads the current record through it.
-// One settings phase at a time, on the host's user-interface thread.
+// The panel's dialog class, which the module registers at load and the
+// settings phase (FXBeginParms, FXGetParms, FXEndParms, DlgProc in
+// records/fx_exports.h) uses.
 #pragma once
 
 #include <windows.h>
-
-#include "plugin/fx_exports.h"
-
-// The ParmsRecord of the latest FXBeginParms; null before the first.
-ParmsRecord* CurrentParmsRecord(void);
-
-// The settings panel, or null when none is shown.
-HWND SettingsPanel(void);
 
 // Registers "fxdialog" for the module: the system dialog class with that
 // name, the light grey stock brush and the module's instance. Returns the

@@ -4,7 +4,7 @@
 #include <stdarg.h>
 #include <windows.h>
 
-#include "plugin/module_state.h"
+#include "support/module_instance.h"
 #include "resources/resource_ids.h"
 #include "support/memory_block.h"
 #include "support/tokens.h"

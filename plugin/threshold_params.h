@@ -4,20 +4,7 @@
 // nothing is logged and nothing is shown to the user.
 #pragma once
 
-#include <stdint.h>
-
-// The effect's five settings, in their stored order. Levels are percentages
-// as the sliders produce them; the record does not clamp them.
-struct ThresholdParams {
-    int32_t locked;  // nonzero: moving one slider moves all four
-    int32_t level1;  // slider 1: grey, red or cyan
-    int32_t level3;  // slider 3: blue or yellow
-    int32_t level2;  // slider 2: green or magenta
-    int32_t level4;  // slider 4: black
-};
-
-#define THRESHOLD_DEFAULT_LOCKED 1
-#define THRESHOLD_DEFAULT_LEVEL 50
+#include "records/fx_records.h"
 
 // Fills 'record' from 'text', or a new record (a memory block) when 'record'
 // is null. A null text gives the defaults (locked, every level 50); otherwise

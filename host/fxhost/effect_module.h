@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "plugin/fx_exports.h"
+#include "records/fx_exports.h"
 
 namespace fxhost {
 

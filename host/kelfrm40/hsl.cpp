@@ -1,5 +1,5 @@
 // Hue, saturation and lightness to RGB, each 0 to 255.
-#include "frame/frame_library.h"
+#include "kelfrm40/frame_library.h"
 #include "kelfrm40/frame.h"
 
 namespace {

@@ -25,7 +25,7 @@
 #include "platform/win32/testkit/input.h"
 #include "platform/win32/testkit/message_boxes.h"
 #include "platform/win32/testkit/trackbar_kit.h"
-#include "plugin/fx_exports.h"
+#include "records/fx_exports.h"
 #include "resources/resource_ids.h"
 
 namespace settingstest {

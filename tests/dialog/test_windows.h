@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "kit/module_under_test.h"
-#include "plugin/module_state.h"
+#include "support/module_instance.h"
 
 namespace dialogtest {
 

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "kit/module_under_test.h"
-#include "platform/win32/testkit/gdi_objects.h"
+#include "platform/win32/testkit/gdi_counts.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "bitmap_canvas.h"
-#include "platform/win32/testkit/gdi_objects.h"
+#include "platform/win32/testkit/gdi_counts.h"
 
 namespace {
 

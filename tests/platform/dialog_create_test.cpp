@@ -6,7 +6,7 @@
 #include "kernel_res_builder.h"
 #include "platform/win32/testkit/capture.h"
 #include "platform/win32/testkit/display.h"
-#include "platform/win32/testkit/gdi_objects.h"
+#include "platform/win32/testkit/gdi_counts.h"
 #include "platform/win32/testkit/modules.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <windows.h>
 
 #include "kit/module_under_test.h"
-#include "platform/win32/testkit/gdi_objects.h"
+#include "platform/win32/testkit/gdi_counts.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include "platform/win32/testkit/gdi_objects.h"
+#include "platform/win32/testkit/gdi_counts.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/win32/testkit/codepage.h"
+#include "platform/win32/testkit/code_page_kit.h"
 #include "platform/win32/testkit/display.h"
-#include "platform/win32/testkit/gdi_objects.h"
+#include "platform/win32/testkit/gdi_counts.h"
 
 // Rectangles compare and print as values (found by argument lookup, so here).
 bool operator==(const RECT& a, const RECT& b) { return EqualRect(&a, &b) != FALSE; }

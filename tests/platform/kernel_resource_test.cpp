@@ -7,7 +7,7 @@
 #include <cstring>
 #include <memory>
 
-#include "platform/win32/testkit/codepage.h"
+#include "platform/win32/testkit/code_page_kit.h"
 #include "platform/win32/testkit/modules.h"
 #include "platform/kernel_res_builder.h"
 

@@ -3,12 +3,12 @@
 
 #include <cstring>
 
-#include "../frame/test_frames.h"
+#include "../effect/test_frames.h"
 #include "kit/module_under_test.h"
-#include "platform/win32/testkit/codepage.h"
+#include "platform/win32/testkit/code_page_kit.h"
 #include "platform/win32/testkit/faults.h"
-#include "plugin/fx_exports.h"
-#include "plugin/module_state.h"
+#include "records/fx_exports.h"
+#include "support/module_instance.h"
 #include "plugin/threshold_params.h"
 #include "support/code_page.h"
 

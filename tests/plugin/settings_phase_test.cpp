@@ -7,8 +7,8 @@
 
 #include "dialog/settings_host.h"
 #include "platform/win32/testkit/capture.h"
-#include "platform/win32/testkit/gdi_objects.h"
-#include "platform/win32/testkit/codepage.h"
+#include "platform/win32/testkit/gdi_counts.h"
+#include "platform/win32/testkit/code_page_kit.h"
 #include "platform/win32/testkit/spy.h"
 
 namespace {

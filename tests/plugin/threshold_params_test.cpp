@@ -6,7 +6,7 @@
 
 #include "kit/module_under_test.h"
 #include "platform/win32/testkit/faults.h"
-#include "plugin/module_state.h"
+#include "support/module_instance.h"
 #include "plugin/threshold_params.h"
 #include "support/memory_block.h"
 

@@ -17,7 +17,7 @@
 #include <cstdio>
 
 #include "platform/win32/testkit/faults.h"
-#include "platform/win32/testkit/gdi_objects.h"
+#include "platform/win32/testkit/gdi_counts.h"
 
 namespace reliability {
 

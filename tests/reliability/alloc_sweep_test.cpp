@@ -8,11 +8,11 @@
 #include <cstring>
 #include <vector>
 
-#include "../frame/test_frames.h"
+#include "../effect/test_frames.h"
 #include "alloc_sweep.h"
 #include "loaded_module.h"
 #include "platform/win32/testkit/faults.h"
-#include "platform/win32/testkit/gdi_objects.h"
+#include "platform/win32/testkit/gdi_counts.h"
 
 namespace {
 

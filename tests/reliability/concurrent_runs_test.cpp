@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "../frame/test_frames.h"
+#include "../effect/test_frames.h"
 #include "loaded_module.h"
 #include "platform/win32/testkit/faults.h"
 

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "kit/module_under_test.h"
-#include "plugin/fx_exports.h"
+#include "records/fx_exports.h"
 
 namespace reliability {
 

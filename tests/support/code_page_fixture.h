@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/win32/testkit/codepage.h"
+#include "platform/win32/testkit/code_page_kit.h"
 #include "support/code_page.h"
 
 class CodePageTest : public ::testing::Test {

@@ -14,8 +14,8 @@
 #include <commctrl.h>
 
 #include "platform/win32/comctl/trackbar_geometry.h"
-#include "platform/win32/internal/system_classes.h"
-#include "platform/win32/internal/window_manager.h"
+#include "platform/win32/user/system_classes.h"
+#include "platform/win32/user/window_manager.h"
 
 namespace win32 {
 namespace {

@@ -5,7 +5,7 @@
 #include <new>
 
 #include "platform/win32/gdi/gdi_objects.h"
-#include "platform/win32/internal/surface.h"
+#include "platform/win32/gdi/surface.h"
 
 namespace win32::gdi {
 

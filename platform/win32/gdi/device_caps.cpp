@@ -4,7 +4,7 @@
 #include <atomic>
 
 #include "platform/win32/gdi/gdi_objects.h"
-#include "platform/win32/internal/display.h"
+#include "platform/win32/gdi/logical_dpi.h"
 
 namespace win32 {
 

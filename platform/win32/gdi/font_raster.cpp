@@ -32,7 +32,7 @@
 #include <tuple>
 #include <unordered_map>
 
-#include "platform/win32/internal/codepage.h"
+#include "platform/win32/kernel/ansi_code_page.h"
 
 namespace win32::gdi {
 

@@ -9,7 +9,7 @@
 #include <unordered_map>
 
 #include "platform/win32/gdi/gdi_objects.h"
-#include "platform/win32/internal/display.h"
+#include "platform/win32/gdi/logical_dpi.h"
 
 namespace win32::gdi {
 namespace {

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/win32/internal/surface.h"
+#include "platform/win32/gdi/surface.h"
 
 namespace win32::gdi {
 

@@ -16,7 +16,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/win32/internal/codepage.h"
+#include "platform/win32/kernel/ansi_code_page.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <mutex>
 #include <unordered_map>
 
-#include "platform/win32/internal/faults.h"
+#include "platform/win32/kernel/memory_faults.h"
 
 namespace {
 

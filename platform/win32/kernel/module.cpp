@@ -20,7 +20,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/win32/internal/module.h"
+#include "platform/win32/kernel/module.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include <cstring>
 
-#include "platform/win32/internal/module.h"
-#include "platform/win32/internal/resources.h"
+#include "platform/win32/kernel/module.h"
+#include "platform/win32/kernel/resources.h"
 
 namespace {
 

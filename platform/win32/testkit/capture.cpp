@@ -1,8 +1,8 @@
 // Surfaces, composed captures and paint flushing for tests and the host.
 #include "platform/win32/testkit/capture.h"
 
-#include "platform/win32/internal/display.h"
-#include "platform/win32/internal/window_manager.h"
+#include "platform/win32/gdi/logical_dpi.h"
+#include "platform/win32/user/window_manager.h"
 
 namespace win32::testkit {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/win32/testkit/faults.h"
+#include "platform/win32/testkit/testkit_api.h"
 
 namespace win32::testkit {
 

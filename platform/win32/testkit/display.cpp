@@ -1,7 +1,7 @@
 // The display's pixels per inch, set by tests and the host.
 #include "platform/win32/testkit/display.h"
 
-#include "platform/win32/internal/display.h"
+#include "platform/win32/gdi/logical_dpi.h"
 
 namespace win32::testkit {
 

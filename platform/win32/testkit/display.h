@@ -1,9 +1,7 @@
 // The display for tests and the host: its logical pixels per inch.
 #pragma once
 
-#ifndef WIN32_TESTKIT_API
-#define WIN32_TESTKIT_API __attribute__((visibility("default")))
-#endif
+#include "platform/win32/testkit/testkit_api.h"
 
 namespace win32::testkit {
 

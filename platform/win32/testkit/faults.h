@@ -6,7 +6,7 @@
 
 #include <cstddef>
 
-#define WIN32_TESTKIT_API __attribute__((visibility("default")))
+#include "platform/win32/testkit/testkit_api.h"
 
 namespace win32::testkit {
 

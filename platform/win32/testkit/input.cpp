@@ -1,7 +1,7 @@
 // Test input: client points become screen points for the layer's router.
 #include "platform/win32/testkit/input.h"
 
-#include "platform/win32/internal/window_manager.h"
+#include "platform/win32/user/window_manager.h"
 
 namespace win32::testkit {
 

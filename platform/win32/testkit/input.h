@@ -9,7 +9,7 @@
 
 #include <windows.h>
 
-#include "platform/win32/testkit/faults.h"
+#include "platform/win32/testkit/testkit_api.h"
 
 namespace win32::testkit {
 

@@ -1,6 +1,6 @@
 #include "platform/win32/testkit/modules.h"
 
-#include "platform/win32/internal/module.h"
+#include "platform/win32/kernel/module.h"
 
 namespace win32::testkit {
 

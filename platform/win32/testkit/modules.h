@@ -5,9 +5,7 @@
 
 #include <cstddef>
 
-#ifndef WIN32_TESTKIT_API
-#define WIN32_TESTKIT_API __attribute__((visibility("default")))
-#endif
+#include "platform/win32/testkit/testkit_api.h"
 
 namespace win32::testkit {
 

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "platform/win32/internal/window_manager.h"
+#include "platform/win32/user/window_manager.h"
 
 namespace win32::testkit {
 

@@ -14,9 +14,9 @@
 // and around a check box's label, shown once the keyboard has been used.
 // The parent is asked with WM_CTLCOLORBTN (push buttons) or
 // WM_CTLCOLORSTATIC (check boxes) for the brush behind the control.
-#include "platform/win32/internal/display.h"
-#include "platform/win32/internal/system_classes.h"
-#include "platform/win32/internal/window_manager.h"
+#include "platform/win32/gdi/logical_dpi.h"
+#include "platform/win32/user/system_classes.h"
+#include "platform/win32/user/window_manager.h"
 
 #include <string>
 

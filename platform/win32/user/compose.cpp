@@ -2,7 +2,7 @@
 // window: shared by the live-host interface and the test kit.
 #include <algorithm>
 
-#include "platform/win32/internal/window_manager.h"
+#include "platform/win32/user/window_manager.h"
 
 namespace win32 {
 

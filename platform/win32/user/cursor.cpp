@@ -15,12 +15,12 @@
 #include <set>
 #include <span>
 
-#include "platform/win32/internal/resources.h"
-#include "platform/win32/testkit/cursor.h"
+#include "platform/win32/kernel/resources.h"
+#include "platform/win32/user/cursor_images.h"
 
 namespace {
 
-using Shape = win32::testkit::CursorShape;
+using Shape = win32::CursorImage;
 
 std::mutex& CursorMutex() {
     static std::mutex* mutex = new std::mutex;
@@ -205,15 +205,14 @@ BOOL DestroyCursor(HCURSOR cursor) {
     return TheCursors().known.count(reinterpret_cast<const Shape*>(cursor)) ? TRUE : FALSE;
 }
 
-namespace win32::testkit {
+namespace win32 {
 
-std::optional<CursorShape> CursorShapeOf(HCURSOR cursor) {
+bool CursorImageOf(HCURSOR cursor, CursorImage* out) {
     std::lock_guard lock(CursorMutex());
     auto* record = reinterpret_cast<const Shape*>(cursor);
-    if (!TheCursors().known.count(record)) return std::nullopt;
-    return *record;
+    if (!TheCursors().known.count(record)) return false;
+    *out = *record;
+    return true;
 }
 
-HCURSOR CurrentCursor() { return GetCursor(); }
-
-}  // namespace win32::testkit
+}  // namespace win32

@@ -11,11 +11,11 @@
 //
 // A dialog owns the font made from its template and deletes it when it is
 // destroyed.
-#include "platform/win32/internal/dialog_template.h"
-#include "platform/win32/internal/display.h"
-#include "platform/win32/internal/module.h"
-#include "platform/win32/internal/system_classes.h"
-#include "platform/win32/internal/window_manager.h"
+#include "platform/win32/user/dialog_template.h"
+#include "platform/win32/gdi/logical_dpi.h"
+#include "platform/win32/kernel/module.h"
+#include "platform/win32/user/system_classes.h"
+#include "platform/win32/user/window_manager.h"
 
 #include <cstring>
 #include <mutex>

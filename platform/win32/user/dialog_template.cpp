@@ -1,6 +1,6 @@
 // Reading a classic dialog template: a bounded reader that cannot step past
 // the end of the bytes it was given.
-#include "platform/win32/internal/dialog_template.h"
+#include "platform/win32/user/dialog_template.h"
 
 #include <algorithm>
 #include <cstring>

@@ -10,7 +10,7 @@
 // button down on the same window within the double-click rectangle of the
 // previous down (with no other down between) is WM_LBUTTONDBLCLK. A down
 // after a double click, or after ForgetLastClick, is single again.
-#include "platform/win32/internal/window_manager.h"
+#include "platform/win32/user/window_manager.h"
 
 #include <cstdlib>
 

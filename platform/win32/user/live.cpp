@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "platform/win32/internal/window_manager.h"
+#include "platform/win32/user/window_manager.h"
 #include "platform/win32/testkit/cursor.h"
 
 namespace win32 {

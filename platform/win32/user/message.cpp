@@ -1,6 +1,6 @@
 // Messages: sending (always synchronous; nothing is ever posted) and the
 // default window procedure.
-#include "platform/win32/internal/window_manager.h"
+#include "platform/win32/user/window_manager.h"
 
 #include <algorithm>
 #include <cstring>

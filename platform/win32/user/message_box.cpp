@@ -1,10 +1,10 @@
-// Message boxes: recorded for the test kit, then answered at once, or by
-// the live host's handler when one is set.
+// Message boxes: recorded, then answered at once, or by the live host's
+// handler when one is set.
 #include <windows.h>
 
 #include <mutex>
 
-#include "platform/win32/testkit/message_boxes.h"
+#include "platform/win32/user/message_box_log.h"
 #include "win32/live.h"
 
 namespace {
@@ -14,8 +14,8 @@ std::mutex& BoxesMutex() {
     return *mutex;
 }
 
-std::vector<win32::testkit::MessageBoxRecord>& Boxes() {
-    static auto* boxes = new std::vector<win32::testkit::MessageBoxRecord>;
+std::vector<win32::ShownMessageBox>& Boxes() {
+    static auto* boxes = new std::vector<win32::ShownMessageBox>;
     return *boxes;
 }
 
@@ -38,7 +38,7 @@ bool handlerShowing = false;
 }  // namespace
 
 int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT flags) {
-    win32::testkit::MessageBoxRecord box{owner, text ? text : "", caption ? caption : "", flags, GetFocus()};
+    win32::ShownMessageBox box{owner, text ? text : "", caption ? caption : "", flags, GetFocus()};
     {
         std::lock_guard lock(BoxesMutex());
         Boxes().push_back(box);
@@ -59,16 +59,16 @@ void SetMessageBoxHandler(MessageBoxHandler newHandler, void* context) {
 
 }  // namespace win32::live
 
-namespace win32::testkit {
+namespace win32 {
 
-std::vector<MessageBoxRecord> MessageBoxes() {
+std::vector<ShownMessageBox> ShownMessageBoxes() {
     std::lock_guard lock(BoxesMutex());
     return Boxes();
 }
 
-void ClearMessageBoxes() {
+void ForgetShownMessageBoxes() {
     std::lock_guard lock(BoxesMutex());
     Boxes().clear();
 }
 
-}  // namespace win32::testkit
+}  // namespace win32

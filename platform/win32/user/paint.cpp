@@ -8,7 +8,7 @@
 // window: a template or caller asking for a window tens of thousands of
 // pixels wide gets one, but only its top left part has pixels (drawing
 // beyond is clipped away) rather than gigabytes of memory.
-#include "platform/win32/internal/window_manager.h"
+#include "platform/win32/user/window_manager.h"
 
 #include <algorithm>
 

@@ -6,8 +6,8 @@
 // word ends (SS_LEFTNOWORDWRAP and SS_SIMPLE keep one line to a line end),
 // "&" a mnemonic unless SS_NOPREFIX. A disabled label's text is etched: in
 // the highlight colour one pixel down and right, then in grey.
-#include "platform/win32/internal/system_classes.h"
-#include "platform/win32/internal/window_manager.h"
+#include "platform/win32/user/system_classes.h"
+#include "platform/win32/user/window_manager.h"
 
 #include <string>
 

@@ -5,7 +5,7 @@
 #include <mutex>
 
 #include "platform/win32/gdi/gdi_objects.h"
-#include "platform/win32/internal/codepage.h"
+#include "platform/win32/kernel/ansi_code_page.h"
 
 namespace {
 

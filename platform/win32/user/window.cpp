@@ -1,6 +1,6 @@
 // Windows: creation and destruction, the parent/child tree with its
 // z-order, geometry, visibility, enabled state, window longs and texts.
-#include "platform/win32/internal/window_manager.h"
+#include "platform/win32/user/window_manager.h"
 
 #include <algorithm>
 #include <cstring>

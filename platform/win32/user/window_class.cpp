@@ -1,7 +1,7 @@
 // Window classes: registration per instance, atoms, and the system classes
 // that every instance can use.
-#include "platform/win32/internal/system_classes.h"
-#include "platform/win32/internal/window_manager.h"
+#include "platform/win32/user/system_classes.h"
+#include "platform/win32/user/window_manager.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,7 +1,7 @@
 // The library's colour map (palette), as a type information refers to it.
 #pragma once
 
-#include "frame/frame_library.h"
+#include "kelfrm40/frame_library.h"
 
 #define FRM_COLORMAP_MAX 256
 

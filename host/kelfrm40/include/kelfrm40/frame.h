@@ -1,13 +1,13 @@
 // The frame library's own view of a frame.
 //
-// A module sees only CFrame and its BuildLine (frame/frame_library.h). Inside
+// A module sees only CFrame and its BuildLine (kelfrm40/frame_library.h). Inside
 // the library every frame is a kelfrm::Frame: CFrame::BuildLine forwards to
 // Line, which each kind of frame (in memory, over a file) provides.
 #pragma once
 
 #include <cstddef>
 
-#include "frame/frame_library.h"
+#include "kelfrm40/frame_library.h"
 
 #if defined(_WIN32)
 #define KELFRM_API __declspec(dllexport)
@@ -33,7 +33,7 @@ public:
     FRMDATATYPE Type() const { return type_; }
     int BytesPerPixel() const { return kelfrm::BytesPerPixel(type_); }
 
-    // What BuildLine does for this frame (see frame/frame_library.h).
+    // What BuildLine does for this frame (see kelfrm40/frame_library.h).
     virtual unsigned char* Line(int x, int y, unsigned long mode, int* count) = 0;
 
     // Takes over the last written row and ends the frame's work. Returns

@@ -1,8 +1,0 @@
-// The module's process-wide identity.
-#include "plugin/module_state.h"
-
-static HINSTANCE g_moduleInstance;
-
-HINSTANCE ModuleInstance(void) { return g_moduleInstance; }
-
-void SetModuleInstance(HINSTANCE instance) { g_moduleInstance = instance; }
