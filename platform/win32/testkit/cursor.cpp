@@ -1,12 +1,12 @@
 #include "platform/win32/testkit/cursor.h"
 
-#include "platform/win32/user/cursor_images.h"
+#include "platform/win32/user/decoded_cursors.h"
 
 namespace win32::testkit {
 
 std::optional<CursorShape> CursorShapeOf(HCURSOR cursor) {
-    CursorImage image;
-    if (!CursorImageOf(cursor, &image)) return std::nullopt;
+    DecodedCursor image;
+    if (!DecodedCursorOf(cursor, &image)) return std::nullopt;
     return CursorShape{image.width, image.height, image.hotSpot, std::move(image.andMask), std::move(image.xorMask)};
 }
 

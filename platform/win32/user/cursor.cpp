@@ -16,11 +16,11 @@
 #include <span>
 
 #include "platform/win32/kernel/resources.h"
-#include "platform/win32/user/cursor_images.h"
+#include "platform/win32/user/decoded_cursors.h"
 
 namespace {
 
-using Shape = win32::CursorImage;
+using Shape = win32::DecodedCursor;
 
 std::mutex& CursorMutex() {
     static std::mutex* mutex = new std::mutex;
@@ -207,7 +207,7 @@ BOOL DestroyCursor(HCURSOR cursor) {
 
 namespace win32 {
 
-bool CursorImageOf(HCURSOR cursor, CursorImage* out) {
+bool DecodedCursorOf(HCURSOR cursor, DecodedCursor* out) {
     std::lock_guard lock(CursorMutex());
     auto* record = reinterpret_cast<const Shape*>(cursor);
     if (!TheCursors().known.count(record)) return false;

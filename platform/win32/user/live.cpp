@@ -7,7 +7,7 @@
 #include <algorithm>
 
 #include "platform/win32/user/window_manager.h"
-#include "platform/win32/testkit/cursor.h"
+#include "platform/win32/user/decoded_cursors.h"
 
 namespace win32 {
 
@@ -53,8 +53,9 @@ std::vector<HWND> TakeChangedWindows() {
 std::vector<COLORREF> ReadWindow(HWND window, int* width, int* height) { return ComposeWindow(window, width, height); }
 
 bool CursorImageOf(HCURSOR cursor, CursorImage* image) {
-    std::optional<testkit::CursorShape> shape = testkit::CursorShapeOf(cursor);
-    if (!shape) return false;
+    DecodedCursor decoded;
+    if (!DecodedCursorOf(cursor, &decoded)) return false;
+    const DecodedCursor* shape = &decoded;
     CursorImage out;
     for (unsigned id : kSystemCursors)
         if (LoadCursorA(nullptr, MAKEINTRESOURCEA(id)) == cursor) out.systemId = id;
@@ -62,8 +63,8 @@ bool CursorImageOf(HCURSOR cursor, CursorImage* image) {
     out.height = shape->height;
     out.hotSpot = shape->hotSpot;
     if (out.systemId == 0) {
-        out.andMask = std::move(shape->andMask);
-        out.xorMask = std::move(shape->xorMask);
+        out.andMask = std::move(decoded.andMask);
+        out.xorMask = std::move(decoded.xorMask);
     }
     *image = std::move(out);
     return true;

@@ -9,7 +9,7 @@
 namespace win32 {
 
 // A decoded cursor. Masks have one entry per pixel, top row first.
-struct CursorImage {
+struct DecodedCursor {
     int width = 0;
     int height = 0;
     POINT hotSpot{0, 0};
@@ -19,6 +19,6 @@ struct CursorImage {
 
 // Copies the image of a cursor that LoadCursorA gave out into 'out'; false,
 // leaving 'out', for any other handle.
-bool CursorImageOf(HCURSOR cursor, CursorImage* out);
+bool DecodedCursorOf(HCURSOR cursor, DecodedCursor* out);
 
 }  // namespace win32
