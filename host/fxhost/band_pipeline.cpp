@@ -34,7 +34,7 @@ struct Plan {
 constexpr std::size_t kMaxAlignedBand = std::size_t{16} << 20;
 
 // The most the bands in flight may hold together, when there are several.
-constexpr std::size_t kWindowBytes = std::size_t{32} << 20;
+constexpr std::size_t kWindowBytes = std::size_t{24} << 20;
 
 Plan MakePlan(std::size_t rowBytes, int height, const PipelineShape& shape, int readerRows, int writerRows) {
     Plan plan;
