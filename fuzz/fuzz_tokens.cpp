@@ -15,19 +15,19 @@
 namespace {
 
 // Every character start of the text, the terminator last, found by stepping
-// with CharNext; each step is one or two bytes and stays inside the text.
+// with NextChar; each step is one or two bytes and stays inside the text.
 std::vector<const char*> CharacterStarts(const char* text, size_t length) {
     std::vector<const char*> starts;
     const char* p = text;
     while (*p) {
         starts.push_back(p);
-        const char* next = CharNext(p);
+        const char* next = NextChar(p);
         FUZZ_CHECK(next == p + 1 || next == p + 2);
         FUZZ_CHECK(next <= text + length);
         p = next;
     }
     FUZZ_CHECK(p == text + length);
-    FUZZ_CHECK(CharNext(p) == p);
+    FUZZ_CHECK(NextChar(p) == p);
     starts.push_back(p);
     return starts;
 }
@@ -58,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     const char* first = SkipBlanks(text);
     FUZZ_CHECK(IsStart(starts, first));
-    for (const char* p = text; p < first; p = CharNext(p)) FUZZ_CHECK(CharValue(p) <= 32);
+    for (const char* p = text; p < first; p = NextChar(p)) FUZZ_CHECK(CharValue(p) <= 32);
     FUZZ_CHECK(*first == 0 || CharValue(first) > 32);
 
     const char* found = FindChar(text, wanted);
@@ -66,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(IsStart(starts, found) && *found != 0);
         FUZZ_CHECK(CharValue(found) == wanted);
     }
-    for (const char* p = text; p != (found ? found : text + length); p = CharNext(p))
+    for (const char* p = text; p != (found ? found : text + length); p = NextChar(p))
         FUZZ_CHECK(CharValue(p) != wanted);
 
     // Tokens: starts on characters, in increasing order, each one's number

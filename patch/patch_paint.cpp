@@ -96,7 +96,7 @@ int ReadPatchColour(HWND window, LONG style, unsigned char* bytes) {
         bytes[0] = GetBValue(stored);
         return (style & PTS_FLAT) ? 0 : 1;
     }
-    ParseTriple((char*)CharNext(text), bytes);
+    ParseTriple((char*)NextChar(text), bytes);
     if (first == 'H' || first == 'h') {
         _rgb converted = {0, 0, 0};
         HSLtoRGB(bytes[2], bytes[1], bytes[0], &converted);

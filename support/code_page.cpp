@@ -36,7 +36,7 @@ static int InLeadRanges(unsigned char byte) {
     return 0;
 }
 
-const char* CharNext(const char* text) {
+const char* NextChar(const char* text) {
     if (!text) return 0;
     if (*text == 0) return text;
     // A lead byte right before the terminator is a character of its own.
@@ -55,7 +55,7 @@ uint16_t CharValue(const char* text) {
 int CharCount(const char* text) {
     int count = 0;
     if (!text) return 0;
-    for (const char* p = text; *p; p = CharNext(p)) ++count;
+    for (const char* p = text; *p; p = NextChar(p)) ++count;
     return count;
 }
 
@@ -64,7 +64,7 @@ const char* CharAdvance(const char* text, int n) {
     const char* p = text;
     for (int i = 0; i < n; ++i) {
         if (*p == 0) return 0;
-        p = CharNext(p);
+        p = NextChar(p);
     }
     return p;
 }

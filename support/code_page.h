@@ -10,10 +10,6 @@
 #include <stdint.h>
 #include <windows.h>
 
-// The system header maps CharNext onto its own function; ours is a different
-// routine, so the name is taken back here, after that header has been read.
-#undef CharNext
-
 // The code page's lead-byte ranges, captured from GetCPInfo(CP_ACP).
 struct CodePageInfo {
     unsigned char leadRanges[12];  // up to six (first, last) pairs, ended by a 0 first byte
@@ -35,7 +31,7 @@ int CharIsLead(unsigned char byte);
 
 // The next character after the one at 'text'; 'text' itself at the
 // terminator; null for a null text.
-const char* CharNext(const char* text);
+const char* NextChar(const char* text);
 
 // The character at 'text': the byte itself, or for a double-byte character
 // the lead byte in the low 8 bits and the following byte in the high 8 bits.

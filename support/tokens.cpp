@@ -13,13 +13,13 @@ static const uint16_t kComma = ',';
 const char* SkipBlanks(const char* text) {
     if (!text) return 0;
     const char* p = text;
-    while (*p && CharValue(p) <= kBlank) p = CharNext(p);
+    while (*p && CharValue(p) <= kBlank) p = NextChar(p);
     return p;
 }
 
 const char* FindChar(const char* text, uint16_t c) {
     if (!text) return 0;
-    for (const char* p = text; *p; p = CharNext(p))
+    for (const char* p = text; *p; p = NextChar(p))
         if (CharValue(p) == c) return p;
     return 0;
 }
@@ -28,9 +28,9 @@ const char* TokenAt(const char* text, int n) {
     const char* p = SkipBlanks(text);
     if (!p) return 0;
     for (int i = 0; i < n; ++i) {
-        const char* end = CharValue(p) == kQuote ? FindChar(CharNext(p), kQuote) : FindChar(p, kBlank);
+        const char* end = CharValue(p) == kQuote ? FindChar(NextChar(p), kQuote) : FindChar(p, kBlank);
         if (!end) return 0;
-        p = SkipBlanks(CharNext(end));
+        p = SkipBlanks(NextChar(end));
     }
     return p;
 }
@@ -41,7 +41,7 @@ int32_t ParseInt(const char* text) {
     // without signed overflow.
     uint32_t value = 0;
     int negative = 0;
-    for (const char* p = text; *p; p = CharNext(p)) {
+    for (const char* p = text; *p; p = NextChar(p)) {
         uint16_t c = CharValue(p);
         if (c == kMinus) {
             negative = 1;
@@ -72,7 +72,7 @@ void ParseTriple(char* text, unsigned char* out) {
     char* p = text;
     while (*p) {
         if (CharValue(p) != kComma) {
-            p = (char*)CharNext(p);
+            p = (char*)NextChar(p);
             continue;
         }
         *p++ = 0;

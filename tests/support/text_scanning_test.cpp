@@ -22,7 +22,7 @@ TEST_F(TextScanning, SingleByteCodePageTreatsEveryByteAsOneCharacter) {
     for (int b = 1; b < 256; ++b) {
         char text[3] = {(char)b, 'x', 0};
         EXPECT_EQ(CharIsLead((unsigned char)b), 0) << b;
-        EXPECT_EQ(CharNext(text), text + 1) << b;
+        EXPECT_EQ(NextChar(text), text + 1) << b;
         EXPECT_EQ(CharValue(text), b) << b;
         EXPECT_EQ(CharCount(text), 2) << b;
     }
@@ -35,7 +35,7 @@ TEST_F(TextScanning, DoubleByteCharactersStepAsOne) {
         char text[4] = {(char)b, 0x41, 'z', 0};
         bool lead = IsDBCSLeadByte((BYTE)b);
         EXPECT_EQ(CharIsLead((unsigned char)b), lead ? 1 : 0) << b;
-        EXPECT_EQ(CharNext(text), text + (lead ? 2 : 1)) << b;
+        EXPECT_EQ(NextChar(text), text + (lead ? 2 : 1)) << b;
         EXPECT_EQ(CharValue(text), lead ? (b | 0x4100) : b) << b;
         EXPECT_EQ(CharCount(text), lead ? 2 : 3) << b;
     }
@@ -47,7 +47,7 @@ TEST_F(TextScanning, LeadByteBeforeTheTerminatorIsOneByte) {
     const char bytes[] = {'a', (char)0x82, 0};
     char* text = (char*)std::malloc(sizeof bytes);
     std::memcpy(text, bytes, sizeof bytes);
-    EXPECT_EQ(CharNext(text + 1), text + 2);
+    EXPECT_EQ(NextChar(text + 1), text + 2);
     EXPECT_EQ(CharValue(text + 1), 0x82);
     EXPECT_EQ(CharCount(text), 2);
     EXPECT_EQ(CharAdvance(text, 2), text + 2);
@@ -56,13 +56,13 @@ TEST_F(TextScanning, LeadByteBeforeTheTerminatorIsOneByte) {
 }
 
 TEST_F(TextScanning, NullAndEmptyTexts) {
-    EXPECT_EQ(CharNext(nullptr), nullptr);
+    EXPECT_EQ(NextChar(nullptr), nullptr);
     EXPECT_EQ(CharValue(nullptr), 0);
     EXPECT_EQ(CharCount(nullptr), 0);
     EXPECT_EQ(CharCount(""), 0);
     EXPECT_EQ(CharAdvance(nullptr, 0), nullptr);
     const char* empty = "";
-    EXPECT_EQ(CharNext(empty), empty);  // never past the terminator
+    EXPECT_EQ(NextChar(empty), empty);  // never past the terminator
     EXPECT_EQ(CharAdvance(empty, 0), empty);
     EXPECT_EQ(CharAdvance(empty, 1), nullptr);
 }

@@ -74,6 +74,8 @@ typedef struct {
     WORD id;
 } DLGITEMTEMPLATE;
 #pragma pack(pop)
+static_assert(sizeof(DLGTEMPLATE) == 18, "DLGTEMPLATE is 18 bytes, as stored");
+static_assert(sizeof(DLGITEMTEMPLATE) == 18, "DLGITEMTEMPLATE is 18 bytes, as stored");
 typedef DLGTEMPLATE* LPDLGTEMPLATEA;
 typedef const DLGTEMPLATE* LPCDLGTEMPLATEA;
 
