@@ -15,7 +15,8 @@ int32_t ReportProgress(EffectRecord* record, int32_t done, int32_t total, int32_
     return record->progressProc((int32_t)position, range->rangeTotal, flag);
 }
 
-int32_t ProcessRows(EffectRecord* record, RowProc rowProc, int32_t sourceOnly) {
+// The walk itself; each row's context is read from *context just before the call.
+static int32_t WalkRows(EffectRecord* record, RowProc rowProc, int32_t sourceOnly, void* const* context) {
     if (!record || !rowProc) return 0;
 
     FRMTYPEINFO typeInfo(record->typeInfo);
@@ -46,7 +47,15 @@ int32_t ProcessRows(EffectRecord* record, RowProc rowProc, int32_t sourceOnly) {
         int32_t pixels = width;
         if (srcCount < pixels) pixels = srcCount;
         if (dstCount < pixels) pixels = dstCount;
-        rowProc(rect.left, row, pixels, srcLine, dstLine, dataType, &typeInfo, record->privateData);
+        rowProc(rect.left, row, pixels, srcLine, dstLine, dataType, &typeInfo, *context);
     }
     return 1;
+}
+
+int32_t ProcessRows(EffectRecord* record, RowProc rowProc, int32_t sourceOnly) {
+    return WalkRows(record, rowProc, sourceOnly, record ? &record->privateData : 0);
+}
+
+int32_t ProcessRowsWith(EffectRecord* record, RowProc rowProc, int32_t sourceOnly, void* context) {
+    return WalkRows(record, rowProc, sourceOnly, &context);
 }

@@ -16,7 +16,8 @@
 typedef int32_t (*RowProc)(int32_t left, int32_t row, int32_t width, unsigned char* srcLine,
                            unsigned char* dstLine, int32_t dataType, FRMTYPEINFO* typeInfo, void* privateData);
 
-// Offers every row of record->workRect (inclusive) to 'rowProc', after a
+// Offers every row of record->workRect (inclusive) to 'rowProc', with
+// record->privateData (read afresh for each row) as its context, after a
 // progress report that may stop the run. A row that either frame cannot
 // provide (count 0) is skipped without a callback. When a frame provides
 // fewer pixels than the rectangle's width, the callback is given only the
@@ -25,6 +26,10 @@ typedef int32_t (*RowProc)(int32_t left, int32_t row, int32_t width, unsigned ch
 // Returns 1 when every row was offered (also for an empty rectangle), 0 when
 // the host stopped the run or 'rowProc' is null (then nothing is touched).
 int32_t ProcessRows(EffectRecord* record, RowProc rowProc, int32_t sourceOnly);
+
+// ProcessRows with the callback's context given here instead of read from
+// record->privateData: every row's callback gets 'context'.
+int32_t ProcessRowsWith(EffectRecord* record, RowProc rowProc, int32_t sourceOnly, void* context);
 
 // Calls the host's progress callback with 'done' of 'total', scaled into the
 // record's ProgressRange when there is one. Returns the callback's result:

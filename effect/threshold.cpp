@@ -46,8 +46,9 @@ int32_t BuildThresholdMaps(ChannelMapSet* set, int32_t dataType, const Threshold
 
 int32_t ApplyThreshold(EffectRecord* record, const ThresholdParams* params) {
     if (!record || !params) return 0;
-    // The map set sits at the start of the run, with the pixel plan made
-    // from its tables once, before the rows.
+    // The run holds the map set and the pixel plan made from its tables
+    // once, before the rows. The rows get the run as their context; the
+    // record's privateData holds the map set while they run.
     ThresholdRun* run = ThresholdRunCreate();
     if (!run) return 0;
     ChannelMapSet* set = &run->set;
@@ -56,7 +57,7 @@ int32_t ApplyThreshold(EffectRecord* record, const ThresholdParams* params) {
 
     void* saved = record->privateData;
     record->privateData = set;
-    int32_t result = ProcessRows(record, ThresholdRunRowProc, 0);
+    int32_t result = ProcessRowsWith(record, ThresholdRunRowProc, 0, run);
     record->privateData = saved;
 
     MemoryBlockFree(run);

@@ -12,7 +12,7 @@
 #include "tonemap/channel_map_set.h"
 
 struct ThresholdRun {
-    ChannelMapSet set;  // first: a pointer to the run is a pointer to its map set
+    ChannelMapSet set;
     int32_t dataType;   // the type that 'plan' was made for
     PixelPlan plan;
 };
