@@ -2,11 +2,14 @@
 // (when the window of bands in flight has room), read it (in turn, unless
 // the reader reads bands apart), run the effect, encode it (when the writer
 // encodes bands apart), commit it (in turn). Turns are counters guarded by
-// one mutex; a thread waits for its turn without holding it.
+// one mutex; a thread waits for its turn without holding it. Each slot of
+// the window has its own pair of conditions, so a turn passed on wakes the
+// one thread whose turn it is, not every thread.
 #include "band_pipeline.h"
 
 #include <algorithm>
 #include <climits>
+#include <memory>
 #include <numeric>
 #include <new>
 #include <system_error>
@@ -86,19 +89,37 @@ struct Shared {
     images::Problem problem;
 #ifdef FXHOST_HAS_THREADS
     std::mutex mutex;
-    std::condition_variable changed;
+    std::unique_ptr<std::condition_variable[]> readable;   // per slot: its band's turn to read
+    std::unique_ptr<std::condition_variable[]> committable; // per slot: its band's turn to commit
+    std::condition_variable roomy;                          // a band may be taken (or none is left)
 #endif
 };
 
 #ifdef FXHOST_HAS_THREADS
 using Lock = std::unique_lock<std::mutex>;
 #define PIPELINE_LOCK(shared) Lock lock((shared).mutex)
-#define PIPELINE_WAIT(shared, condition) (shared).changed.wait(lock, [&] { return (condition); })
-#define PIPELINE_NOTIFY(shared) (shared).changed.notify_all()
+#define PIPELINE_WAIT(condition_variable, condition) (condition_variable).wait(lock, [&] { return (condition); })
+#define PIPELINE_NOTIFY_ONE(condition_variable) (condition_variable).notify_one()
+#define PIPELINE_NOTIFY_ALL(condition_variable) (condition_variable).notify_all()
 #else
 #define PIPELINE_LOCK(shared) (void)0
-#define PIPELINE_WAIT(shared, condition) (void)0
-#define PIPELINE_NOTIFY(shared) (void)0
+#define PIPELINE_WAIT(condition_variable, condition) (void)0
+#define PIPELINE_NOTIFY_ONE(condition_variable) (void)0
+#define PIPELINE_NOTIFY_ALL(condition_variable) (void)0
+#endif
+
+#ifdef FXHOST_HAS_THREADS
+// Wakes every waiting thread, so that all of them see a failure.
+void NotifyEveryone(Shared& s) {
+    for (int slot = 0; slot < s.window; ++slot) {
+        s.readable[slot].notify_all();
+        s.committable[slot].notify_all();
+    }
+    s.roomy.notify_all();
+}
+#define PIPELINE_NOTIFY_EVERYONE(shared) NotifyEveryone(shared)
+#else
+#define PIPELINE_NOTIFY_EVERYONE(shared) (void)0
 #endif
 
 // Records a failure; the band nearest the top wins. Returns false.
@@ -111,7 +132,7 @@ bool Fail(Shared& s, int band, BandStage stage, const images::Problem& problem) 
             s.failedStage = stage;
             s.problem = problem;
         }
-        PIPELINE_NOTIFY(s);
+        PIPELINE_NOTIFY_EVERYONE(s);
     }
     s.writer->Abandon();
     return false;
@@ -120,8 +141,9 @@ bool Fail(Shared& s, int band, BandStage stage, const images::Problem& problem) 
 // Runs band 'i' through every stage. False when the pipeline has failed.
 bool RunBand(Shared& s, int i) {
     const Plan& plan = *s.plan;
-    images::RowBand& band = s.slots[static_cast<std::size_t>(i % s.window)];
-    std::vector<unsigned char>& buffer = s.buffers[static_cast<std::size_t>(i % s.window)];
+    const int slot = i % s.window;
+    images::RowBand& band = s.slots[static_cast<std::size_t>(slot)];
+    std::vector<unsigned char>& buffer = s.buffers[static_cast<std::size_t>(slot)];
     band.first = i * plan.bandRows;
     band.count = std::min(plan.bandRows, s.height - band.first);
     band.encoded.clear();
@@ -129,7 +151,7 @@ bool RunBand(Shared& s, int i) {
 
     if (!plan.parallelRead) {
         PIPELINE_LOCK(s);
-        PIPELINE_WAIT(s, s.failed || s.readTurn == i);
+        PIPELINE_WAIT(s.readable[slot], s.failed || s.readTurn == i);
         if (s.failed) return false;
     }
     bool read = true;
@@ -152,7 +174,7 @@ bool RunBand(Shared& s, int i) {
     if (!plan.parallelRead) {
         PIPELINE_LOCK(s);
         ++s.readTurn;
-        PIPELINE_NOTIFY(s);
+        PIPELINE_NOTIFY_ONE(s.readable[s.readTurn % s.window]);
     }
     if (!read) return false;
 
@@ -169,7 +191,7 @@ bool RunBand(Shared& s, int i) {
             return Fail(s, i, BandStage::Write, problem);
         }
         PIPELINE_LOCK(s);
-        std::size_t& kept = s.encodedRoom[static_cast<std::size_t>(i % s.window)];
+        std::size_t& kept = s.encodedRoom[static_cast<std::size_t>(slot)];
         s.encodedBytes += band.encoded.capacity() - std::min(kept, band.encoded.capacity());
         kept = std::max(kept, band.encoded.capacity());
         s.peakBytes = std::max(s.peakBytes, s.bufferBytes + s.encodedBytes);
@@ -177,7 +199,7 @@ bool RunBand(Shared& s, int i) {
 
     {
         PIPELINE_LOCK(s);
-        PIPELINE_WAIT(s, s.failed || s.commitTurn == i);
+        PIPELINE_WAIT(s.committable[slot], s.failed || s.commitTurn == i);
         if (s.failed) return false;
     }
     // The encoded form's room is kept for the slot's next band.
@@ -186,7 +208,13 @@ bool RunBand(Shared& s, int i) {
     if (!committed) return Fail(s, i, BandStage::Write, problem);
     PIPELINE_LOCK(s);
     ++s.commitTurn;
-    PIPELINE_NOTIFY(s);
+    PIPELINE_NOTIFY_ONE(s.committable[s.commitTurn % s.window]);
+    // The first band opens the whole window; any later one, one slot.
+    if (s.commitTurn == 1) {
+        PIPELINE_NOTIFY_ALL(s.roomy);
+    } else {
+        PIPELINE_NOTIFY_ONE(s.roomy);
+    }
     return true;
 }
 
@@ -197,10 +225,12 @@ void Worker(Shared& s) {
             PIPELINE_LOCK(s);
             // The first band goes through alone: a writer may settle its
             // choices (a predictor, a filter) on it for every later band.
-            PIPELINE_WAIT(s, s.failed || s.nextBand >= s.bands ||
-                                 (s.nextBand < s.commitTurn + s.window && (s.nextBand == 0 || s.commitTurn > 0)));
+            PIPELINE_WAIT(s.roomy, s.failed || s.nextBand >= s.bands ||
+                                       (s.nextBand < s.commitTurn + s.window && (s.nextBand == 0 || s.commitTurn > 0)));
             if (s.failed || s.nextBand >= s.bands) return;
             i = s.nextBand++;
+            // The last band taken lets every waiting thread go home.
+            if (s.nextBand == s.bands) PIPELINE_NOTIFY_ALL(s.roomy);
         }
         if (!RunBand(s, i)) return;
     }
@@ -242,6 +272,10 @@ PipelineOutcome RunPipeline(images::ImageReader& reader, images::ImageWriter& wr
     s.buffers.resize(static_cast<std::size_t>(s.window));
     s.slots.resize(static_cast<std::size_t>(s.window));
     s.encodedRoom.resize(static_cast<std::size_t>(s.window));
+#ifdef FXHOST_HAS_THREADS
+    s.readable = std::make_unique<std::condition_variable[]>(static_cast<std::size_t>(s.window));
+    s.committable = std::make_unique<std::condition_variable[]>(static_cast<std::size_t>(s.window));
+#endif
 
 #ifdef FXHOST_HAS_THREADS
     std::vector<std::thread> helpers;
