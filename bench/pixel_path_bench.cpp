@@ -177,8 +177,7 @@ int32_t KeepGoing(int32_t, int32_t, int32_t) { return 0; }
 
 void ApplyEffect(benchmark::State& state, const DataType& type, const Size& size) {
     Frames& f = FramesFor(type, size);
-    EffectRecord record;
-    std::memset(&record, 0, sizeof record);
+    EffectRecord record{};
     record.progressProc = KeepGoing;
     FrameSetTypeInfo(&record.typeInfo, (FRMDATATYPE)type.code, nullptr);
     record.srcFrame = f.src.get();

@@ -6,6 +6,7 @@
 #include "support/module_instance.h"
 #include "dialog/panel_state.h"
 #include "records/fx_records.h"
+#include "resources/panel_rows.h"
 #include "resources/resource_ids.h"
 
 // Buffers of the help box, terminator included.
@@ -13,26 +14,13 @@ static const int kHelpTitleSize = 1024;
 static const int kHelpTextSize = 4096;
 static const int kHelpTitleOffset = 1;  // string id = control id + 1
 static const int kHelpTextOffset = 2;   // string id = control id + 2
+static_assert(IDC_TITLE + kHelpTitleOffset == IDS_HELP_TITLE && IDC_TITLE + kHelpTextOffset == IDS_HELP_TEXT,
+              "the title button's help strings follow its id");
 static const UINT kHelpBoxFlags = MB_ICONINFORMATION | MB_TASKMODAL;
 
 static const int kSliderMinimum = 0;
 static const int kSliderMaximum = 100;
 static const WCHAR kPercentSuffix[] = {'%', 0};
-
-static const int kRowCount = 4;
-
-// The slider and value text of one row; the patches are reached through the layouts.
-struct PanelRow {
-    int slider;
-    int value;
-};
-
-static const PanelRow kRows[kRowCount] = {
-    {IDC_SLIDER1, IDC_VALUE1},
-    {IDC_SLIDER2, IDC_VALUE2},
-    {IDC_SLIDER3, IDC_VALUE3},
-    {IDC_SLIDER4, IDC_VALUE4},
-};
 
 // A patch and the colour of its channel.
 struct PatchColour {
@@ -98,20 +86,20 @@ static int32_t* LevelOf(ThresholdParams* params, int row) {
 
 // The row of slider 'id', or -1.
 static int RowOfSlider(int id) {
-    for (int row = 0; row < kRowCount; ++row)
-        if (kRows[row].slider == id) return row;
+    for (int row = 0; row < kPanelRowCount; ++row)
+        if (kPanelRows[row].slider == id) return row;
     return -1;
 }
 
 void SetLevels(HWND dialog, int f1, int f2, int f3, int f4, int value) {
     ThresholdParams* params = PanelParams();
     if (!params) return;
-    const int flags[kRowCount] = {f1, f2, f3, f4};
-    for (int row = 0; row < kRowCount; ++row) {
+    const int flags[kPanelRowCount] = {f1, f2, f3, f4};
+    for (int row = 0; row < kPanelRowCount; ++row) {
         if (!flags[row]) continue;
         *LevelOf(params, row) = value;
-        SliderSetPos(dialog, kRows[row].slider, value);
-        SetValueText(dialog, kRows[row].value, value, kPercentSuffix);
+        SliderSetPos(dialog, kPanelRows[row].slider, value);
+        SetValueText(dialog, kPanelRows[row].value, value, kPercentSuffix);
     }
 }
 
@@ -137,8 +125,8 @@ void InitPanel(HWND dialog) {
     if (!record) return;
     ThresholdParams* params = record->params;
     if (params) {
-        for (int row = 0; row < kRowCount; ++row) {
-            SliderInit(dialog, kRows[row].slider, 0, kSliderMinimum, kSliderMaximum);
+        for (int row = 0; row < kPanelRowCount; ++row) {
+            SliderInit(dialog, kPanelRows[row].slider, 0, kSliderMinimum, kSliderMaximum);
             SetLevels(dialog, row == 0, row == 1, row == 2, row == 3, *LevelOf(params, row));
         }
         CheckDlgButton(dialog, IDC_LOCK, (UINT)params->locked);
@@ -151,7 +139,7 @@ void InitPanel(HWND dialog) {
 static void OnSliderMoved(HWND dialog, int row) {
     ThresholdParams* params = PanelParams();
     if (!params) return;
-    int32_t level = SliderGetPos(dialog, kRows[row].slider);
+    int32_t level = SliderGetPos(dialog, kPanelRows[row].slider);
     *LevelOf(params, row) = level;
     int locked = params->locked;
     SetLevels(dialog, row == 0 ? 1 : locked, row == 1 ? 1 : locked, row == 2 ? 1 : locked, row == 3 ? 1 : locked,

@@ -20,6 +20,7 @@
 #include "platform/win32/testkit/message_boxes.h"
 #include "records/fx_exports.h"
 #include "plugin/threshold_params.h"
+#include "resources/panel_rows.h"
 #include "resources/resource_ids.h"
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved);
@@ -43,8 +44,9 @@ HWND TheHost() {
 
 // The panel's controls, and a few windows that are not its own.
 HWND Window(HWND panel, uint8_t which) {
-    static const int ids[] = {IDC_SLIDER1, IDC_SLIDER1 + 2, IDC_SLIDER1 + 4, IDC_SLIDER1 + 6, IDC_VALUE1,
-                              IDC_PATCH1,  IDC_PATCH1 + 3,  IDC_LOCK,        IDC_TITLE};
+    static const int ids[] = {kPanelRows[0].slider, kPanelRows[1].slider, kPanelRows[2].slider,
+                              kPanelRows[3].slider, kPanelRows[0].value,  kPanelRows[0].patch,
+                              kPanelRows[3].patch,  IDC_LOCK,             IDC_TITLE};
     const size_t count = sizeof ids / sizeof ids[0];
     if (which < count) return GetDlgItem(panel, ids[which]);
     switch (which % 4) {

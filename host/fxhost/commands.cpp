@@ -15,6 +15,7 @@
 #include "parallel.h"
 #include "progress.h"
 #include "region.h"
+#include "resources/resource_ids.h"
 
 namespace fs = std::filesystem;
 
@@ -229,7 +230,7 @@ int RunInfo(const std::string& plugin) {
     std::printf("exports:");
     for (const auto& e : exports) std::printf(" %s%s", e.name, e.present ? "" : " (missing)");
     std::printf("\n");
-    std::string menu = module.String(9998), category = module.String(9999);
+    std::string menu = module.String(IDS_MENU_PATH), category = module.String(IDS_CATEGORY);
     std::size_t split = menu.find('>');
     std::string name = split == std::string::npos ? std::string() : menu.substr(split + 1, menu.find('>', split + 1) - split - 1);
     std::printf("name: %s\n", name.empty() ? "(none)" : name.c_str());

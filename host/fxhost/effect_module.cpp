@@ -4,6 +4,8 @@
 #include <cstring>
 #include <vector>
 
+#include "resources/resource_ids.h"
+
 #ifndef _WIN32
 #include <unistd.h>
 #endif
@@ -12,6 +14,8 @@ namespace fxhost {
 
 namespace {
 
+// GetProcAddress gives every export one type; through void (*)() it becomes
+// the entry point's own.
 template <typename T>
 void Find(HMODULE handle, const char* name, T* entry) {
     *entry = reinterpret_cast<T>(reinterpret_cast<void (*)()>(GetProcAddress(handle, name)));
@@ -127,7 +131,7 @@ std::string DefaultParameters(const EffectModule& module) {
             return result;
         }
     }
-    std::string pattern = module.String(102);
+    std::string pattern = module.String(IDS_PARAMS_FORMAT);
     if (pattern.empty()) return {};
     return FormatNumbers(pattern, {1, 50, 50, 50, 50});
 }

@@ -19,7 +19,7 @@ struct EffectModule {
     decltype(&FXBeginParms) beginParms = nullptr;
     decltype(&FXGetParms) getParms = nullptr;
     decltype(&FXEndParms) endParms = nullptr;
-    FARPROC dlgProc = nullptr;
+    decltype(&DlgProc) dlgProc = nullptr;
     decltype(&DllRegisterServer) registerServer = nullptr;
 
     EffectModule() = default;
@@ -42,7 +42,8 @@ struct EffectModule {
 std::string DefaultModulePath();
 
 // The module's default parameter string: FXGetParms when it gives one for a
-// record without parameters, else string 102 formatted with 1 50 50 50 50.
+// record without parameters, else string IDS_PARAMS_FORMAT formatted with
+// 1 50 50 50 50.
 // Empty when neither is available.
 std::string DefaultParameters(const EffectModule& module);
 

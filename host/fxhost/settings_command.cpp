@@ -16,6 +16,7 @@
 #include "effect_module.h"
 #include "exit_codes.h"
 #include "image_file.h"
+#include "resources/panel_rows.h"
 #include "resources/resource_ids.h"
 #include "settings_help_box.h"
 
@@ -152,7 +153,7 @@ bool OpenHost(SettingsSession* s) {
 // The control an action works on, when the panel shows it enabled.
 HWND Target(const SettingsSession& s, const SettingsAction& a, FRMDATATYPE dataType, std::string* error) {
     int id = a.kind == SettingsAction::Click ? (a.what == "lock" ? IDC_LOCK : IDC_TITLE)
-                                             : IDC_SLIDER1 + 2 * (a.row - 1);
+                                             : kPanelRows[a.row - 1].slider;
     HWND control = GetDlgItem(s.panel, id);
     std::string name = "slider ";
     if (a.kind == SettingsAction::Click)

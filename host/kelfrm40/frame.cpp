@@ -4,9 +4,9 @@
 namespace kelfrm {
 
 int BytesPerPixel(FRMDATATYPE type) {
-    switch (static_cast<int>(type)) {
-    case 3: return 3;
-    case 4: return 4;
+    switch (type) {
+    case FRM_DATATYPE_RGB: return 3;
+    case FRM_DATATYPE_CMYK: return 4;
     default: return 1;
     }
 }

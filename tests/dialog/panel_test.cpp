@@ -70,7 +70,7 @@ TEST_F(Panel, LayoutFollowsTheDataType) {
             EXPECT_EQ(kit::PixelAt(patch, r.right / 2, r.bottom / 2), c.colours[row - 1]) << row;
             EXPECT_EQ(kit::PixelAt(patch, 0, 0), black) << row;
         }
-        EXPECT_EQ(endParms(&record), 1);
+        EXPECT_EQ(module.endParms(&record), 1);
         EXPECT_FALSE(IsWindow(panel));
     }
 }
@@ -98,7 +98,7 @@ TEST_F(Panel, LockBoxShowsTheLockAndTogglesIt) {
             EXPECT_EQ(Text(ValueId(3)), expected.substr(8, 2) + "%");
             EXPECT_EQ(Position(3), std::stoi(expected.substr(8, 2)));
         }
-        endParms(&record);
+        module.endParms(&record);
     }
 }
 
@@ -154,7 +154,7 @@ TEST_F(Panel, LockedSlidersMoveEveryLevelHiddenRowsIncluded) {
                 EXPECT_EQ(Text(ValueId(row)), level + "%") << row;
             }
         }
-        endParms(&record);
+        module.endParms(&record);
     }
 }
 
@@ -238,7 +238,7 @@ TEST_F(Panel, TitleButtonShowsTheHelpBoxOwnedByTheHostsParentAndGivesTheFocusBac
 
 TEST_F(Panel, HelpCursorOverTheTitleButtonAndNowhereElse) {
     ASSERT_EQ(Begin(4, nullptr), 1);
-    HCURSOR help = LoadCursorA(module, MAKEINTRESOURCEA(IDC_HELP_CURSOR));
+    HCURSOR help = LoadCursorA(module.handle, MAKEINTRESOURCEA(IDC_HELP_CURSOR));
     ASSERT_NE(help, nullptr);
     auto shape = kit::CursorShapeOf(help);
     ASSERT_TRUE(shape.has_value());
@@ -260,9 +260,9 @@ TEST_F(Panel, HelpCursorOverTheTitleButtonAndNowhereElse) {
     EXPECT_NE(kit::CurrentCursor(), help);
 
     // The dialog procedure itself: TRUE only for the title button.
-    EXPECT_EQ(dlgProc(panel, WM_SETCURSOR, WPARAM(Item(IDC_TITLE)), HTCLIENT), TRUE);
+    EXPECT_EQ(module.dlgProc(panel, WM_SETCURSOR, WPARAM(Item(IDC_TITLE)), HTCLIENT), TRUE);
     for (HWND other : {Item(IDC_SLIDER1), Item(IDC_PATCH1), Item(IDC_LOCK), panel, HWND(nullptr)})
-        EXPECT_EQ(dlgProc(panel, WM_SETCURSOR, WPARAM(other), HTCLIENT), FALSE);
+        EXPECT_EQ(module.dlgProc(panel, WM_SETCURSOR, WPARAM(other), HTCLIENT), FALSE);
 }
 
 TEST_F(Panel, DialogProcedureResults) {
@@ -278,10 +278,10 @@ TEST_F(Panel, DialogProcedureResults) {
         {WM_USER, 0, 0, FALSE},
         {WM_PAINT, 0, 0, FALSE},
     };
-    for (const auto& c : cases) EXPECT_EQ(dlgProc(panel, c.message, c.wParam, c.lParam), c.result) << c.message;
+    for (const auto& c : cases) EXPECT_EQ(module.dlgProc(panel, c.message, c.wParam, c.lParam), c.result) << c.message;
     // A vertical scroll from a slider is forwarded as well.
     SendMessageA(Item(SliderId(4)), TBM_SETPOS, TRUE, 33);
-    dlgProc(panel, WM_VSCROLL, TB_THUMBPOSITION, LPARAM(Item(SliderId(4))));
+    module.dlgProc(panel, WM_VSCROLL, TB_THUMBPOSITION, LPARAM(Item(SliderId(4))));
     EXPECT_EQ(Params(), "0 10 20 30 33");
     EXPECT_TRUE(kit::MessageBoxes().empty());
 }

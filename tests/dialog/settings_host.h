@@ -1,6 +1,6 @@
 // A host for the settings phase, as an editor would be one: the built module
-// loaded with LoadLibraryA and driven through its exports, a top-level frame
-// window, and inside it the host window that receives the panel.
+// loaded by the host's loader and driven through its exports, a top-level
+// frame window, and inside it the host window that receives the panel.
 //
 //   class MyTest : public settingstest::SettingsHost {};
 //   ASSERT_EQ(Begin(3, "0 10 20 30 40"), 1);
@@ -20,40 +20,32 @@
 #include <string>
 #include <vector>
 
+#include "effect_module.h"
 #include "kit/module_under_test.h"
 #include "platform/win32/testkit/faults.h"
 #include "platform/win32/testkit/input.h"
 #include "platform/win32/testkit/message_boxes.h"
 #include "platform/win32/testkit/trackbar_kit.h"
-#include "records/fx_exports.h"
+#include "resources/panel_rows.h"
 #include "resources/resource_ids.h"
 
 namespace settingstest {
 
-typedef int(FX_CALL* BeginParmsProc)(ParmsRecord*, const char*);
-typedef char*(FX_CALL* GetParmsProc)(ParmsRecord*);
-typedef int(FX_CALL* EndParmsProc)(ParmsRecord*);
-typedef INT_PTR(CALLBACK* DialogProc)(HWND, UINT, WPARAM, LPARAM);
-
 inline HINSTANCE HostInstance() { return reinterpret_cast<HINSTANCE>(0x7300); }
 
 // Controls of row 1 to 4.
-inline int SliderId(int row) { return IDC_SLIDER1 + 2 * (row - 1); }
-inline int ValueId(int row) { return IDC_VALUE1 + 2 * (row - 1); }
-inline int PatchId(int row) { return IDC_PATCH1 + (row - 1); }
+inline int SliderId(int row) { return kPanelRows[row - 1].slider; }
+inline int ValueId(int row) { return kPanelRows[row - 1].value; }
+inline int PatchId(int row) { return kPanelRows[row - 1].patch; }
 
 class SettingsHost : public ::testing::Test {
 protected:
     void SetUp() override {
         blocks = win32::testkit::LiveGlobalBlocks();
         win32::testkit::ClearMessageBoxes();
-        module = LoadLibraryA(BuiltModulePath());
-        ASSERT_NE(module, nullptr) << BuiltModulePath();
-        beginParms = reinterpret_cast<BeginParmsProc>(GetProcAddress(module, "FXBeginParms"));
-        getParms = reinterpret_cast<GetParmsProc>(GetProcAddress(module, "FXGetParms"));
-        endParms = reinterpret_cast<EndParmsProc>(GetProcAddress(module, "FXEndParms"));
-        dlgProc = reinterpret_cast<DialogProc>(GetProcAddress(module, "DlgProc"));
-        ASSERT_TRUE(beginParms && getParms && endParms && dlgProc);
+        std::string error;
+        ASSERT_TRUE(module.Load(BuiltModulePath(), &error)) << error;
+        ASSERT_TRUE(module.beginParms && module.getParms && module.endParms && module.dlgProc);
 
         WNDCLASSA hostClass{};
         hostClass.lpfnWndProc = DefWindowProcA;
@@ -68,16 +60,16 @@ protected:
         NewRecord(&record, 3);
     }
     void TearDown() override {
-        if (module) {
-            endParms(&record);
-            for (ParmsRecord* other : others) endParms(other);
+        if (module.handle) {
+            module.endParms(&record);
+            for (ParmsRecord* other : others) module.endParms(other);
         }
         win32::testkit::ClearAllocFaults();
         ReleaseCapture();
         SetFocus(nullptr);
         if (IsWindow(frame)) DestroyWindow(frame);
         UnregisterClassA("fxtesthost", HostInstance());
-        if (module) FreeLibrary(module);
+        module.Unload();
         win32::testkit::ClearMessageBoxes();
         EXPECT_EQ(win32::testkit::LiveGlobalBlocks(), blocks) << "a block leaked";
     }
@@ -96,7 +88,7 @@ protected:
     // FXBeginParms on the fixture's record with 'dataType'; finds the panel.
     int Begin(int dataType, const char* parameters) {
         record.dataType = static_cast<FRMDATATYPE>(dataType);
-        int result = beginParms(&record, parameters);
+        int result = module.beginParms(&record, parameters);
         panel = FindPanel();
         return result;
     }
@@ -110,7 +102,7 @@ protected:
 
     // FXGetParms as a host takes it: the string is the host's to free.
     std::string Params(ParmsRecord* r = nullptr) {
-        char* text = getParms(r ? r : &record);
+        char* text = module.getParms(r ? r : &record);
         if (!text) return "(null)";
         std::string copy = text;
         HGLOBAL handle = GlobalHandle(text);
@@ -143,11 +135,7 @@ protected:
         win32::testkit::PressKey(key);
     }
 
-    HMODULE module = nullptr;
-    BeginParmsProc beginParms = nullptr;
-    GetParmsProc getParms = nullptr;
-    EndParmsProc endParms = nullptr;
-    DialogProc dlgProc = nullptr;
+    fxhost::EffectModule module;
     HWND frame = nullptr;
     HWND host = nullptr;
     HWND panel = nullptr;

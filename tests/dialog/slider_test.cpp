@@ -10,6 +10,7 @@
 #include "dialog/slider.h"
 #include "platform/win32/testkit/capture.h"
 #include "platform/win32/testkit/spy.h"
+#include "resources/panel_rows.h"
 #include "test_windows.h"
 
 namespace {
@@ -49,23 +50,23 @@ TEST_F(Sliders, InitReadsTheTextThenSetsRangeAndPositionInOrder) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        HWND slider = Child(TRACKBAR_CLASSA, 11301, 0, 0, 0, 120, 24, c.text);
+        HWND slider = Child(TRACKBAR_CLASSA, kPanelRows[0].slider, 0, 0, 0, 120, 24, c.text);
         ASSERT_NE(slider, nullptr);
         MessageSpy spy(slider);
-        EXPECT_EQ(SliderInit(parent, 11301, 7, 0, 100), 1);
+        EXPECT_EQ(SliderInit(parent, kPanelRows[0].slider, 7, 0, 100), 1);
         std::vector<Sent> expected = c.sent;
         expected.push_back({TBM_SETRANGEMIN, FALSE, 0});
         expected.push_back({TBM_SETRANGEMAX, FALSE, 100});
         expected.push_back({TBM_SETPOS, TRUE, 7});
         EXPECT_EQ(SettersSent(spy), expected);
         EXPECT_EQ(SendMessageA(slider, TBM_GETPOS, 0, 0), 7);
-        if (c.sent.size()) EXPECT_EQ(SendMessageA(slider, TBM_GETLINESIZE, 0, 0), LRESULT(c.sent[0].lParam));
+        if (c.sent.size()) { EXPECT_EQ(SendMessageA(slider, TBM_GETLINESIZE, 0, 0), LRESULT(c.sent[0].lParam)); }
         DestroyWindow(slider);
     }
 }
 
 TEST_F(Sliders, AMissingControlMakesEveryHelperANoOp) {
-    HWND slider = Child(TRACKBAR_CLASSA, 11301, 0, 0, 0, 120, 24, "0 0 100 1 10 0");
+    HWND slider = Child(TRACKBAR_CLASSA, kPanelRows[0].slider, 0, 0, 0, 120, 24, "0 0 100 1 10 0");
     MessageSpy spy(parent, true);
     EXPECT_EQ(SliderInit(parent, 999, 5, 0, 100), 0);
     EXPECT_EQ(SliderSetPos(parent, 999, 5), 0);
@@ -78,19 +79,19 @@ TEST_F(Sliders, AMissingControlMakesEveryHelperANoOp) {
 }
 
 TEST_F(Sliders, SetAndGetPositionGoThroughTheTrackbar) {
-    HWND slider = Child(TRACKBAR_CLASSA, 11303, 0, 0, 0, 120, 24, "0 0 100 1 10 0");
+    HWND slider = Child(TRACKBAR_CLASSA, kPanelRows[1].slider, 0, 0, 0, 120, 24, "0 0 100 1 10 0");
     MessageSpy spy(slider);
-    EXPECT_EQ(SliderSetPos(parent, 11303, 42), 1);
-    EXPECT_EQ(SliderGetPos(parent, 11303), 42);
+    EXPECT_EQ(SliderSetPos(parent, kPanelRows[1].slider, 42), 1);
+    EXPECT_EQ(SliderGetPos(parent, kPanelRows[1].slider), 42);
     EXPECT_EQ(SettersSent(spy), (std::vector<Sent>{{TBM_SETPOS, TRUE, 42}}));
     EXPECT_EQ(spy.Count(TBM_GETPOS), 1u);
     // The trackbar keeps its position in its range; the helper passes the value as it is.
-    EXPECT_EQ(SliderSetPos(parent, 11303, 150), 1);
-    EXPECT_EQ(SliderGetPos(parent, 11303), 100);
+    EXPECT_EQ(SliderSetPos(parent, kPanelRows[1].slider, 150), 1);
+    EXPECT_EQ(SliderGetPos(parent, kPanelRows[1].slider), 100);
 }
 
 TEST_F(Sliders, ValueTextIsTheNumberFollowedByTheWideSuffix) {
-    HWND value = Child("static", 11300, 0);
+    HWND value = Child("static", kPanelRows[0].value, 0);
     const WCHAR percent[] = {'%', 0};
     const WCHAR longer[] = {' ', 'p', 'c', 0};
     const struct { int value; const WCHAR* suffix; const char* text; } cases[] = {
@@ -99,14 +100,14 @@ TEST_F(Sliders, ValueTextIsTheNumberFollowedByTheWideSuffix) {
     };
     char text[64];
     for (const auto& c : cases) {
-        SetValueText(parent, 11300, c.value, c.suffix);
+        SetValueText(parent, kPanelRows[0].value, c.value, c.suffix);
         GetWindowTextA(value, text, sizeof text);
         EXPECT_STREQ(text, c.text);
     }
     // The text is held to 259 characters whatever the suffix.
     std::vector<WCHAR> huge(600, 'x');
     huge.back() = 0;
-    SetValueText(parent, 11300, 1, huge.data());
+    SetValueText(parent, kPanelRows[0].value, 1, huge.data());
     EXPECT_EQ(GetWindowTextLengthA(value), 259);
 }
 
@@ -136,8 +137,8 @@ TEST_F(Sliders, EnableControlActsOnlyOnAChangeAndInvalidatesComboAndListBoxes) {
         EXPECT_EQ(spy.Count(WM_ENABLE), 1u);
         EXPECT_FALSE(IsWindowEnabled(control));
         RECT update;
-        if (c.invalidated) EXPECT_TRUE(GetUpdateRect(control, &update, FALSE));
-        if (std::string(c.cls) == "fxtest") EXPECT_FALSE(GetUpdateRect(control, &update, FALSE));
+        if (c.invalidated) { EXPECT_TRUE(GetUpdateRect(control, &update, FALSE)); }
+        if (std::string(c.cls) == "fxtest") { EXPECT_FALSE(GetUpdateRect(control, &update, FALSE)); }
         win32::testkit::PaintAll(parent);
 
         // Already disabled: 1, no EnableWindow, no invalidation.
@@ -152,7 +153,7 @@ TEST_F(Sliders, EnableControlActsOnlyOnAChangeAndInvalidatesComboAndListBoxes) {
 }
 
 TEST_F(Sliders, EveryScrollCodeBecomesOneCommandToTheTrackbarsParent) {
-    HWND slider = Child(TRACKBAR_CLASSA, 11305, 0, 0, 0, 120, 24, "0 0 100 1 10 0");
+    HWND slider = Child(TRACKBAR_CLASSA, kPanelRows[2].slider, 0, 0, 0, 120, 24, "0 0 100 1 10 0");
     MessageSpy spy(parent);
     for (int code = 0; code <= 8; ++code) {
         SCOPED_TRACE(code);
@@ -160,15 +161,15 @@ TEST_F(Sliders, EveryScrollCodeBecomesOneCommandToTheTrackbarsParent) {
         ForwardSliderScroll(parent, slider, code, 77);
         auto commands = spy.Only(WM_COMMAND);
         ASSERT_EQ(commands.size(), 1u);
-        EXPECT_EQ(LOWORD(commands[0].wParam), 11305);
+        EXPECT_EQ(LOWORD(commands[0].wParam), kPanelRows[2].slider);
         EXPECT_EQ(HIWORD(commands[0].wParam), code == TB_THUMBTRACK ? SLIDER_TRACKING : SLIDER_MOVED);
         EXPECT_EQ(commands[0].lParam, LPARAM(slider));
     }
 }
 
 TEST_F(Sliders, ScrollsFromNoControlOrAnotherClassAreIgnored) {
-    HWND button = Child("button", 11306, 0);
-    HWND lookalike = Child("fxtest", 11307, 0);
+    HWND button = Child("button", kPanelRows[3].value, 0);
+    HWND lookalike = Child("fxtest", kPanelRows[3].slider, 0);
     MessageSpy spy(parent);
     ForwardSliderScroll(parent, nullptr, TB_THUMBTRACK, 0);
     ForwardSliderScroll(parent, button, TB_ENDTRACK, 0);

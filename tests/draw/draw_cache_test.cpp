@@ -77,7 +77,7 @@ TEST(DrawCache, BuildCreatesEightObjectsAndRebuildReplacesThem) {
     HBRUSH firstFace = cache.faceBrush;
     BuildDrawCache(&cache);
     EXPECT_EQ(LiveGdiObjects(), before + 8);
-    if (firstFace != cache.faceBrush) EXPECT_EQ(GetObjectType(firstFace), 0u) << "the first build survived";
+    if (firstFace != cache.faceBrush) { EXPECT_EQ(GetObjectType(firstFace), 0u) << "the first build survived"; }
     DestroyDrawCache(&cache);
     EXPECT_EQ(LiveGdiObjects(), before);
     EXPECT_EQ(cache.faceBrush, nullptr);

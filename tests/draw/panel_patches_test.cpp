@@ -43,7 +43,7 @@ TEST_F(PanelPatches, EachShownPatchIsItsColourInABlackFrame) {
                     ASSERT_EQ(pixels[y * width + x], frame ? RGB(0, 0, 0) : c.colours[row - 1]) << x << "," << y;
                 }
         }
-        endParms(&record);
+        module.endParms(&record);
     }
 }
 

@@ -130,7 +130,7 @@ TEST(ComposedTables, EffectLevelsGiveStepsAndIdentities) {
             ASSERT_EQ(tables.channels, BytesPerPixel(type));
             for (int ch = 0; ch < tables.channels; ++ch) {
                 EXPECT_EQ(tables.shape[ch], c.shape) << "level " << c.level << " type " << type;
-                if (c.shape == TABLE_SHAPE_STEP) EXPECT_EQ(tables.cut[ch], c.cut) << "level " << c.level;
+                if (c.shape == TABLE_SHAPE_STEP) { EXPECT_EQ(tables.cut[ch], c.cut) << "level " << c.level; }
             }
         }
     }

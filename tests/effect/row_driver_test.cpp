@@ -101,7 +101,7 @@ TEST_F(RowDriver, HostStoppingAtTheKthCallEndsTheRun) {
         EXPECT_EQ(ProcessRows(&record, RecordRow, 0), 0) << k;
         EXPECT_EQ(stopping.calls.size(), static_cast<size_t>(k + 1)) << k;
         ASSERT_EQ(RowCalls().size(), static_cast<size_t>(k)) << k;
-        if (k > 0) EXPECT_EQ(RowCalls().back().row, 10 + k - 1);
+        if (k > 0) { EXPECT_EQ(RowCalls().back().row, 10 + k - 1); }
         EXPECT_EQ(src.calls.size(), static_cast<size_t>(k)) << "the stopped row is not fetched";
     }
 }

@@ -65,8 +65,10 @@ inline int32_t FX_CALL RecordProgress(int32_t position, int32_t total, int32_t f
 // An EffectRecord over two frames and a working rectangle, its reserved
 // bytes filled with a pattern so that stray writes show.
 inline EffectRecord MakeRecord(CFrame* src, CFrame* dst, int dataType, WorkRect rect, ProgressLog* log) {
+    // The record is the host's block of bytes; the pattern goes over all of
+    // them, the type information's bytes included.
     EffectRecord record;
-    std::memset(&record, 0x5A, sizeof record);
+    std::memset(static_cast<void*>(&record), 0x5A, sizeof record);
     CurrentProgress() = log;
     record.progressProc = RecordProgress;
     record.progressRange = nullptr;

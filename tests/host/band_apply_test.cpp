@@ -17,7 +17,7 @@ fxhost::EffectModule& Module() {
     // Loaded for the rest of the process, as in the tool (see concurrent_apply_test.cpp).
     static fxhost::EffectModule& module = *new fxhost::EffectModule;
     std::string error;
-    if (module.handle == nullptr) EXPECT_TRUE(module.Load(hosttest::BinDir() + "/libthreshold.so", &error)) << error;
+    if (module.handle == nullptr) { EXPECT_TRUE(module.Load(hosttest::BinDir() + "/libthreshold.so", &error)) << error; }
     return module;
 }
 

@@ -117,7 +117,7 @@ TEST(BandPipeline, EveryRowArrivesOnceInOrderForEveryShape) {
         ASSERT_EQ(writer.rows.size(), static_cast<std::size_t>(c.height));
         for (int y = 0; y < c.height; ++y)
             for (int x = 0; x < c.width; ++x) ASSERT_EQ(writer.rows[y][x], 255 - Value(x, y)) << x << "," << y;
-        if (c.writerRows > 0 && outcome.bands > 1) EXPECT_EQ(outcome.bandRows % c.writerRows, 0);
+        if (c.writerRows > 0 && outcome.bands > 1) { EXPECT_EQ(outcome.bandRows % c.writerRows, 0); }
     }
 }
 

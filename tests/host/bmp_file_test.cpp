@@ -159,7 +159,7 @@ TEST(BmpFile, WritesGreyRgbAndAlphaBottomUp) {
         std::memcpy(&expectedOffset, &expected[10], 4);
         EXPECT_EQ(written.substr(offset), expected.substr(expectedOffset)) << "the pixels, bottom row first";
         EXPECT_EQ(written.substr(14, 16), expected.substr(14, 16)) << "header size, width, height, planes, depth";
-        if (c.dataType == FRM_DATATYPE_GREY) EXPECT_EQ(written.substr(54, 1024), expected.substr(54, 1024)) << "grey palette";
+        if (c.dataType == FRM_DATATYPE_GREY) { EXPECT_EQ(written.substr(54, 1024), expected.substr(54, 1024)) << "grey palette"; }
         Read back;
         ASSERT_TRUE(ReadAll(path, &back, &problem)) << problem.text;
         EXPECT_EQ(back.rows, rows);

@@ -112,7 +112,7 @@ TEST(Codecs, ReadEveryFormatAndDataTypeIntoFrameRows) {
         Picture p = hosttest::Pattern(37, 21, c.channels);  // odd sizes: partial tiles and strips
         ASSERT_TRUE(Make(c, path, p));
         bool jpeg = c.maker == Maker::JpegAdobe || c.maker == Maker::JpegPlain;
-        if (jpeg) ASSERT_TRUE(hosttest::ReadJpeg(path, &p));  // compare with what the library decodes
+        if (jpeg) { ASSERT_TRUE(hosttest::ReadJpeg(path, &p)); }  // compare with what the library decodes
         Decoded got;
         images::Problem problem;
         ASSERT_TRUE(DecodeWithCodec(path, &got, &problem)) << problem.text;
@@ -372,7 +372,7 @@ TEST(Codecs, RefuseBadAndUnsupportedFiles) {
         EXPECT_EQ(problem.fault, Fault::Unsupported);
         EXPECT_NE(problem.text.find(h.reason), std::string::npos) << problem.text;
         const images::Format& format = images::FindFormat(h.type);
-        if (!format.Holds(desc.dataType) || !format.alpha) EXPECT_FALSE(std::filesystem::exists(path)) << "refused first";
+        if (!format.Holds(desc.dataType) || !format.alpha) { EXPECT_FALSE(std::filesystem::exists(path)) << "refused first"; }
     }
 }
 

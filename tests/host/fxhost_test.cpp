@@ -51,10 +51,13 @@ struct FormatCase {
 // order (for JPEG: what the library decodes, CMYK turned into ink).
 Picture MakeInput(const std::string& path, int channels, int colour) {
     Picture p = hosttest::Pattern(41, 23, channels);
-    if (EndsWith(path, ".png")) EXPECT_TRUE(hosttest::WritePng(path, p));
-    if (EndsWith(path, "-tiles.tif")) EXPECT_TRUE(hosttest::WriteTiff(path, p, COMPRESSION_LZW, true, channels > colour));
-    else if (EndsWith(path, ".tif")) EXPECT_TRUE(hosttest::WriteTiff(path, p, COMPRESSION_PACKBITS, false, channels > colour));
-    if (EndsWith(path, ".pgm") || EndsWith(path, ".ppm")) EXPECT_TRUE(hosttest::WritePnm(path, p));
+    if (EndsWith(path, ".png")) { EXPECT_TRUE(hosttest::WritePng(path, p)); }
+    if (EndsWith(path, "-tiles.tif")) {
+        EXPECT_TRUE(hosttest::WriteTiff(path, p, COMPRESSION_LZW, true, channels > colour));
+    } else if (EndsWith(path, ".tif")) {
+        EXPECT_TRUE(hosttest::WriteTiff(path, p, COMPRESSION_PACKBITS, false, channels > colour));
+    }
+    if (EndsWith(path, ".pgm") || EndsWith(path, ".ppm")) { EXPECT_TRUE(hosttest::WritePnm(path, p)); }
     if (EndsWith(path, ".jpg")) {
         EXPECT_TRUE(hosttest::WriteJpeg(path, p, true));
         EXPECT_TRUE(hosttest::ReadJpeg(path, &p));
@@ -146,7 +149,7 @@ TEST(Fxhost, DeepAndBilevelInputsComeBackInTheirOwnKind) {
         ASSERT_TRUE(EndsWith(c.out, ".png") ? hosttest::ReadPngDeep(scratch.Path(c.out), &got)
                                             : hosttest::DecodePnm(hosttest::ReadBytes(scratch.Path(c.out)), &got));
         EXPECT_EQ(got.maxval, c.maxval);
-        if (c.picture == &pbm) EXPECT_EQ(got.kind, "P4");
+        if (c.picture == &pbm) { EXPECT_EQ(got.kind, "P4"); }
         EXPECT_EQ(got.samples, expected(*c.picture, c.maxval));
     }
     EXPECT_EQ(Fxhost({"apply", scratch.Path("deep.png"), "-o", scratch.Path("x.png"), "--depth", "16"}).code, 1);

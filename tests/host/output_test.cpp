@@ -126,7 +126,7 @@ TEST(HostOutput, ADeviceIsWrittenInPlace) {
         EXPECT_TRUE(IsCharacterDevice(full, makedev(1, 7))) << "still the device";
         EXPECT_TRUE(fs::is_empty(tmp)) << "no temporary file left";
     }
-    if (geteuid() == 0) EXPECT_EQ(scratch.Files(), (std::vector<std::string>{"full", "in.pgm", "null", "tmp"}));
+    if (geteuid() == 0) { EXPECT_EQ(scratch.Files(), (std::vector<std::string>{"full", "in.pgm", "null", "tmp"})); }
 }
 
 // A FIFO's reader, another process, gets the whole image as the tool writes

@@ -126,8 +126,9 @@ TEST(PnmFile, EveryFormAndMaxvalIsReadAndWrittenBackInItsOwnForm) {
         DeepPicture out;
         ASSERT_TRUE(hosttest::DecodePnm(hosttest::ReadBytes(outPath), &out));
         EXPECT_EQ(out.kind, c.kind);
-        if (out.kind == "P7")
+        if (out.kind == "P7") {
             EXPECT_EQ(out.tupleType, c.tuple[0] ? c.tuple : (c.channels == 1 ? "GRAYSCALE" : "RGB")) << "a PAM names its type";
+        }
         EXPECT_EQ(out.maxval, c.maxval);
         EXPECT_EQ(out.channels, c.channels);
         EXPECT_EQ(out.samples, expectOut);

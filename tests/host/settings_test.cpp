@@ -95,7 +95,7 @@ TEST(FxhostSettings, PictureShowsThePanelWithItsPatches) {
         EXPECT_EQ(CountColour(picture, 0, 255, 0) > 0, c.green > 0);
         EXPECT_EQ(CountColour(picture, 0, 0, 255) > 0, c.blue > 0);
         // The controls' own shading uses grey too, so only its presence tells.
-        if (c.grey) EXPECT_GT(CountColour(picture, 128, 128, 128), 0);
+        if (c.grey) { EXPECT_GT(CountColour(picture, 128, 128, 128), 0); }
     }
     EXPECT_EQ(scratch.Files(), (std::vector<std::string>{"grey.png", "rgb.png"})) << "nothing else is left";
 }
@@ -249,8 +249,8 @@ TEST(FxhostSettings, RefusesActionsItCannotCarryOut) {
         SCOPED_TRACE(testing::PrintToString(c.args));
         ToolRun run = Fxhost(Settings(c.args));
         EXPECT_EQ(run.code, c.code);
-        if (!c.err.empty()) EXPECT_EQ(run.err, c.err);
-        if (c.code != 5) EXPECT_EQ(run.out, "") << "no parameters after a refusal";
+        if (!c.err.empty()) { EXPECT_EQ(run.err, c.err); }
+        if (c.code != 5) { EXPECT_EQ(run.out, "") << "no parameters after a refusal"; }
     }
     EXPECT_TRUE(scratch.Files().empty());
 }

@@ -53,10 +53,10 @@ struct RawTiff {
     int tileWidth = 0, tileLength = 0;
     int subH = 0, subV = 0;     // YCbCrSubsampling, written when set
     int extraKind = -1;         // ExtraSamples kind of the last sample; -1: none
-    std::vector<float> luma, reference;  // YCbCrCoefficients, ReferenceBlackWhite, when given
-    std::vector<uint16_t> colourMap;     // red, green, blue maps of 2^bits entries each
+    std::vector<float> luma{}, reference{};  // YCbCrCoefficients, ReferenceBlackWhite, when given
+    std::vector<uint16_t> colourMap{};       // red, green, blue maps of 2^bits entries each
     int faxOptions = -1;        // Group3Options, when set
-    std::vector<uint8_t> data;
+    std::vector<uint8_t> data{};
     // Bytes of one stored row of one plane, and the rows a plane holds.
     size_t RowBytes() const;
     int StoredRows() const;

@@ -705,7 +705,7 @@ TEST(TiffKinds, FxhostThresholdsEveryPage) {
     ASSERT_TRUE(reader) << problem.text;
     ASSERT_EQ(reader->Pages(), 3);
     for (int page = 0; page < 3; ++page) {
-        if (page > 0) ASSERT_TRUE(reader->NextPage()) << reader->Error().text;
+        if (page > 0) { ASSERT_TRUE(reader->NextPage()) << reader->Error().text; }
         pages[page].desc = reader->Desc();
         std::vector<uint8_t> row(static_cast<size_t>(reader->Desc().width) * images::ColourSamples(reader->Desc().dataType));
         for (int y = 0; y < reader->Desc().height; ++y) {

@@ -35,7 +35,7 @@ ToolRun Fxhost(const std::vector<std::string>& args, const std::string& env, con
     auto base = std::filesystem::temp_directory_path() / ("fxhost-run-" + std::to_string(getpid()) + "-" + std::to_string(serial++));
     const std::string outPath = base.string() + ".out", errPath = base.string() + ".err";
     std::string command = env + " " + Quote(BinDir() + "/fxhost");
-    for (const std::string& arg : args) command += " " + Quote(arg);
+    for (const std::string& arg : args) command += ' ' + Quote(arg);
     command += " >" + Quote(outPath) + " 2>" + Quote(errPath) + " <" + Quote(input.empty() ? "/dev/null" : input);
     int status = std::system(command.c_str());
     ToolRun run;

@@ -12,7 +12,7 @@ namespace {
 TEST(TypeInfo, SetFillsTypeAndMapAndCopiesWhole) {
     _frmcolormap map{};
     FRMTYPEINFO info;
-    std::memset(&info, 0x77, sizeof info);
+    std::memset(static_cast<void*>(&info), 0x77, sizeof info);  // every byte set, so that the copy shows
     EXPECT_EQ(FrameSetTypeInfo(&info, static_cast<FRMDATATYPE>(3), &map), &info);
     EXPECT_EQ(static_cast<int>(info.dataType), 3);
     EXPECT_EQ(info.bytesPerPixel, 3);

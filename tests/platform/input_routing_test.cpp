@@ -73,7 +73,7 @@ TEST_F(InputRouting, DisabledWindowsGetNoInput) {
         EXPECT_TRUE(kit::MouseMove(grandchild_, 2, 2) == (c.receiver != nullptr));
         for (const auto& m : spy.Messages()) {
             EXPECT_NE(m.window, grandchild_) << std::hex << m.message;
-            if (m.window != c.receiver) EXPECT_NE(m.window, c.disable) << std::hex << m.message;
+            if (m.window != c.receiver) { EXPECT_NE(m.window, c.disable) << std::hex << m.message; }
         }
         if (c.receiver) {
             std::vector<UINT> codes;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "kit/module_under_test.h"
+#include "resources/panel_rows.h"
 #include "resources/resource_ids.h"
 
 namespace {
@@ -65,7 +66,7 @@ public:
     // An ordinal as "#n", or the UTF-16 text (ASCII here).
     std::string IdOrText() {
         uint16_t first = Word();
-        if (first == 0xFFFF) return "#" + std::to_string(Word());
+        if (first == 0xFFFF) return '#' + std::to_string(Word());
         std::string text;
         for (uint16_t c = first; c != 0; c = Word()) text.push_back(char(c));
         return text;
@@ -102,21 +103,21 @@ TEST(KernelModuleResources, Dialog101IsThePanelTemplate) {
         int x, y, cx, cy;
         uint32_t style;
     } items[] = {
-        {30000, "#128", "Threshold", 13, 5, 80, 14, 0x50010000},
-        {-1, "#130", "Breakpoint", 6, 34, 50, 8, 0x50020000},
-        {11310, "patch", "", 5, 44, 12, 12, 0x58010001},
-        {11301, "msctls_trackbar32", "0 0 100 1 10 0", 19, 44, 60, 12, 0x50000005},
-        {11300, "#130", "100%", 80, 46, 20, 8, 0x50020000},
-        {11311, "patch", "", 5, 59, 12, 12, 0x58010001},
-        {11303, "msctls_trackbar32", "0 0 100 1 10 0", 19, 59, 60, 12, 0x50000005},
-        {11302, "#130", "100%", 80, 61, 20, 8, 0x50020000},
-        {11312, "patch", "", 5, 74, 12, 12, 0x58010001},
-        {11305, "msctls_trackbar32", "0 0 100 1 10 0", 19, 74, 60, 12, 0x50000005},
-        {11304, "#130", "100%", 80, 76, 20, 8, 0x50020000},
-        {11313, "patch", "", 5, 89, 12, 12, 0x58010001},
-        {11307, "msctls_trackbar32", "0 0 100 1 10 0", 19, 89, 60, 12, 0x50000005},
-        {11306, "#130", "100%", 80, 91, 20, 8, 0x50020000},
-        {11601, "#128", "Lock Sliders", 25, 104, 56, 12, 0x50000002},
+        {IDC_TITLE, "#128", "Threshold", 13, 5, 80, 14, 0x50010000},
+        {IDC_LABEL, "#130", "Breakpoint", 6, 34, 50, 8, 0x50020000},
+        {kPanelRows[0].patch, "patch", "", 5, 44, 12, 12, 0x58010001},
+        {kPanelRows[0].slider, "msctls_trackbar32", "0 0 100 1 10 0", 19, 44, 60, 12, 0x50000005},
+        {kPanelRows[0].value, "#130", "100%", 80, 46, 20, 8, 0x50020000},
+        {kPanelRows[1].patch, "patch", "", 5, 59, 12, 12, 0x58010001},
+        {kPanelRows[1].slider, "msctls_trackbar32", "0 0 100 1 10 0", 19, 59, 60, 12, 0x50000005},
+        {kPanelRows[1].value, "#130", "100%", 80, 61, 20, 8, 0x50020000},
+        {kPanelRows[2].patch, "patch", "", 5, 74, 12, 12, 0x58010001},
+        {kPanelRows[2].slider, "msctls_trackbar32", "0 0 100 1 10 0", 19, 74, 60, 12, 0x50000005},
+        {kPanelRows[2].value, "#130", "100%", 80, 76, 20, 8, 0x50020000},
+        {kPanelRows[3].patch, "patch", "", 5, 89, 12, 12, 0x58010001},
+        {kPanelRows[3].slider, "msctls_trackbar32", "0 0 100 1 10 0", 19, 89, 60, 12, 0x50000005},
+        {kPanelRows[3].value, "#130", "100%", 80, 91, 20, 8, 0x50020000},
+        {IDC_LOCK, "#128", "Lock Sliders", 25, 104, 56, 12, 0x50000002},
     };
     for (const Item& item : items) {
         SCOPED_TRACE("item " + std::to_string(item.id));

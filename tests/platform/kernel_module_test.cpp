@@ -63,7 +63,9 @@ TEST_F(KernelModules, AttachOnFirstLoadDetachOnLastFree) {
     EXPECT_EQ(LoadStringA(first, 1, text, sizeof text), 14);
     EXPECT_STREQ(text, "fixture string");
 
-    auto answer = reinterpret_cast<int (*)()>(GetProcAddress(first, "FixtureAnswer"));
+    // GetProcAddress gives every export one type; through void (*)() it
+    // becomes the export's own.
+    auto answer = reinterpret_cast<int (*)()>(reinterpret_cast<void (*)()>(GetProcAddress(first, "FixtureAnswer")));
     ASSERT_NE(answer, nullptr);
     EXPECT_EQ(answer(), 42);
     EXPECT_EQ(GetProcAddress(first, "NoSuchFunction"), nullptr);

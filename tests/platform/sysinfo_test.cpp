@@ -14,6 +14,7 @@
 #include "platform/win32/testkit/gdi_counts.h"
 #include "platform/win32/testkit/message_boxes.h"
 #include "platform/win32/testkit/modules.h"
+#include "resources/resource_ids.h"
 
 namespace {
 
@@ -68,11 +69,11 @@ TEST(Cursors, SystemCursorsAreSharedAndSetCursorReturnsThePrevious) {
 // The module's help cursor, against the picture it is built from.
 TEST(Cursors, ModuleCursorHasItsHotSpotAndMasks) {
     HINSTANCE module = StaticModuleInstance();
-    HCURSOR help = LoadCursorA(module, MAKEINTRESOURCEA(30000));
+    HCURSOR help = LoadCursorA(module, MAKEINTRESOURCEA(IDC_HELP_CURSOR));
     ASSERT_NE(help, nullptr);
-    EXPECT_EQ(LoadCursorA(module, MAKEINTRESOURCEA(30000)), help);  // shared
-    EXPECT_EQ(LoadCursorA(module, "#30000"), help);
-    EXPECT_EQ(LoadCursorA(module, MAKEINTRESOURCEA(30001)), nullptr);
+    EXPECT_EQ(LoadCursorA(module, MAKEINTRESOURCEA(IDC_HELP_CURSOR)), help);  // shared
+    EXPECT_EQ(LoadCursorA(module, "#30000"), help);  // the same id spelled as a name
+    EXPECT_EQ(LoadCursorA(module, MAKEINTRESOURCEA(IDC_HELP_CURSOR + 1)), nullptr);
     EXPECT_TRUE(DestroyCursor(help));
     auto shape = win32::testkit::CursorShapeOf(help);
     ASSERT_TRUE(shape.has_value());

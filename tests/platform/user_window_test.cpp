@@ -90,8 +90,8 @@ TEST_F(UserWindow, SystemClassesAnswerForAnyInstance) {
             WNDCLASSA wc{};
             ASSERT_TRUE(GetClassInfoA(instance, c.name, &wc));
             EXPECT_NE(wc.lpfnWndProc, nullptr);
-            if (c.proc) EXPECT_EQ(wc.lpfnWndProc, c.proc);
-            if (c.windowExtra >= 0) EXPECT_EQ(wc.cbWndExtra, c.windowExtra);
+            if (c.proc) { EXPECT_EQ(wc.lpfnWndProc, c.proc); }
+            if (c.windowExtra >= 0) { EXPECT_EQ(wc.cbWndExtra, c.windowExtra); }
             EXPECT_EQ(wc.hInstance, instance);
         }
     }

@@ -1,15 +1,16 @@
-// The built module driven as a host drives it: loaded with LoadLibraryA,
-// its entry points found with GetProcAddress, run over in-memory frames.
+// The built module driven as a host drives it: loaded by the host's loader
+// (LoadLibraryA, its entry points by name), run over in-memory frames.
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "../effect/test_frames.h"
+#include "effect_module.h"
 #include "kit/module_under_test.h"
 #include "platform/win32/testkit/code_page_kit.h"
 #include "platform/win32/testkit/faults.h"
-#include "records/fx_exports.h"
 #include "records/fx_records.h"
 
 namespace {
@@ -19,27 +20,18 @@ using fxtest::MakeRecord;
 using fxtest::ProgressLog;
 using kelfrm::MemoryFrame;
 
-typedef int(FX_CALL* BeginEffectProc)(EffectRecord*, const char*);
-typedef int(FX_CALL* ApplyEffectProc)(EffectRecord*);
-typedef int(FX_CALL* EndEffectProc)(EffectRecord*);
-typedef int(FX_CALL* QueryProc)(int, HostRecord*, QueryRecord*);
-
 class LoadedModule : public ::testing::Test {
 protected:
     void SetUp() override {
-        module = LoadLibraryA(BuiltModulePath());
-        ASSERT_NE(module, nullptr) << BuiltModulePath();
-        begin = reinterpret_cast<BeginEffectProc>(GetProcAddress(module, "FXBeginEffect"));
-        apply = reinterpret_cast<ApplyEffectProc>(GetProcAddress(module, "FXApplyEffect"));
-        end = reinterpret_cast<EndEffectProc>(GetProcAddress(module, "FXEndEffect"));
-        query = reinterpret_cast<QueryProc>(GetProcAddress(module, "FXQuery"));
-        ASSERT_TRUE(begin && apply && end && query);
+        std::string error;
+        ASSERT_TRUE(module.Load(BuiltModulePath(), &error)) << error;
+        ASSERT_NE(module.query, nullptr);
         blocks = win32::testkit::LiveGlobalBlocks();
     }
     void TearDown() override {
         win32::testkit::ClearAllocFaults();
         EXPECT_EQ(win32::testkit::LiveGlobalBlocks(), blocks) << "a block leaked";
-        if (module) FreeLibrary(module);
+        module.Unload();
     }
 
     // One run over a one-row frame of 'pixels'; returns the result row.
@@ -51,19 +43,15 @@ protected:
         std::fill(dst.Bytes().begin(), dst.Bytes().end(), 0xA5);
         ProgressLog log;
         EffectRecord record = MakeRecord(&src, &dst, type, {0, 0, width - 1, 0}, &log);
-        EXPECT_EQ(begin(&record, parameters), 1);
-        EXPECT_EQ(apply(&record), 1);
-        EXPECT_EQ(end(&record), 1);
+        EXPECT_EQ(module.beginEffect(&record, parameters), 1);
+        EXPECT_EQ(module.applyEffect(&record), 1);
+        EXPECT_EQ(module.endEffect(&record), 1);
         EXPECT_EQ(record.privateData, nullptr);
         for (int g = 0; g < 4; ++g) EXPECT_EQ(dst.Row(0)[width * bpp + g], 0xA5) << "guard byte " << g;
         return std::vector<unsigned char>(dst.Row(0), dst.Row(0) + pixels.size());
     }
 
-    HMODULE module = nullptr;
-    BeginEffectProc begin = nullptr;
-    ApplyEffectProc apply = nullptr;
-    EndEffectProc end = nullptr;
-    QueryProc query = nullptr;
+    fxhost::EffectModule module;
     size_t blocks = 0;
 };
 
@@ -91,12 +79,12 @@ TEST_F(LoadedModule, LevelTableHoldsForEveryValue) {
 
 TEST_F(LoadedModule, QueryAndApplyWithoutBegin) {
     QueryRecord out{};
-    EXPECT_EQ(query(2, nullptr, &out), 1);
+    EXPECT_EQ(module.query(2, nullptr, &out), 1);
     EXPECT_EQ(out.answer, 2);
     MemoryFrame src(2, 1, DataType(0)), dst(2, 1, DataType(0));
     ProgressLog log;
     EffectRecord record = MakeRecord(&src, &dst, 0, {0, 0, 1, 0}, &log);
-    EXPECT_EQ(apply(&record), 0);
+    EXPECT_EQ(module.applyEffect(&record), 0);
     EXPECT_TRUE(log.calls.empty());
 }
 
@@ -107,26 +95,24 @@ TEST_F(LoadedModule, ParametersAreReadInTheCodePageOfTheLoad) {
     MemoryFrame src(1, 1, DataType(0)), dst(1, 1, DataType(0));
     ProgressLog log;
     EffectRecord record = MakeRecord(&src, &dst, 0, {0, 0, 0, 0}, &log);
-    ASSERT_EQ(begin(&record, text), 1);
+    ASSERT_EQ(module.beginEffect(&record, text), 1);
     const ThresholdParams* single = static_cast<ThresholdParams*>(record.privateData);
     EXPECT_EQ(single->level1, 7);
     EXPECT_EQ(single->level2, 9);
     EXPECT_EQ(single->level4, 4);
-    end(&record);
-    FreeLibrary(module);
+    module.endEffect(&record);
+    module.Unload();
 
     ASSERT_TRUE(win32::testkit::SetAnsiCodePage(932));
-    module = LoadLibraryA(BuiltModulePath());
-    ASSERT_NE(module, nullptr);
-    begin = reinterpret_cast<BeginEffectProc>(GetProcAddress(module, "FXBeginEffect"));
-    end = reinterpret_cast<EndEffectProc>(GetProcAddress(module, "FXEndEffect"));
-    ASSERT_EQ(begin(&record, text), 1);
+    std::string error;
+    ASSERT_TRUE(module.Load(BuiltModulePath(), &error)) << error;
+    ASSERT_EQ(module.beginEffect(&record, text), 1);
     const ThresholdParams* dbcs = static_cast<ThresholdParams*>(record.privateData);
     EXPECT_EQ(dbcs->level1, 7);
     EXPECT_EQ(dbcs->level2, 3);
     EXPECT_EQ(dbcs->level3, 4);
     EXPECT_EQ(dbcs->level4, 0);
-    end(&record);
+    module.endEffect(&record);
     ASSERT_TRUE(win32::testkit::SetAnsiCodePage(1252));
 }
 
@@ -136,18 +122,18 @@ TEST_F(LoadedModule, OutOfMemoryGivesZeroAndLeaksNothing) {
     ProgressLog log;
     EffectRecord record = MakeRecord(&src, &dst, 0, {0, 0, 1, 0}, &log);
     win32::testkit::FailGlobalAllocAt(1);
-    EXPECT_EQ(begin(&record, "1 50"), 0);
+    EXPECT_EQ(module.beginEffect(&record, "1 50"), 0);
     EXPECT_EQ(record.privateData, nullptr);
     win32::testkit::ClearAllocFaults();
-    ASSERT_EQ(begin(&record, "1 50"), 1);
+    ASSERT_EQ(module.beginEffect(&record, "1 50"), 1);
     void* params = record.privateData;
     win32::testkit::FailGlobalAllocAt(1);
-    EXPECT_EQ(apply(&record), 0);
+    EXPECT_EQ(module.applyEffect(&record), 0);
     EXPECT_EQ(record.privateData, params);
     EXPECT_EQ(dst.Row(0)[0], 0x5C);
     EXPECT_TRUE(log.calls.empty());
     win32::testkit::ClearAllocFaults();
-    end(&record);
+    module.endEffect(&record);
 }
 
 }  // namespace

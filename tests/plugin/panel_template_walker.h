@@ -72,7 +72,7 @@ public:
         if (first == 0xFFFF) {
             WORD ordinal;
             if (!Word(&ordinal)) return false;
-            std::string digits = "#" + std::to_string(ordinal);
+            std::string digits = '#' + std::to_string(ordinal);
             *out = std::u16string(digits.begin(), digits.end());
             return true;
         }

@@ -1,5 +1,5 @@
 // Registration end to end: the built module loaded as a registration tool
-// loads it, DllRegisterServer called by name, the registry read back.
+// loads it, DllRegisterServer found by name, the registry read back.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "effect_module.h"
 #include "kit/module_under_test.h"
 #include "platform/win32/testkit/registry_kit.h"
 
@@ -29,15 +30,14 @@ std::vector<BYTE> Bytes(const std::string& text) { return std::vector<BYTE>(text
 // Loads the module at 'path', calls DllRegisterServer once or more and
 // returns its last result (-1 when it could not be called).
 int RegisterModule(const std::string& path, int times, std::string* fileName) {
-    HMODULE module = LoadLibraryA(path.c_str());
-    if (!module) return -1;
-    auto registerServer = reinterpret_cast<int (*)(void)>(GetProcAddress(module, "DllRegisterServer"));
+    fxhost::EffectModule module;
+    std::string error;
+    if (!module.Load(path, &error)) return -1;
     char name[1024] = {};
-    GetModuleFileNameA(module, name, sizeof name);
+    GetModuleFileNameA(module.handle, name, sizeof name);
     *fileName = name;
     int result = -1;
-    for (int i = 0; registerServer && i < times; ++i) result = registerServer();
-    FreeLibrary(module);
+    for (int i = 0; module.registerServer && i < times; ++i) result = module.registerServer();
     return result;
 }
 

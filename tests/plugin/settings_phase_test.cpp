@@ -21,24 +21,25 @@ class SettingsPhase : public settingstest::SettingsHost {
 protected:
     bool ClassExists(const char* name) {
         WNDCLASSA info;
-        return GetClassInfoA(module, name, &info) != 0;
+        return GetClassInfoA(module.handle, name, &info) != 0;
     }
 };
 
 TEST_F(SettingsPhase, DialogClassIsRegisteredAtAttachFromTheSystemDialogClass) {
     WNDCLASSA mine{}, system{};
-    ASSERT_TRUE(GetClassInfoA(module, "fxdialog", &mine));
+    ASSERT_TRUE(GetClassInfoA(module.handle, "fxdialog", &mine));
     ASSERT_TRUE(GetClassInfoA(nullptr, "#32770", &system));
     EXPECT_EQ(mine.hbrBackground, HBRUSH(GetStockObject(LTGRAY_BRUSH)));
-    EXPECT_EQ(mine.hInstance, module);
+    EXPECT_EQ(mine.hInstance, module.handle);
     EXPECT_EQ(mine.lpfnWndProc, system.lpfnWndProc);
     EXPECT_EQ(mine.cbWndExtra, system.cbWndExtra);
     EXPECT_EQ(mine.style, system.style);
     EXPECT_FALSE(ClassExists("patch"));
-    FreeLibrary(module);
-    EXPECT_FALSE(GetClassInfoA(module, "fxdialog", &mine)) << "unregistered at detach";
-    module = LoadLibraryA(BuiltModulePath());
-    ASSERT_NE(module, nullptr);
+    const HMODULE freed = module.handle;
+    module.Unload();
+    EXPECT_FALSE(GetClassInfoA(freed, "fxdialog", &mine)) << "unregistered at detach";
+    std::string error;
+    ASSERT_TRUE(module.Load(BuiltModulePath(), &error)) << error;
     EXPECT_TRUE(ClassExists("fxdialog"));
 }
 
@@ -62,7 +63,7 @@ TEST_F(SettingsPhase, NullParametersOpenThePanelWithTheDefaults) {
     EXPECT_EQ(GetWindowLongA(panel, GWL_STYLE) & (WS_CHILD | WS_SYSMENU | DS_CONTEXTHELP),
               WS_CHILD | WS_SYSMENU | DS_CONTEXTHELP);
 
-    EXPECT_EQ(endParms(&record), 1);
+    EXPECT_EQ(module.endParms(&record), 1);
     EXPECT_FALSE(IsWindow(panel));
     EXPECT_EQ(record.params, nullptr);
     EXPECT_FALSE(ClassExists("patch"));
@@ -80,14 +81,14 @@ TEST_F(SettingsPhase, PanelGoesOnTopOfTheHostsOtherChildren) {
 }
 
 TEST_F(SettingsPhase, EndingTwiceOrWithoutABeginIsHarmless) {
-    EXPECT_EQ(endParms(&record), 1);
+    EXPECT_EQ(module.endParms(&record), 1);
     ASSERT_EQ(Begin(0, "0 1 2 3 4"), 1);
-    EXPECT_EQ(endParms(&record), 1);
-    EXPECT_EQ(endParms(&record), 1);
+    EXPECT_EQ(module.endParms(&record), 1);
+    EXPECT_EQ(module.endParms(&record), 1);
     EXPECT_EQ(record.params, nullptr);
-    EXPECT_EQ(getParms(&record), nullptr);
-    EXPECT_EQ(getParms(nullptr), nullptr);
-    EXPECT_EQ(endParms(nullptr), 1);
+    EXPECT_EQ(module.getParms(&record), nullptr);
+    EXPECT_EQ(module.getParms(nullptr), nullptr);
+    EXPECT_EQ(module.endParms(nullptr), 1);
     EXPECT_EQ(FindPanel(), nullptr);
 }
 
@@ -96,7 +97,7 @@ TEST_F(SettingsPhase, EndingAfterTheHostDestroyedItsWindowStillFreesEverything) 
     DestroyWindow(host);
     EXPECT_FALSE(IsWindow(panel));
     EXPECT_EQ(Params(), "0 10 20 30 40");
-    EXPECT_EQ(endParms(&record), 1);
+    EXPECT_EQ(module.endParms(&record), 1);
     EXPECT_EQ(record.params, nullptr);
     EXPECT_FALSE(ClassExists("patch"));
 }
@@ -121,7 +122,7 @@ TEST_F(SettingsPhase, EveryAllocationFailureEndsCleanly) {
             EXPECT_EQ(record.params, nullptr);
             EXPECT_EQ(Params(), "(null)");
         }
-        EXPECT_EQ(endParms(&record), 1);
+        EXPECT_EQ(module.endParms(&record), 1);
         EXPECT_EQ(FindPanel(), nullptr);
         EXPECT_EQ(kit::LiveGlobalBlocks(), blocks);
         if (calls < n) break;  // the fault was never reached: every allocation has been tried
@@ -134,7 +135,7 @@ TEST_F(SettingsPhase, SecondBeginWhileShownReturnsZeroAndTheEditsGoToTheNewRecor
     kit::MessageSpy spy(first, true);
 
     // The same record again: its parameters are replaced, nothing is lost.
-    EXPECT_EQ(beginParms(&record, "0 60 70 80 90"), 0);
+    EXPECT_EQ(module.beginParms(&record, "0 60 70 80 90"), 0);
     EXPECT_EQ(FindPanel(), first);
     EXPECT_TRUE(spy.Messages().empty()) << "the panel is not initialised again";
     EXPECT_EQ(Text(ValueId(1)), "10%") << "it keeps showing what it showed";
@@ -146,15 +147,15 @@ TEST_F(SettingsPhase, SecondBeginWhileShownReturnsZeroAndTheEditsGoToTheNewRecor
     static ParmsRecord second;
     NewRecord(&second, 3);
     others.push_back(&second);
-    EXPECT_EQ(beginParms(&second, "1 5 5 5 5"), 0);
+    EXPECT_EQ(module.beginParms(&second, "1 5 5 5 5"), 0);
     DragSlider(2, 40);
     EXPECT_EQ(Params(&second), "1 40 40 40 40");
     EXPECT_EQ(Params(), "0 60 70 31 90");
 
-    EXPECT_EQ(endParms(&second), 1);
+    EXPECT_EQ(module.endParms(&second), 1);
     EXPECT_FALSE(IsWindow(first));
     EXPECT_EQ(second.params, nullptr);
-    EXPECT_EQ(endParms(&record), 1);
+    EXPECT_EQ(module.endParms(&record), 1);
     EXPECT_EQ(kit::LiveGlobalBlocks(), blocks) << "every parameter record was freed";
 
     // A new settings phase opens normally afterwards.
@@ -170,7 +171,7 @@ TEST_F(SettingsPhase, APanelLeftWithoutParametersIgnoresItsControls) {
     NewRecord(&second, 3);
     others.push_back(&second);
     kit::FailGlobalAllocAt(1);
-    EXPECT_EQ(beginParms(&second, "0 1 2 3 4"), 0);
+    EXPECT_EQ(module.beginParms(&second, "0 1 2 3 4"), 0);
     kit::ClearAllocFaults();
     EXPECT_EQ(second.params, nullptr);
     KeyOnSlider(1, VK_RIGHT);
@@ -179,7 +180,7 @@ TEST_F(SettingsPhase, APanelLeftWithoutParametersIgnoresItsControls) {
     EXPECT_EQ(Params(&second), "(null)");
     EXPECT_EQ(Params(), "0 10 20 30 40") << "the first record is no longer the panel's";
     EXPECT_EQ(Text(ValueId(1)), "10%");
-    EXPECT_EQ(endParms(&second), 1);
+    EXPECT_EQ(module.endParms(&second), 1);
     EXPECT_FALSE(IsWindow(panel));
 }
 
@@ -206,7 +207,7 @@ TEST_F(SettingsPhase, PanelUsesTheHostsFontOrTheFixedFaceOnADoubleByteSystem) {
         EXPECT_EQ(face, c.shownFace);
         EXPECT_EQ(points, c.shownPoints);
         EXPECT_EQ(Params(), "0 1 2 3 4");
-        endParms(&record);
+        module.endParms(&record);
         EXPECT_EQ(win32::testkit::LiveGdiObjects(), objects) << "the panel's font goes with it";
     }
 }

@@ -6,11 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "../effect/test_frames.h"
 #include "alloc_sweep.h"
-#include "loaded_module.h"
+#include "effect_module.h"
+#include "kit/module_under_test.h"
 #include "platform/win32/testkit/faults.h"
 #include "platform/win32/testkit/gdi_counts.h"
 
@@ -26,18 +28,21 @@ constexpr unsigned char kUntouched = 0x5C;
 
 class AllocationSweep : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(module.Load()) << BuiltModulePath(); }
+    void SetUp() override {
+        std::string error;
+        ASSERT_TRUE(module.Load(BuiltModulePath(), &error)) << error;
+    }
     void TearDown() override {
         win32::testkit::ClearAllocFaults();
-        module.Free();
+        module.Unload();
     }
-    reliability::LoadedModule module;
+    fxhost::EffectModule module;
 };
 
 // Begin, apply, begin again with other parameters, end: over a frame of
 // 'type' with guard bytes after each row. Returns the calls that failed.
 struct RunPhase {
-    const reliability::LoadedModule& module;
+    const fxhost::EffectModule& module;
     int type;
     const char* parameters;
     std::vector<unsigned char> cleanResult;  // the destination after the clean run
@@ -51,31 +56,31 @@ struct RunPhase {
         EffectRecord record = MakeRecord(&src, &dst, type, {0, 0, width - 1, height - 1}, &log);
         int failures = 0;
 
-        if (!module.begin(&record, parameters)) {
+        if (!module.beginEffect(&record, parameters)) {
             ++failures;
             EXPECT_EQ(record.privateData, nullptr) << "a failed begin leaves no parameters";
         } else {
             EXPECT_NE(record.privateData, nullptr);
         }
         void* params = record.privateData;
-        if (!module.apply(&record)) {
+        if (!module.applyEffect(&record)) {
             ++failures;
             EXPECT_TRUE(log.calls.empty()) << "a run that cannot start reports no progress";
             EXPECT_EQ(dst.Bytes(), std::vector<unsigned char>(dst.Bytes().size(), kUntouched))
                 << "a run that cannot start writes nothing";
         } else {
             EXPECT_EQ(log.calls.size(), static_cast<size_t>(height));
-            if (faulted) EXPECT_EQ(dst.Bytes(), cleanResult) << "a run that goes ahead gives the clean result";
+            if (faulted) { EXPECT_EQ(dst.Bytes(), cleanResult) << "a run that goes ahead gives the clean result"; }
         }
         EXPECT_EQ(record.privateData, params) << "apply puts the parameters back";
         for (int y = 0; y < height; ++y)
             for (int g = 0; g < 5; ++g) EXPECT_EQ(dst.Row(y)[width * bpp + g], kUntouched) << "guard byte, row " << y;
 
-        if (!module.begin(&record, "0 10 20 30 40")) {
+        if (!module.beginEffect(&record, "0 10 20 30 40")) {
             ++failures;
             EXPECT_EQ(record.privateData, nullptr) << "a failed second begin has freed the first parameters";
         }
-        EXPECT_EQ(module.end(&record), 1);
+        EXPECT_EQ(module.endEffect(&record), 1);
         EXPECT_EQ(record.privateData, nullptr);
         if (!faulted) cleanResult = dst.Bytes();
         return failures;
@@ -96,22 +101,24 @@ TEST_F(AllocationSweep, RunPhaseOfEveryDataType) {
 
 TEST_F(AllocationSweep, LoadRunUnload) {
     // The module's own start-up and shutdown, around one run.
-    module.Free();
+    module.Unload();
     const size_t objects = win32::testkit::LiveGdiObjects();
-    reliability::LoadedModule loaded;
+    fxhost::EffectModule loaded;
     RunPhase run{loaded, 3, "0 50 25 75 0", {}};
     long points = SweepAllocations("load, run, unload", [&](bool faulted) {
-        if (!loaded.Load()) {
-            ADD_FAILURE() << "the module failed to load";
+        std::string error;
+        if (!loaded.Load(BuiltModulePath(), &error)) {
+            ADD_FAILURE() << error;
             return 1;
         }
         int failures = run(faulted);
-        loaded.Free();
+        loaded.Unload();
         EXPECT_EQ(win32::testkit::LiveGdiObjects(), objects) << "unloading deletes the drawing objects";
         return failures;
     });
     EXPECT_GE(points, 3);
-    ASSERT_TRUE(module.Load());
+    std::string error;
+    ASSERT_TRUE(module.Load(BuiltModulePath(), &error)) << error;
 }
 
 }  // namespace

@@ -12,7 +12,8 @@
 #include <vector>
 
 #include "../effect/test_frames.h"
-#include "loaded_module.h"
+#include "effect_module.h"
+#include "kit/module_under_test.h"
 #include "platform/win32/testkit/faults.h"
 
 namespace {
@@ -50,7 +51,7 @@ struct Outcome {
     bool operator==(const Outcome&) const = default;
 };
 
-Outcome RunJob(const reliability::LoadedModule& module, const Job& job) {
+Outcome RunJob(const fxhost::EffectModule& module, const Job& job) {
     const int bpp = kelfrm::BytesPerPixel(DataType(job.type));
     MemoryFrame src(job.width, job.height, DataType(job.type));
     MemoryFrame dst(job.width, job.height, DataType(job.type), job.width * bpp + 3);
@@ -63,7 +64,7 @@ Outcome RunJob(const reliability::LoadedModule& module, const Job& job) {
     ThreadProgress mine{0, job.stopAt};
     progress = &mine;
     EffectRecord record;
-    std::memset(&record, 0x5A, sizeof record);
+    std::memset(static_cast<void*>(&record), 0x5A, sizeof record);  // the host's bytes, patterned whole
     record.progressProc = CountProgress;
     record.progressRange = nullptr;
     FrameSetTypeInfo(&record.typeInfo, DataType(job.type), nullptr);
@@ -74,8 +75,8 @@ Outcome RunJob(const reliability::LoadedModule& module, const Job& job) {
     record.workRect = {0, 0, job.width - 1, job.height - 1};
     record.privateData = nullptr;
     Outcome outcome;
-    if (module.begin(&record, job.parameters.c_str())) outcome.result = module.apply(&record);
-    module.end(&record);
+    if (module.beginEffect(&record, job.parameters.c_str())) outcome.result = module.applyEffect(&record);
+    module.endEffect(&record);
     progress = nullptr;
     outcome.progressCalls = mine.calls;
     outcome.privateDataAfter = record.privateData;
@@ -84,8 +85,13 @@ Outcome RunJob(const reliability::LoadedModule& module, const Job& job) {
 }
 
 TEST(ConcurrentRuns, MatchRunsMadeOneAtATime) {
-    reliability::LoadedModule module;
-    ASSERT_TRUE(module.Load()) << BuiltModulePath();
+    // The module stays loaded for the rest of the process, as in a host.
+    // (Under ThreadSanitizer a module's atexit handlers run only at process
+    // exit, so freeing it after the test would leave its drawing-cache
+    // handler pointing at unmapped code.)
+    static fxhost::EffectModule& module = *new fxhost::EffectModule;
+    std::string error;
+    ASSERT_TRUE(module.Load(BuiltModulePath(), &error)) << error;
     const size_t blocks = win32::testkit::LiveGlobalBlocks();
 
     constexpr int kThreads = 8, kRunsPerThread = 12;
@@ -132,10 +138,6 @@ TEST(ConcurrentRuns, MatchRunsMadeOneAtATime) {
         EXPECT_EQ(alone[i].result, jobs[i].stopAt >= 0 && jobs[i].stopAt < jobs[i].height ? 0 : 1) << "run " << i;
     EXPECT_EQ(win32::testkit::LiveGlobalBlocks(), blocks) << "a block leaked";
     std::printf("[ threads  ] %d of %zu concurrent runs matched their runs alone\n", matched, jobs.size());
-    // The module stays loaded for the rest of the process, as in a host.
-    // (Under ThreadSanitizer a module's atexit handlers run only at process
-    // exit, so freeing it here would leave its drawing-cache handler
-    // pointing at unmapped code.)
 }
 
 }  // namespace

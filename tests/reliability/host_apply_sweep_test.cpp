@@ -37,7 +37,7 @@ TEST(HostApplySweep, EveryFormatsRun) {
         if (type == "in.pam") hosttest::WriteBytes(in, hosttest::EncodePnm(deep));
         if (type == "in16.pgm") hosttest::WriteBytes(in, hosttest::EncodePnm(pgm));
         if (type == "in.pbm") hosttest::WriteBytes(in, hosttest::EncodePnm(pbm));
-        if (type == "in.webp") ASSERT_TRUE(hosttest::WriteWebP(in, hosttest::Pattern(40, 8, 4)));
+        if (type == "in.webp") { ASSERT_TRUE(hosttest::WriteWebP(in, hosttest::Pattern(40, 8, 4))); }
         if (type == "in.gif") {
             hosttest::GifSpec gif;
             gif.screenWidth = gif.width = 40;

@@ -20,7 +20,7 @@ class SettingsSweep : public settingstest::SettingsHost {
 protected:
     bool ClassExists(const char* name) {
         WNDCLASSA info;
-        return GetClassInfoA(module, name, &info) != 0;
+        return GetClassInfoA(module.handle, name, &info) != 0;
     }
 
     // Begin, drag slider 1, click the lock box, read the parameters, end.
@@ -37,7 +37,7 @@ protected:
             DragSlider(1, 70);
             win32::testkit::Click(Item(IDC_LOCK));
         }
-        char* text = getParms(&record);
+        char* text = module.getParms(&record);
         if (!text) {
             ++failures;
         } else {
@@ -49,7 +49,7 @@ protected:
             else if (panel) EXPECT_EQ(params, *cleanResult) << "the edits reach the parameter string";
             else EXPECT_EQ(params, "0 10 20 30 40") << "without a panel the parameters stay as given";
         }
-        EXPECT_EQ(endParms(&record), 1);
+        EXPECT_EQ(module.endParms(&record), 1);
         EXPECT_EQ(record.params, nullptr);
         EXPECT_EQ(FindPanel(), nullptr);
         EXPECT_FALSE(IsWindow(panel));
@@ -80,7 +80,7 @@ TEST_F(SettingsSweep, ASecondBeginWhileThePanelShows) {
         if (!Begin(3, "0 10 20 30 40")) ++failures;
         HWND first = panel;
         NewRecord(&second, 3);
-        const int again = beginParms(&second, "1 5 5 5 5");
+        const int again = module.beginParms(&second, "1 5 5 5 5");
         if (first) {
             EXPECT_EQ(again, 0);
             EXPECT_EQ(FindPanel(), first) << "the panel stays as it was";
@@ -88,7 +88,7 @@ TEST_F(SettingsSweep, ASecondBeginWhileThePanelShows) {
             EXPECT_EQ(again != 0, FindPanel() != nullptr) << "without a first panel the second opens its own";
         }
         if (!second.params) ++failures;
-        char* text = getParms(&second);
+        char* text = module.getParms(&second);
         if (!text) {
             ++failures;
         } else {
@@ -97,11 +97,11 @@ TEST_F(SettingsSweep, ASecondBeginWhileThePanelShows) {
             GlobalUnlock(handle);
             GlobalFree(handle);
         }
-        EXPECT_EQ(endParms(&second), 1);
+        EXPECT_EQ(module.endParms(&second), 1);
         EXPECT_EQ(second.params, nullptr);
         EXPECT_FALSE(IsWindow(first));
         EXPECT_EQ(FindPanel(), nullptr);
-        EXPECT_EQ(endParms(&record), 1);
+        EXPECT_EQ(module.endParms(&record), 1);
         EXPECT_EQ(record.params, nullptr);
         EXPECT_EQ(FindPanel(), nullptr);
         panel = nullptr;
@@ -111,7 +111,7 @@ TEST_F(SettingsSweep, ASecondBeginWhileThePanelShows) {
 }
 
 TEST_F(SettingsSweep, RegistrationWritesItsKeysWhateverTheAllocatorDoes) {
-    auto registerServer = reinterpret_cast<decltype(&DllRegisterServer)>(GetProcAddress(module, "DllRegisterServer"));
+    auto registerServer = module.registerServer;
     ASSERT_NE(registerServer, nullptr);
     win32::testkit::ClearRegistry();
     win32::testkit::ClearAllocFaults();

@@ -27,7 +27,7 @@ public:
     VirtualDisplay() {
         for (int number = 90 + getpid() % 400; number < 1000 && pid_ <= 0; number += 7) {
             if (std::filesystem::exists("/tmp/.X" + std::to_string(number) + "-lock")) continue;
-            name_ = ":" + std::to_string(number);
+            name_ = ':' + std::to_string(number);
             pid_ = fork();
             if (pid_ == 0) {
                 execlp("Xvfb", "Xvfb", name_.c_str(), "-screen", "0", "1280x900x24", "-nolisten", "tcp", (char*)nullptr);

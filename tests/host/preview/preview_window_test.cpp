@@ -13,6 +13,7 @@
 #include "host/test_images.h"
 #include "host/tool.h"
 #include "platform/win32/testkit/trackbar_kit.h"
+#include "resources/panel_rows.h"
 #include "resources/resource_ids.h"
 #include "sdl_window.h"
 
@@ -113,7 +114,7 @@ protected:
     }
     // Focuses slider 'row' by a click on its thumb, which does not move it.
     void FocusSlider(int row) {
-        HWND slider = Control(IDC_SLIDER1 + 2 * (row - 1));
+        HWND slider = Control(kPanelRows[row - 1].slider);
         PushClick(OnCanvas(slider, win32::testkit::ThumbCenter(slider)));
     }
     // Steps until the preview finishes; its exit code.
