@@ -16,7 +16,7 @@
 #include "kit/module_under_test.h"
 #include "platform/win32/testkit/faults.h"
 #include "platform/win32/testkit/gdi_counts.h"
-#include "platform/win32/testkit/input.h"
+#include "platform/win32/testkit/input_kit.h"
 #include "platform/win32/testkit/message_boxes.h"
 #include "records/fx_exports.h"
 #include "plugin/threshold_params.h"

@@ -23,7 +23,7 @@
 #ifndef _WIN32
 #include "platform/win32/testkit/capture.h"
 #include "platform/win32/testkit/display.h"
-#include "platform/win32/testkit/input.h"
+#include "platform/win32/testkit/input_kit.h"
 #include "platform/win32/testkit/message_boxes.h"
 #include "platform/win32/testkit/trackbar_kit.h"
 #endif

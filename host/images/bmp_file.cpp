@@ -342,11 +342,6 @@ std::unique_ptr<ImageReader> OpenBmp(std::FILE* file, Problem* problem) {
 }
 
 std::unique_ptr<ImageWriter> CreateBmp(std::FILE* file, const ImageDesc& desc, ExtraRows* extras, Problem* problem) {
-    if (desc.extraSamples > 1 || (desc.extraSamples == 1 && desc.dataType != FRM_DATATYPE_RGB)) {
-        std::fclose(file);
-        problem->Set(Fault::Unsupported, "BMP files hold alpha beside RGB only; write PNG or TIFF");
-        return nullptr;
-    }
     auto writer = std::make_unique<BmpWriter>(file, desc, extras);
     if (!writer->Start()) {
         *problem = writer->Error();

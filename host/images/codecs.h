@@ -1,5 +1,8 @@
 // The codecs behind OpenImage and CreateImage; the format table (formats.cpp)
-// names them, and the fuzz targets drive the readers directly. Each takes an open stream and owns it from then on.
+// names them, and the fuzz targets drive the readers directly. Each takes an
+// open stream and owns it from then on. A writer is given only an image its
+// format's row holds (data type, alpha, extra samples) at a depth the row
+// stores: CreateImage checks the image against the row first.
 #pragma once
 
 #include <cstddef>

@@ -67,7 +67,8 @@ constexpr unsigned kCmyk = DataTypeBit(FRM_DATATYPE_CMYK);
 }  // namespace
 
 // One row per FileType: type, name, usage, extensions, signature, reader, writer,
-// seeks, data types, alpha, pages, depths, metadata, lossy, narrow names.
+// seeks, data types, data types with alpha, extra samples, pages, depths,
+// metadata, lossy, narrow names.
 const std::vector<Format>& Formats() {
     static const std::vector<Format> rows = {
         {FileType::Png, "PNG",
@@ -75,7 +76,7 @@ const std::vector<Format>& Formats() {
          "grey are expanded exactly to RGB and grey; interlaced images are read whole",
          {"png"}, IsPng,
          LIBRARY_CODEC(OpenStream<OpenPng>), LIBRARY_CODEC(CreateStream<CreatePng>), false,
-         kGrey | kRgb, true, false, kDepth1 | kDepth8 | kDepth16,
+         kGrey | kRgb, kGrey | kRgb, 1, false, kDepth1 | kDepth8 | kDepth16,
          kResolution | kIccProfile | kExif | kXmp | kTextChunks, false, {}},
         {FileType::Tiff, "TIFF",
          "every page; grey (1 to 16 bits, bilevel in G3 or G4 too), palette,\n"
@@ -85,14 +86,14 @@ const std::vector<Format>& Formats() {
          "(none, LZW, Deflate, PackBits; G3 or G4 for bilevel; else LZW)",
          {"tif", "tiff"}, IsTiff,
          LIBRARY_CODEC(OpenNamed<OpenTiff>), LIBRARY_CODEC(CreateTiff), true,
-         kGrey | kRgb | kCmyk, true, true, kDepth1 | kDepth8 | kDepth16,
+         kGrey | kRgb | kCmyk, kGrey | kRgb | kCmyk, kAnyExtraSamples, true, kDepth1 | kDepth8 | kDepth16,
          kResolution | kIccProfile | kXmp | kDescriptiveTags, false, {}},
         {FileType::Jpeg, "JPEG",
          "grey, RGB, CMYK; CMYK keeps the input's convention (Adobe inverted or\n"
          "not); written at 4:4:4, quality 95 unless --quality",
          {"jpg", "jpeg", "jpe"}, IsJpeg,
          LIBRARY_CODEC(OpenStream<OpenJpeg>), LIBRARY_CODEC(CreateStream<CreateJpeg>), false,
-         kGrey | kRgb | kCmyk, false, false, kDepth8,
+         kGrey | kRgb | kCmyk, 0, 0, false, kDepth8,
          kResolution | kIccProfile | kExif | kXmp, true, {}},
         {FileType::Pnm, "PNM",
          "PBM, PGM, PPM, binary and plain text, and PAM (black and white, grey,\n"
@@ -100,7 +101,7 @@ const std::vector<Format>& Formats() {
          "form and maxval (an image with alpha as PAM)",
          {"pnm", "pbm", "pgm", "ppm", "pam"}, IsPnm,
          OpenStream<OpenPnm>, CreateStream<CreatePnm>, false,
-         kGrey | kRgb, true, false, kDepth1 | kDepth8 | kDepth16,
+         kGrey | kRgb, kGrey | kRgb, 1, false, kDepth1 | kDepth8 | kDepth16,
          0, false, {{"pbm", kGrey, false}, {"pgm", kGrey, false}, {"ppm", kRgb, false}}},
         {FileType::Bmp, "BMP",
          "Windows bitmaps: 1, 4, 8-bit palette (grey when the palette is), 24 and\n"
@@ -108,21 +109,21 @@ const std::vector<Format>& Formats() {
          "32-bit RGB with alpha",
          {"bmp", "dib"}, IsBmp,
          LIBRARY_CODEC(OpenStream<OpenBmp>), LIBRARY_CODEC(CreateStream<CreateBmp>), false,
-         kGrey | kRgb, true, false, kDepth1 | kDepth8,
+         kGrey | kRgb, kRgb, 1, false, kDepth1 | kDepth8,
          kResolution, false, {}},
         {FileType::WebP, "WebP",
          "still images, RGB with or without alpha; written lossless (colour under\n"
          "transparent pixels kept) unless --quality asks for lossy; grey as RGB",
          {"webp"}, IsWebP,
          LIBRARY_CODEC(OpenStream<OpenWebP>), LIBRARY_CODEC(CreateStream<CreateWebP>), false,
-         kGrey | kRgb, true, false, kDepth8,
+         kGrey | kRgb, kGrey | kRgb, 1, false, kDepth8,
          kIccProfile | kExif | kXmp, false, {}},
         {FileType::Gif, "GIF",
          "read only: a single image (an animation is refused), palette expanded\n"
          "to RGB or grey, the transparent colour as alpha",
          {"gif"}, IsGif,
          LIBRARY_CODEC(OpenStream<OpenGif>), nullptr, false,
-         kGrey | kRgb, true, false, kDepth1 | kDepth8,
+         kGrey | kRgb, kGrey | kRgb, 1, false, kDepth1 | kDepth8,
          0, false, {}},
     };
     return rows;
@@ -174,7 +175,7 @@ bool NameHolds(const Format& format, const std::string& name, const ImageDesc& d
     for (const char* candidate : format.names) {
         const NarrowName* limit = FindNarrow(format, candidate);
         const unsigned types = limit != nullptr ? limit->dataTypes : format.dataTypes;
-        const bool alpha = limit != nullptr ? limit->alpha : format.alpha;
+        const bool alpha = limit != nullptr ? limit->alpha : format.HoldsAlpha(desc.dataType);
         if ((types & DataTypeBit(desc.dataType)) && (alpha || desc.extraSamples == 0))
             others.push_back(std::string(".") + candidate);
     }
@@ -214,7 +215,7 @@ std::string FormatList(bool availableOnly) {
 std::string LosslessFormatsFor(const ImageDesc& desc) {
     std::vector<std::string> names;
     for (const Format& row : Formats())
-        if (row.Writable() && !row.lossy && row.Holds(desc.dataType) && (row.alpha || desc.extraSamples == 0))
+        if (row.Writable() && !row.lossy && row.Holds(desc))
             names.push_back(row.name);
     return JoinWithOr(names);
 }

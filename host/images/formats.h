@@ -2,7 +2,9 @@
 // files are named and recognised, which codec reads and writes it, and what
 // it can hold. Everything that depends on a format (detection by content,
 // types by extension, the usage text, --format, whether an output type can
-// hold an image) reads this table; adding a format is adding a row and a codec.
+// hold an image and at what depth its writer gets it) reads this table, and
+// its writer is given only what its row holds; adding a format is adding a
+// row and a codec.
 //
 //   FindFormat(type)          -> its row (every FileType has one)
 //   FormatForContent(head, n) -> the row whose signature the first bytes match, or null
@@ -40,8 +42,11 @@ enum MetadataBlock : unsigned {
     kDescriptiveTags = 1u << 5, // description, artist, copyright, date, document and page names
 };
 
-// Data types as bits of Format::dataTypes.
+// Data types as bits of Format::dataTypes and Format::alphaTypes.
 constexpr unsigned DataTypeBit(FRMDATATYPE type) { return 1u << static_cast<unsigned>(type); }
+
+// Format::extraSamples of a format that stores any number of them.
+inline constexpr int kAnyExtraSamples = 0x7fffffff;
 
 // A name of a format that promises less than the format holds: a .pgm file
 // is a grey PNM file.
@@ -61,7 +66,8 @@ struct Format {
     WriterFactory create;               // null where this build lacks the codec
     bool seeks;                         // the codec seeks: it reads by name and writes only files that seek
     unsigned dataTypes;                 // DataTypeBit of each data type it holds
-    bool alpha;                         // holds an alpha channel beside the colour samples
+    unsigned alphaTypes;                // DataTypeBit of each data type it holds with alpha beside the colour
+    int extraSamples;                   // most samples beside the colour ones: 0, 1 (alpha) or kAnyExtraSamples
     bool pages;                         // holds more than one image
     unsigned depths;                    // SampleDepth bits the format can store
     unsigned metadata;                  // MetadataBlock bits the format can store
@@ -69,6 +75,11 @@ struct Format {
     std::vector<NarrowName> narrowNames; // names among 'names' that hold less than the format
 
     bool Holds(FRMDATATYPE type) const { return (dataTypes & DataTypeBit(type)) != 0; }
+    bool HoldsAlpha(FRMDATATYPE type) const { return (alphaTypes & DataTypeBit(type)) != 0; }
+    // Whether it holds an image like 'desc': its data type, its extra samples.
+    bool Holds(const ImageDesc& desc) const {
+        return Holds(desc.dataType) && (desc.extraSamples == 0 || (HoldsAlpha(desc.dataType) && desc.extraSamples <= extraSamples));
+    }
     bool Readable() const { return open != nullptr; }
     bool Writable() const { return create != nullptr; }
     // Whether this build handles the format: every format it writes it also reads.

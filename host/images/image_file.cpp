@@ -296,12 +296,31 @@ bool CanWrite(const Format& format, const ImageDesc& desc, Problem* problem) {
                                              " images" + WriteInstead(desc));
         return false;
     }
-    if (desc.extraSamples > 0 && !format.alpha) {
-        problem->Set(Fault::Unsupported, std::string(format.name) + " files cannot hold the image's alpha channel" +
-                                             WriteInstead(desc));
+    if (desc.extraSamples > 0 && !format.HoldsAlpha(desc.dataType)) {
+        if (format.alphaTypes == 0) {
+            problem->Set(Fault::Unsupported, std::string(format.name) + " files cannot hold the image's alpha channel" +
+                                                 WriteInstead(desc));
+        } else {
+            std::vector<std::string> kinds;
+            for (FRMDATATYPE type : {FRM_DATATYPE_GREY, FRM_DATATYPE_RGB, FRM_DATATYPE_CMYK})
+                if (format.HoldsAlpha(type)) kinds.push_back(DataTypeName(type));
+            problem->Set(Fault::Unsupported, std::string(format.name) + " files hold alpha beside " + JoinWithOr(kinds) +
+                                                 " only" + WriteInstead(desc));
+        }
+        return false;
+    }
+    if (desc.extraSamples > format.extraSamples) {
+        problem->Set(Fault::Unsupported, std::string(format.name) + " files hold one alpha channel, not " +
+                                             std::to_string(desc.extraSamples) + " extra samples" + WriteInstead(desc));
         return false;
     }
     return true;
+}
+
+// 'desc' at a depth 'format' stores: a format without 16-bit samples gets
+// the image's 8-bit values.
+ImageDesc StoredDepth(const Format& format, const ImageDesc& desc) {
+    return format.depths & kDepth16 ? desc : AtMost8Bits(desc);
 }
 
 }  // namespace
@@ -331,7 +350,7 @@ std::unique_ptr<ImageWriter> CreateImage(const std::string& path, FileType type,
         problem->Set(Fault::WriteFailed, std::strerror(errno));
         return nullptr;
     }
-    return format.create(file, path, desc, extras, problem);
+    return format.create(file, path, StoredDepth(format, desc), extras, problem);
 }
 
 std::unique_ptr<ImageWriter> CreateImageOn(std::FILE* file, const std::string& name, FileType type, const ImageDesc& desc,
@@ -341,7 +360,7 @@ std::unique_ptr<ImageWriter> CreateImageOn(std::FILE* file, const std::string& n
         std::fclose(file);
         return nullptr;
     }
-    return format.create(file, name, desc, extras, problem);
+    return format.create(file, name, StoredDepth(format, desc), extras, problem);
 }
 
 }  // namespace images

@@ -271,11 +271,6 @@ std::unique_ptr<ImageReader> OpenJpeg(std::FILE* file, Problem* problem) {
 }
 
 std::unique_ptr<ImageWriter> CreateJpeg(std::FILE* file, const ImageDesc& desc, ExtraRows* extras, Problem* problem) {
-    if (desc.extraSamples > 0) {
-        std::fclose(file);
-        problem->Set(Fault::Unsupported, "JPEG files cannot hold the image's alpha channel; write PNG or TIFF");
-        return nullptr;
-    }
     auto writer = std::make_unique<JpegWriter>(file, desc, extras);
     if (!writer->Start()) {
         *problem = writer->Error();

@@ -474,17 +474,6 @@ std::unique_ptr<ImageReader> OpenPnm(std::FILE* file, Problem* problem) {
 }
 
 std::unique_ptr<ImageWriter> CreatePnm(std::FILE* file, const ImageDesc& desc, ExtraRows* extras, Problem* problem) {
-    if (desc.dataType != FRM_DATATYPE_GREY && desc.dataType != FRM_DATATYPE_RGB) {
-        std::fclose(file);
-        problem->Set(Fault::Unsupported, "PNM files cannot hold CMYK images");
-        return nullptr;
-    }
-    if (desc.extraSamples > 1) {
-        std::fclose(file);
-        problem->Set(Fault::Unsupported, "PNM files hold one alpha channel, not " + std::to_string(desc.extraSamples) +
-                                             " extra samples; write TIFF");
-        return nullptr;
-    }
     auto writer = std::make_unique<PnmWriter>(file, desc, extras);
     if (!writer->Start()) {
         *problem = writer->Error();

@@ -294,12 +294,6 @@ std::unique_ptr<ImageWriter> CreateWebP(std::FILE* file, const ImageDesc& desc, 
         problem->Set(Fault::Unsupported, "WebP images are at most 16383 pixels wide and high");
         return nullptr;
     }
-    if (desc.extraSamples > 1) {
-        std::fclose(file);
-        problem->Set(Fault::Unsupported, "WebP files hold one alpha channel, not " + std::to_string(desc.extraSamples) +
-                                             " extra samples; write TIFF");
-        return nullptr;
-    }
     return std::make_unique<WebPWriter>(file, desc, extras);
 }
 

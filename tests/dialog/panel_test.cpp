@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/win32/testkit/capture.h"
-#include "platform/win32/testkit/cursor.h"
+#include "platform/win32/testkit/cursor_kit.h"
 #include "platform/win32/testkit/spy.h"
 #include "settings_host.h"
 

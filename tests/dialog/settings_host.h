@@ -23,7 +23,7 @@
 #include "effect_module.h"
 #include "kit/module_under_test.h"
 #include "platform/win32/testkit/faults.h"
-#include "platform/win32/testkit/input.h"
+#include "platform/win32/testkit/input_kit.h"
 #include "platform/win32/testkit/message_boxes.h"
 #include "platform/win32/testkit/trackbar_kit.h"
 #include "resources/panel_rows.h"

@@ -358,7 +358,9 @@ TEST(Codecs, RefuseBadAndUnsupportedFiles) {
     } holds[] = {
         {FileType::Png, FRM_DATATYPE_CMYK, 0, "CMYK"},  {FileType::Pnm, FRM_DATATYPE_CMYK, 0, "CMYK"},
         {FileType::Jpeg, FRM_DATATYPE_RGB, 1, "alpha"}, {FileType::Pnm, FRM_DATATYPE_GREY, 2, "extra samples"},
-        {FileType::Png, FRM_DATATYPE_RGB, 2, "extra samples"},
+        {FileType::Png, FRM_DATATYPE_RGB, 2, "not 2 extra samples; write TIFF"},
+        {FileType::WebP, FRM_DATATYPE_RGB, 3, "not 3 extra samples; write TIFF"},
+        {FileType::Bmp, FRM_DATATYPE_GREY, 1, "beside RGB only; write PNG, TIFF, PNM or WebP"},
     };
     for (const Holds& h : holds) {
         SCOPED_TRACE(h.reason);
@@ -371,8 +373,8 @@ TEST(Codecs, RefuseBadAndUnsupportedFiles) {
         EXPECT_FALSE(images::CreateImage(path, h.type, desc, nullptr, &problem));
         EXPECT_EQ(problem.fault, Fault::Unsupported);
         EXPECT_NE(problem.text.find(h.reason), std::string::npos) << problem.text;
-        const images::Format& format = images::FindFormat(h.type);
-        if (!format.Holds(desc.dataType) || !format.alpha) { EXPECT_FALSE(std::filesystem::exists(path)) << "refused first"; }
+        EXPECT_FALSE(images::FindFormat(h.type).Holds(desc));
+        EXPECT_FALSE(std::filesystem::exists(path)) << "refused before the file is made";
     }
 }
 

@@ -7,7 +7,7 @@
 
 #include "patch/patch_control.h"
 #include "platform/win32/testkit/capture.h"
-#include "platform/win32/testkit/input.h"
+#include "platform/win32/testkit/input_kit.h"
 #include "platform/win32/testkit/spy.h"
 #include "dialog/test_windows.h"
 

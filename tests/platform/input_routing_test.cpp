@@ -2,7 +2,7 @@
 // double clicks, keys to the focus, and the button control's clicks.
 #include "user_test_window.h"
 
-#include "platform/win32/testkit/input.h"
+#include "platform/win32/testkit/input_kit.h"
 
 namespace {
 

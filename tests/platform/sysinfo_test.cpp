@@ -10,7 +10,7 @@
 #include "kit/module_under_test.h"
 #include "platform/kernel_res_builder.h"
 #include "platform/win32/testkit/code_page_kit.h"
-#include "platform/win32/testkit/cursor.h"
+#include "platform/win32/testkit/cursor_kit.h"
 #include "platform/win32/testkit/gdi_counts.h"
 #include "platform/win32/testkit/message_boxes.h"
 #include "platform/win32/testkit/modules.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/win32/testkit/capture.h"
-#include "platform/win32/testkit/input.h"
+#include "platform/win32/testkit/input_kit.h"
 #include "platform/win32/testkit/trackbar_kit.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include "user_test_window.h"
 
 #include "platform/win32/testkit/capture.h"
-#include "platform/win32/testkit/input.h"
+#include "platform/win32/testkit/input_kit.h"
 
 namespace {
 

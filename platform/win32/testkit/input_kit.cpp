@@ -1,5 +1,5 @@
 // Test input: client points become screen points for the layer's router.
-#include "platform/win32/testkit/input.h"
+#include "platform/win32/testkit/input_kit.h"
 
 #include "platform/win32/user/window_manager.h"
 

@@ -1,4 +1,4 @@
-#include "platform/win32/testkit/cursor.h"
+#include "platform/win32/testkit/cursor_kit.h"
 
 #include "platform/win32/user/decoded_cursors.h"
 
