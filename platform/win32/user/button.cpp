@@ -7,9 +7,12 @@
 // and 3-D light above and left, dark shadow and shadow below and right) and
 // its caption centred; pressed, it shows a shadow frame and the caption one
 // pixel down and right; the default button has a black frame around it all.
-// A check box has a 13 x 13 sunken white box (scaled to the display) at the left (face colour while
-// pressed or disabled) with the check mark when checked, and its label
-// beside it. Disabled text is etched: the highlight colour one pixel down and
+// A check box has a 13 x 13 sunken white box (scaled to the display) at the
+// left (face colour while pressed or disabled) with the check mark when
+// checked, and its label beside it. Captions are centred in the client less
+// its last column and row, and the box is centred on the label's line with
+// an odd pixel left below it, which puts both where this display's controls
+// have them. Disabled text is etched: the highlight colour one pixel down and
 // right, grey over it. The focus is a dotted rectangle inside a push button
 // and around a check box's label, shown once the keyboard has been used.
 // The parent is asked with WM_CTLCOLORBTN (push buttons) or
@@ -18,6 +21,7 @@
 #include "platform/win32/user/system_classes.h"
 #include "platform/win32/user/window_manager.h"
 
+#include <algorithm>
 #include <string>
 
 #include <cstring>
@@ -184,6 +188,11 @@ RECT CaptionBounds(HWND button, HDC dc, const RECT& area, UINT format) {
     return bounds;
 }
 
+// Where captions are centred: the client without its last column and row.
+RECT CaptionArea(const RECT& client) {
+    return RECT{client.left, client.top, std::max(client.left, client.right - 1), std::max(client.top, client.bottom - 1)};
+}
+
 void PaintPushButton(HWND button, HDC dc, const RECT& client, LONG state, bool enabled, bool focused) {
     RECT r = client;
     if (Kind(button) == BS_DEFPUSHBUTTON) {
@@ -198,7 +207,7 @@ void PaintPushButton(HWND button, HDC dc, const RECT& client, LONG state, bool e
     } else {
         DrawEdge(dc, &r, EDGE_RAISED, BF_RECT | BF_SOFT | BF_MIDDLE | BF_ADJUST);
     }
-    RECT text = client;
+    RECT text = CaptionArea(client);
     if (pushed) OffsetRect(&text, 1, 1);
     Caption(button, dc, text, DT_CENTER | DT_VCENTER | DT_SINGLELINE, enabled);
     if (focused) {
@@ -210,7 +219,12 @@ void PaintPushButton(HWND button, HDC dc, const RECT& client, LONG state, bool e
 
 void PaintCheckBox(HWND button, HDC dc, const RECT& client, LONG state, bool enabled, bool focused) {
     int size = ScaleToDpi(kCheckBoxSize);
-    int top = (client.bottom - size) / 2;
+    RECT area = CaptionArea(client);
+    TEXTMETRICA tm{};
+    GetTextMetricsA(dc, &tm);
+    int lineTop = area.top + (area.bottom - area.top - tm.tmHeight) / 2;
+    int spare = tm.tmHeight - size;  // usually -1: the box is a row taller than the line
+    int top = std::max(0, lineTop + (spare >= 0 ? spare / 2 : -((1 - spare) / 2)));
     RECT box{0, top, size, top + size};
     RECT inside = box;
     DrawEdge(dc, &inside, EDGE_SUNKEN, BF_RECT | BF_ADJUST);
@@ -224,7 +238,7 @@ void PaintCheckBox(HWND button, HDC dc, const RECT& client, LONG state, bool ena
             for (int x = 0; x < 7; ++x)
                 if (kCheckMark[y][x] == 'X') SetPixel(dc, markLeft + x, markTop + y, ink);
     }
-    RECT label{size + 4, 0, client.right, client.bottom};
+    RECT label{size + 4, area.top, client.right, area.bottom};
     UINT format = DT_LEFT | DT_VCENTER | DT_SINGLELINE;
     Caption(button, dc, label, format, enabled);
     if (focused) {

@@ -1,5 +1,5 @@
-// System colours and metrics of the virtual display: 1024 x 768, the classic
-// colour scheme, and the double-byte flag following the ANSI code page.
+// System colours and metrics of the virtual display: 1024 x 768, its light
+// colour theme, and the double-byte flag following the ANSI code page.
 #include <windows.h>
 
 #include <mutex>
@@ -9,31 +9,36 @@
 
 namespace {
 
-// Indexed by COLOR_ value; 25 has no element and stays black.
-constexpr COLORREF kClassicColours[] = {
-    RGB(192, 192, 192),  // scroll bar
+// Indexed by COLOR_ value; 25 has no element and stays black. The theme is
+// the classic scheme lightened: a near-white face with a white highlight,
+// light greys for the 3-D light and shadow and a dark grey, not black, for
+// the dark shadow. Elements the classic scheme paints in the face colour
+// follow the face.
+constexpr COLORREF kFace = RGB(245, 245, 245);
+constexpr COLORREF kThemeColours[] = {
+    kFace,               // scroll bar
     RGB(0, 128, 128),    // desktop
     RGB(0, 0, 128),      // active caption
     RGB(128, 128, 128),  // inactive caption
-    RGB(192, 192, 192),  // menu
+    kFace,               // menu
     RGB(255, 255, 255),  // window
     RGB(0, 0, 0),        // window frame
     RGB(0, 0, 0),        // menu text
     RGB(0, 0, 0),        // window text
     RGB(255, 255, 255),  // caption text
-    RGB(192, 192, 192),  // active border
-    RGB(192, 192, 192),  // inactive border
+    kFace,               // active border
+    kFace,               // inactive border
     RGB(128, 128, 128),  // application workspace
     RGB(0, 0, 128),      // highlight
     RGB(255, 255, 255),  // highlighted text
-    RGB(192, 192, 192),  // button face
-    RGB(128, 128, 128),  // button shadow
+    kFace,               // button face
+    RGB(166, 166, 166),  // button shadow
     RGB(128, 128, 128),  // grey text
     RGB(0, 0, 0),        // button text
-    RGB(192, 192, 192),  // inactive caption text
+    kFace,               // inactive caption text
     RGB(255, 255, 255),  // button highlight
-    RGB(0, 0, 0),        // 3-D dark shadow
-    RGB(223, 223, 223),  // 3-D light
+    RGB(106, 106, 106),  // 3-D dark shadow
+    RGB(227, 227, 227),  // 3-D light
     RGB(0, 0, 0),        // tooltip text
     RGB(255, 255, 225),  // tooltip background
     RGB(0, 0, 0),        // (none)
@@ -41,15 +46,15 @@ constexpr COLORREF kClassicColours[] = {
     RGB(16, 132, 208),   // active caption gradient
     RGB(181, 181, 181),  // inactive caption gradient
     RGB(0, 0, 128),      // highlighted menu item
-    RGB(192, 192, 192),  // menu bar
+    kFace,               // menu bar
 };
-constexpr int kColourCount = sizeof(kClassicColours) / sizeof(kClassicColours[0]);
+constexpr int kColourCount = sizeof(kThemeColours) / sizeof(kThemeColours[0]);
 
 }  // namespace
 
 DWORD GetSysColor(int index) {
     if (index < 0 || index >= kColourCount) return 0;
-    return kClassicColours[index];
+    return kThemeColours[index];
 }
 
 HBRUSH GetSysColorBrush(int index) {

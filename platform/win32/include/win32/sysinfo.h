@@ -1,6 +1,6 @@
 // Display facts, system colours, message boxes and cursors.
 //
-// The display is a virtual 1024 x 768 screen with the classic colour scheme.
+// The display is a virtual 1024 x 768 screen with a light colour theme.
 // Message boxes are never shown: each is recorded for the test kit and answered
 // at once as if its first button were pressed.
 #pragma once
