@@ -179,22 +179,50 @@ LRESULT OnCaptureChanged(HWND trackbar) {
 
 // --- Painting -----------------------------------------------------------------
 //
-// The classic look: the face colour behind everything, the channel as a
-// sunken edge, ticks in the button text colour, and the thumb in the face
-// colour with a raised outline: highlight on its top and left sides, shadow
-// and dark shadow on its bottom and right, its point's slopes following the
-// same rule. A disabled thumb has a checked highlight and face inside and no
-// dark outline. The focus shows as a dotted rectangle around the client area
-// once the keyboard has been used.
+// The display's light look: the face colour behind everything; the channel a
+// white bar in a one-pixel grey frame; ticks in the same grey; the thumb a
+// small white shape with a grey outline on its right (bottom, for a vertical
+// thumb), its pointed end softened by intermediate greys. Disabled, the thumb
+// is face-coloured inside its outline. The focus shows as a dotted rectangle
+// around the client area once the keyboard has been used.
 
-void PaintTicks(HDC dc, const TrackbarState& s, const trackbar::Geometry& g, DWORD style) {
-    HBRUSH ink = GetSysColorBrush(COLOR_BTNTEXT);
+constexpr COLORREF kTrackGrey = RGB(174, 174, 174);  // ticks, the channel's frame, the thumb's outline
+
+// The thumb, one row a string from its pointed end, one character a pixel
+// along the axis from its first to its last: '.' is left as it is, 'W' is the
+// thumb's face, and the other letters are the greys of kThumbGreys. A
+// rectangular thumb starts at the row marked as its flat end.
+constexpr const char* kPointedEnd[] = {
+    "..AB...",
+    ".CCWDE.",
+    "FDWWGD.",
+};
+constexpr const char* kFlatEnd = "HWWWWWI";
+constexpr const char* kThumbBody = "WWWWWWO";
+constexpr const char* kThumbOutline = "OOOOOOO";
+
+COLORREF ThumbGrey(char mark) {
+    switch (mark) {
+    case 'A': return RGB(235, 235, 235);
+    case 'B': return RGB(191, 191, 191);
+    case 'C': return RGB(228, 228, 228);
+    case 'D': return RGB(181, 181, 181);
+    case 'E': return RGB(227, 227, 227);
+    case 'F': return RGB(224, 224, 224);
+    case 'G': return RGB(235, 235, 235);
+    case 'H': return RGB(241, 241, 241);
+    case 'I': return RGB(175, 175, 175);
+    }
+    return kTrackGrey;
+}
+
+void PaintTicks(HDC dc, const TrackbarState& s, const trackbar::Geometry& g, DWORD style, HBRUSH ink) {
     auto tick = [&](LONG position, bool end) {
         int at = g.CentreFor(position);
-        RECT near = g.Tick(at, true, end);
-        RECT far = g.Tick(at, false, end);
-        if (g.ticksNear) FillRect(dc, &near, ink);
-        if (g.ticksFar) FillRect(dc, &far, ink);
+        RECT nearSide = g.Tick(at, true, end);
+        RECT farSide = g.Tick(at, false, end);
+        if (g.ticksNear) FillRect(dc, &nearSide, ink);
+        if (g.ticksFar) FillRect(dc, &farSide, ink);
     };
     tick(s.minimum, true);
     tick(s.maximum, true);
@@ -205,48 +233,30 @@ void PaintTicks(HDC dc, const TrackbarState& s, const trackbar::Geometry& g, DWO
     }
 }
 
-// Paints one pixel given along and across the axis.
-void Dot(HDC dc, const trackbar::Geometry& g, int along, int across, int colour) {
-    POINT p = g.Point(along, across);
-    SetPixel(dc, p.x, p.y, GetSysColor(colour));
+void PaintChannel(HDC dc, const trackbar::Geometry& g, HBRUSH frame) {
+    RECT channel = g.Channel();
+    FrameRect(dc, &channel, frame);
+    InflateRect(&channel, -1, -1);
+    FillRect(dc, &channel, GetSysColorBrush(COLOR_WINDOW));
 }
 
-// The thumb, row by row across the axis: each row's extent along the axis
-// narrows to one pixel at the point's tip.
+// The thumb, row by row across the axis from its pointed end (its near end
+// when it has none); rows past the client are clipped away.
 void PaintThumb(HDC dc, const trackbar::Geometry& g, LONG position, bool enabled) {
-    RECT box = g.Thumb(position);
     int centre = g.CentreFor(position);
-    int from = g.vertical ? box.left : box.top, to = g.vertical ? box.right : box.bottom;
-    int half = trackbar::kThumbHalf;
-    // The row's half-width, counting rows from the tip for a pointed thumb.
-    auto halfAt = [&](int row) {
-        int fromTip = g.point == trackbar::Tip::Near ? row - from : g.point == trackbar::Tip::Far ? to - 1 - row : half;
-        return std::min(half, std::max(0, fromTip));
-    };
-    for (int row = from; row < to; ++row) {
-        int w = halfAt(row);
-        for (int a = centre - w; a <= centre + w; ++a) {
-            bool checked = ((a + row) % 2) == 0;
-            Dot(dc, g, a, row, enabled ? COLOR_BTNFACE : (checked ? COLOR_BTNHIGHLIGHT : COLOR_BTNFACE));
-        }
-    }
-    int dark = enabled ? COLOR_3DDKSHADOW : COLOR_BTNSHADOW;
-    for (int row = from; row < to; ++row) {
-        int w = halfAt(row);
-        bool first = row == from, last = row == to - 1;
-        bool slopeNear = g.point == trackbar::Tip::Near && w < half;
-        bool slopeFar = g.point == trackbar::Tip::Far && w < half;
-        // Left (top, for a vertical thumb) side in highlight; the right side
-        // dark, with shadow just inside it. On a far-pointing slope the left
-        // side faces down and takes shadow colours too.
-        Dot(dc, g, centre - w, row, slopeFar ? dark : COLOR_BTNHIGHLIGHT);
-        Dot(dc, g, centre + w, row, slopeNear && w == 0 ? COLOR_BTNHIGHLIGHT : dark);
-        if (w > 0 && !(first && g.point != trackbar::Tip::Near)) Dot(dc, g, centre + w - 1, row, COLOR_BTNSHADOW);
-        if (first && g.point != trackbar::Tip::Near)
-            for (int a = centre - w; a < centre + w; ++a) Dot(dc, g, a, row, COLOR_BTNHIGHLIGHT);
-        if (last && g.point != trackbar::Tip::Far) {
-            for (int a = centre - w; a <= centre + w; ++a) Dot(dc, g, a, row, dark);
-            for (int a = centre - w + 1; a < centre + w; ++a) Dot(dc, g, a, row - 1, COLOR_BTNSHADOW);
+    COLORREF face = GetSysColor(enabled ? COLOR_WINDOW : COLOR_BTNFACE);
+    bool pointed = g.point != trackbar::Tip::None;
+    for (int row = 0; row < trackbar::kThumbLength; ++row) {
+        const char* marks = row == trackbar::kThumbLength - 1 ? kThumbOutline
+                            : pointed && row < trackbar::kThumbPoint ? kPointedEnd[row]
+                            : (pointed ? row == trackbar::kThumbPoint : row == 0) ? kFlatEnd
+                                                                                  : kThumbBody;
+        int across = g.point == trackbar::Tip::Far ? g.ThumbFar() - 1 - row : g.ThumbNear() + row;
+        for (int i = 0; i < 2 * trackbar::kThumbHalf + 1; ++i) {
+            char mark = marks[i];
+            if (mark == '.') continue;
+            POINT p = g.Point(centre - trackbar::kThumbHalf + i, across);
+            SetPixel(dc, p.x, p.y, mark == 'W' ? face : ThumbGrey(mark));
         }
     }
 }
@@ -260,10 +270,11 @@ LRESULT OnPaint(HWND trackbar) {
         GetClientRect(trackbar, &client);
         FillRect(dc, &client, GetSysColorBrush(COLOR_BTNFACE));
         trackbar::Geometry g = GeometryFor(trackbar, *s);
-        RECT channel = g.Channel();
-        DrawEdge(dc, &channel, EDGE_SUNKEN, BF_RECT);
+        HBRUSH grey = CreateSolidBrush(kTrackGrey);
+        PaintChannel(dc, g, grey);
         DWORD style = StyleOf(trackbar);
-        if (!(style & TBS_NOTICKS)) PaintTicks(dc, *s, g, style);
+        if (!(style & TBS_NOTICKS)) PaintTicks(dc, *s, g, style, grey);
+        if (grey) DeleteObject(grey);
         PaintThumb(dc, g, s->position, IsWindowEnabled(trackbar) != FALSE);
         if (GetFocus() == trackbar && FocusCuesShown()) DrawFocusRect(dc, &client);
     }

@@ -2,17 +2,22 @@
 // the test kit's pointing helpers.
 //
 // Along the channel axis (x, or y for TBS_VERT, where the minimum is at the
-// top) the thumb is 11 pixels long; its centre travels from 7 pixels after
-// the start to 7 pixels before the end of the client area, and positions map
-// onto that travel linearly, rounded to the nearest pixel.
+// top) the channel runs from 6 pixels after the start to 6 pixels before the
+// end of the client area. The thumb is 7 pixels long; its centre travels from
+// 3 pixels inside one end of the channel to 3 inside the other, and a
+// position maps onto that travel linearly, rounded down, so that 101
+// positions over 71 pixels put the ticks of every tenth 7 or 8 pixels apart.
 //
-// Across the axis, ticks are 3 pixels long (the two end ticks 4), one pixel
-// in from the edge named by TBS_TOP (TBS_LEFT), or the opposite edge, or both
-// (TBS_BOTH). The thumb fills the rest but for a pixel at the free edge and a
-// pixel gap after the ticks; it is pointed toward the ticks by its first 5
-// pixels, and rectangular with TBS_BOTH or TBS_NOTICKS. The channel is 4
-// pixels thick, centred on the thumb's rectangular part, 2 pixels in from the
-// ends of the client area.
+// Across the axis the parts keep their sizes whatever the client's
+// thickness, laid out from the top (left) edge: a 5-pixel margin, then the
+// ticks' zone when ticks are on that side (TBS_TOP, TBS_LEFT or TBS_BOTH),
+// then the 11-pixel thumb, then the ticks' zone when ticks are on the other
+// side (the default, or TBS_BOTH). A zone is 5 pixels: ticks 3 long (the two
+// end ticks 4, the extra pixel away from the thumb) and a pixel's gap before
+// the thumb. The thumb points toward its ticks with its first 3 rows, and is
+// rectangular with TBS_BOTH or TBS_NOTICKS; the channel is 4 pixels thick,
+// centred on the thumb's rectangular part. A client thinner than that
+// natural size (26 pixels with ticks on one side) cuts off the far side.
 #pragma once
 
 #include <commctrl.h>
@@ -22,10 +27,13 @@
 
 namespace win32::trackbar {
 
-constexpr int kThumbHalf = 5;
-constexpr int kEnd = 2;
-constexpr int kTickLength = 3;
-constexpr int kTickZone = 5;      // edge gap, tick and the gap after it
+constexpr int kThumbHalf = 3;       // the thumb is 2 * 3 + 1 pixels along the axis
+constexpr int kChannelEnd = 6;      // channel to client end, along the axis
+constexpr int kMargin = 5;          // top (left) edge to the first part, across
+constexpr int kTickLength = 3;      // an end tick is one longer
+constexpr int kTickZone = kTickLength + 1 + 1;  // the end ticks' length and the gap
+constexpr int kThumbLength = 11;    // across the axis
+constexpr int kThumbPoint = 3;      // rows of the pointed end
 constexpr int kChannelThickness = 4;
 
 // Which way a thumb points.
@@ -41,23 +49,30 @@ struct Geometry {
     bool ticksFar = true;    // the default side, or TBS_BOTH
     Tip point = Tip::Far;
 
-    int First() const { return kEnd + kThumbHalf; }
-    int Last() const { return std::max(First(), along - 1 - kEnd - kThumbHalf); }
+    int First() const { return kChannelEnd + kThumbHalf; }
+    int Last() const { return std::max(First(), along - 1 - kChannelEnd - kThumbHalf); }
 
     // The thumb centre's coordinate along the axis for a position.
     int CentreFor(LONG position) const {
         int64_t span = int64_t(maximum) - minimum, travel = Last() - First();
         if (span <= 0) return First();
         int64_t offset = std::clamp<int64_t>(int64_t(position) - minimum, 0, span);
-        return First() + static_cast<int>((offset * travel * 2 + span) / (span * 2));
+        return First() + static_cast<int>(offset * travel / span);
     }
 
-    // The position whose centre is nearest to a coordinate along the axis.
+    // The position whose centre is nearest to a coordinate along the axis,
+    // the lower of two as near.
     LONG PositionAt(int coordinate) const {
         int64_t span = int64_t(maximum) - minimum, travel = Last() - First();
         if (span <= 0 || travel <= 0) return minimum;
-        int64_t offset = std::clamp<int64_t>(coordinate - First(), 0, travel);
-        return static_cast<LONG>(minimum + (offset * span * 2 + travel) / (travel * 2));
+        int64_t offset = std::clamp<int64_t>(int64_t(coordinate) - First(), 0, travel);
+        int64_t below = offset * span / travel;  // its centre is at or before the coordinate
+        LONG best = static_cast<LONG>(minimum + below);
+        if (below < span) {
+            LONG above = best + 1;
+            if (CentreFor(above) - coordinate < coordinate - CentreFor(best)) best = above;
+        }
+        return best;
     }
 
     // A rectangle given along and across the axis, in client coordinates.
@@ -66,41 +81,33 @@ struct Geometry {
     }
     POINT Point(int alongAt, int acrossAt) const { return vertical ? POINT{acrossAt, alongAt} : POINT{alongAt, acrossAt}; }
 
-    // The thumb's extent across the axis.
-    void ThumbAcross(int* from, int* to) const {
-        *from = ticksNear ? kTickZone : (ticksFar ? 1 : 2);
-        *to = ticksFar ? across - kTickZone : (ticksNear ? across - 1 : across - 2);
-        if (*to - *from < 4) {
-            *from = 0;
-            *to = across;
-        }
-    }
-    // The middle of the thumb across the axis, where pointing reaches it.
+    // The thumb's extent across the axis; it may reach past the client.
+    int ThumbNear() const { return kMargin + (ticksNear ? kTickZone : 0); }
+    int ThumbFar() const { return ThumbNear() + kThumbLength; }
+    // The middle of the thumb's part inside the client, across the axis,
+    // where pointing reaches it.
     int ThumbMiddle() const {
-        int from, to;
-        ThumbAcross(&from, &to);
+        int from = std::min(ThumbNear(), std::max(0, across - 1));
+        int to = std::max(from + 1, std::min(ThumbFar(), across));
         return (from + to - 1) / 2;
     }
     RECT Channel() const {
-        int from, to;
-        ThumbAcross(&from, &to);
-        if (point == Tip::Near) from = std::min(to, from + kThumbHalf);
-        if (point == Tip::Far) to = std::max(from, to - kThumbHalf);
-        int middle = (from + to) / 2;
-        return Oriented(kEnd, std::max(kEnd, along - kEnd), middle - kChannelThickness / 2,
-                        middle + kChannelThickness / 2);
+        int from = ThumbNear(), to = ThumbFar();
+        if (point == Tip::Near) from += kThumbPoint;
+        if (point == Tip::Far) to -= kThumbPoint;
+        int top = from + (to - from - kChannelThickness) / 2;
+        return Oriented(kChannelEnd, std::max(kChannelEnd, along - kChannelEnd), top, top + kChannelThickness);
     }
     RECT Thumb(LONG position) const {
         int centre = CentreFor(position);
-        int from, to;
-        ThumbAcross(&from, &to);
-        return Oriented(centre - kThumbHalf, centre + kThumbHalf + 1, from, to);
+        return Oriented(centre - kThumbHalf, centre + kThumbHalf + 1, ThumbNear(), ThumbFar());
     }
-    // A tick at a coordinate along the axis, at the near or far edge.
-    RECT Tick(int at, bool nearEdge, bool end) const {
-        int length = kTickLength + (end ? 1 : 0);
-        return nearEdge ? Oriented(at, at + 1, 1 - (end ? 1 : 0), 1 + kTickLength)
-                        : Oriented(at, at + 1, across - 1 - kTickLength, across - 1 - kTickLength + length);
+    // A tick at a coordinate along the axis, on the near or far side of the
+    // thumb; an end tick is a pixel longer, away from the thumb.
+    RECT Tick(int at, bool nearSide, bool end) const {
+        int extra = end ? 1 : 0;
+        if (nearSide) return Oriented(at, at + 1, ThumbNear() - 1 - kTickLength - extra, ThumbNear() - 1);
+        return Oriented(at, at + 1, ThumbFar() + 1, ThumbFar() + 1 + kTickLength + extra);
     }
 };
 
