@@ -2,7 +2,9 @@
 // parameter string it prints, the help box, the picture, and its errors.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -123,7 +125,7 @@ TEST(FxhostSettings, PictureIsTheComposedPanelAtTheDisplaysSize) {
         ASSERT_TRUE(hosttest::ReadPng(png, &picture));
         EXPECT_EQ(picture.width, c.width);
         EXPECT_EQ(picture.height, c.height);
-        EXPECT_EQ(picture.At(1, c.height - 2, 0), 192) << "the dialog's face colour behind everything";
+        EXPECT_EQ(picture.At(1, c.height - 2, 0), 245) << "the dialog's face colour behind everything";
     }
     // At 96 dpi the texts are in their controls' rectangles: the title
     // button's caption, the row label, a value text, the lock box's label.
@@ -149,6 +151,72 @@ TEST(FxhostSettings, PictureIsTheComposedPanelAtTheDisplaysSize) {
     EXPECT_TRUE(differs(120, 69, 150, 81)) << "the first value text";
     EXPECT_TRUE(differs(29, 66, 119, 84)) << "the first thumb";
     EXPECT_FALSE(differs(0, 88, 159, 195)) << "the other rows";
+}
+
+// The grey level of a pixel, or -1 when it is coloured.
+int GreyAt(const hosttest::Picture& p, int x, int y) {
+    int r = p.At(x, y, 0);
+    return r == p.At(x, y, 1) && r == p.At(x, y, 2) ? r : -1;
+}
+
+// The panel at 96 dpi as the display draws it, at the pixels that show its
+// colours and geometry: the theme's edge colours on the button and the box,
+// where captions land, and each trackbar's ticks, channel and thumb.
+TEST(FxhostSettings, PictureHasTheDisplaysColoursAndTrackbarGeometry) {
+    constexpr int kFace = 245, kWhite = 255, kLight = 227, kShadow = 166, kDark = 106, kTrack = 174;
+    hosttest::Scratch scratch;
+    const struct { const char* type; int rows; } types[] = {{"rgb", 3}, {"cmyk", 4}};
+    for (const auto& type : types) {
+        SCOPED_TRACE(type.type);
+        std::string png = scratch.Path(std::string(type.type) + ".png");
+        ASSERT_EQ(Fxhost(Settings({"--type", type.type, "--params", "0 10 20 30 40", "--png", png})).code, 0);
+        hosttest::Picture panel;
+        ASSERT_TRUE(hosttest::ReadPng(png, &panel));
+        const struct { const char* what; int x, y, grey; } pixels[] = {
+            {"face", 1, 1, kFace},
+            {"button: outer top left", 20, 8, kWhite},   {"button: inner top left", 21, 9, kLight},
+            {"button: outer bottom right", 139, 28, kDark}, {"button: inner bottom right", 138, 27, kShadow},
+            {"box: outer top left", 38, 157, kShadow},   {"box: inner top left", 39, 158, kDark},
+            {"box: outer bottom right", 50, 169, kWhite}, {"box: inner bottom right", 49, 168, kLight},
+            {"box: inside", 40, 159, kWhite},            {"above the box", 38, 156, kFace},
+        };
+        for (const auto& p : pixels) EXPECT_EQ(GreyAt(panel, p.x, p.y), p.grey) << p.what;
+        // The caption's first ink column, and the lock label's first and last rows.
+        EXPECT_TRUE(AnyIn(panel, 55, 12, 56, 24, 0, 0, 0)) << "Threshold";
+        EXPECT_FALSE(AnyIn(panel, 22, 12, 55, 24, 0, 0, 0)) << "Threshold";
+        EXPECT_TRUE(AnyIn(panel, 55, 160, 114, 161, 0, 0, 0) && AnyIn(panel, 55, 167, 114, 168, 0, 0, 0));
+        EXPECT_FALSE(AnyIn(panel, 55, 159, 114, 160, 0, 0, 0) || AnyIn(panel, 55, 168, 114, 169, 0, 0, 0));
+
+        // Each trackbar is 90 x 18 pixels at x 29; its thumb's centre travels
+        // over x 38 to 109, a tenth of the range 7 or 8 pixels.
+        const int tops[] = {66, 89, 111, 134};
+        const int ticks[] = {38, 45, 52, 59, 66, 73, 80, 87, 94, 101, 109};
+        for (int row = 0; row < type.rows; ++row) {
+            SCOPED_TRACE(row + 1);
+            const int top = tops[row], centre = 38 + (10 * (row + 1)) * 71 / 100;
+            for (int x = 29; x < 119; ++x) {
+                bool tick = std::find(std::begin(ticks), std::end(ticks), x) != std::end(ticks);
+                EXPECT_EQ(GreyAt(panel, x, top + 6), tick ? kTrack : kFace) << "tick row, x " << x;
+                EXPECT_EQ(GreyAt(panel, x, top + 5), x == 38 || x == 109 ? kTrack : kFace) << "end ticks, x " << x;
+                EXPECT_EQ(GreyAt(panel, x, top + 9), kFace) << "between ticks and thumb, x " << x;
+            }
+            // The channel: x 35 to 112 from the client's row 15, a grey frame
+            // around white, its bottom past the client.
+            const struct { const char* what; int x, y, grey; } parts[] = {
+                {"channel: top left", 35, top + 15, kTrack},   {"channel: top right", 112, top + 15, kTrack},
+                {"channel: left", 35, top + 17, kTrack},       {"channel: right", 112, top + 17, kTrack},
+                {"channel: inside", 36, top + 16, kWhite},     {"channel: inside", 111, top + 17, kWhite},
+                {"before the channel", 34, top + 16, kFace},   {"after the channel", 113, top + 16, kFace},
+                {"thumb: tip", centre, top + 10, 191},         {"thumb: tip's left", centre - 1, top + 10, 235},
+                {"beside the tip", centre - 2, top + 10, kFace}, {"beside the tip", centre + 1, top + 10, kFace},
+                {"thumb: widest", centre - 3, top + 12, 224},  {"thumb: right side", centre + 3, top + 13, 175},
+                {"thumb: right side", centre + 3, top + 16, kTrack}, {"thumb: face", centre - 3, top + 15, kWhite},
+                {"thumb: over the channel's top", centre + 2, top + 15, kWhite},
+                {"beside the thumb", centre + 4, top + 14, kFace},
+            };
+            for (const auto& p : parts) EXPECT_EQ(GreyAt(panel, p.x, p.y), p.grey) << p.what;
+        }
+    }
 }
 
 TEST(FxhostSettings, HelpBoxIsDrawnAsAWindow) {

@@ -86,7 +86,7 @@ TEST_F(SurfaceDraw, FillRectPaintsExactlyTheClippedRectangle) {
 TEST_F(SurfaceDraw, FillRectTakesASystemColourIndexPlusOne) {
     RECT r{1, 1, 4, 4};
     EXPECT_NE(FillRect(dc, &r, reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1)), 0);
-    ExpectPixels([&](int x, int y) { return Inside(r, x, y) ? RGB(192, 192, 192) : kBlank; });
+    ExpectPixels([&](int x, int y) { return Inside(r, x, y) ? GetSysColor(COLOR_BTNFACE) : kBlank; });
 }
 
 TEST_F(SurfaceDraw, FillRectRefusesBadHandles) {

@@ -18,13 +18,14 @@
 
 namespace {
 
-TEST(SystemColours, ClassicScheme) {
+TEST(SystemColours, TheDisplaysLightTheme) {
     struct { int index; COLORREF colour; } cases[] = {
-        {COLOR_WINDOWFRAME, RGB(0, 0, 0)},       {COLOR_BTNFACE, RGB(192, 192, 192)},
-        {COLOR_BTNSHADOW, RGB(128, 128, 128)},   {COLOR_BTNHIGHLIGHT, RGB(255, 255, 255)},
+        {COLOR_WINDOWFRAME, RGB(0, 0, 0)},       {COLOR_BTNFACE, RGB(245, 245, 245)},
+        {COLOR_BTNSHADOW, RGB(166, 166, 166)},   {COLOR_BTNHIGHLIGHT, RGB(255, 255, 255)},
+        {COLOR_3DLIGHT, RGB(227, 227, 227)},     {COLOR_3DDKSHADOW, RGB(106, 106, 106)},
         {COLOR_WINDOW, RGB(255, 255, 255)},      {COLOR_WINDOWTEXT, RGB(0, 0, 0)},
         {COLOR_BTNTEXT, RGB(0, 0, 0)},           {COLOR_HIGHLIGHT, RGB(0, 0, 128)},
-        {COLOR_GRAYTEXT, RGB(128, 128, 128)},    {COLOR_3DDKSHADOW, RGB(0, 0, 0)},
+        {COLOR_GRAYTEXT, RGB(128, 128, 128)},    {COLOR_MENU, RGB(245, 245, 245)},
         {-1, 0}, {31, 0},
     };
     for (const auto& c : cases) EXPECT_EQ(GetSysColor(c.index), c.colour) << c.index;

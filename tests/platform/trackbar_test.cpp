@@ -241,43 +241,54 @@ TEST_F(Trackbar, VerticalTrackbarsSendVerticalScrolls) {
     EXPECT_EQ(scrolls.front(), (Scroll{WM_VSCROLL, TB_THUMBTRACK, 80, 80}));
 }
 
-TEST_F(Trackbar, PaintsTheClassicChannelTicksAndThumb) {
-    const COLORREF face = GetSysColor(COLOR_BTNFACE), white = GetSysColor(COLOR_BTNHIGHLIGHT),
-                   dark = GetSysColor(COLOR_3DDKSHADOW), shadow = GetSysColor(COLOR_BTNSHADOW),
-                   ink = GetSysColor(COLOR_BTNTEXT);
+// The greys of the display's trackbar: ticks, the channel's frame and the
+// thumb's outline in one, and the thumb's tip.
+constexpr COLORREF kTrackGrey = RGB(174, 174, 174), kTipGrey = RGB(191, 191, 191);
+
+TEST_F(Trackbar, PaintsChannelTicksAndThumbWhereItsRectanglesSay) {
+    const COLORREF face = GetSysColor(COLOR_BTNFACE), white = GetSysColor(COLOR_WINDOW);
     Send(TBM_SETTICFREQ, 10);
     Send(TBM_SETPOS, TRUE, 40);
     kit::PaintAll(slider);
     RECT thumb, channel;
     Send(TBM_GETTHUMBRECT, 0, reinterpret_cast<LPARAM>(&thumb));
     Send(TBM_GETCHANNELRECT, 0, reinterpret_cast<LPARAM>(&channel));
-    POINT centre = kit::ThumbCenter(slider);
-    EXPECT_TRUE(PtInRect(&thumb, centre));
-    int tip = (thumb.left + thumb.right - 1) / 2;
+    // 130 x 20 with ticks on top: the channel 6 pixels in from the ends, from
+    // row 15 past the client's bottom; the thumb's centre travels x 9 to 120.
+    EXPECT_EQ((std::vector<LONG>{channel.left, channel.top, channel.right, channel.bottom}),
+              (std::vector<LONG>{6, 15, 124, 19}));
+    const int centre = 9 + 40 * 111 / 100;
+    EXPECT_EQ((std::vector<LONG>{thumb.left, thumb.top, thumb.right, thumb.bottom}),
+              (std::vector<LONG>{centre - 3, 10, centre + 4, 21}));
+    EXPECT_EQ(kit::ThumbCenter(slider).x, centre);
+    EXPECT_TRUE(PtInRect(&thumb, kit::ThumbCenter(slider)));
     struct Case {
         const char* what;
         int x, y;
         COLORREF expected;
     } cases[] = {
-        // Ticks at the top (TBS_TOP), pointing the thumb up at them.
-        {"thumb tip", tip, thumb.top, white},
-        {"beside the tip", tip - 1, thumb.top, face},
-        {"thumb's left side", thumb.left, thumb.bottom - 2, white},
-        {"thumb's right side", thumb.right - 1, thumb.bottom - 2, dark},
-        {"inside the right side", thumb.right - 2, thumb.bottom - 3, shadow},
-        {"thumb's bottom", tip, thumb.bottom - 1, dark},
-        {"thumb's face", centre.x, centre.y, face},
-        {"channel's sunken top left", channel.left, channel.top, shadow},
-        {"channel's inner top", channel.left + 1, channel.top + 1, dark},
-        {"channel's bottom", channel.left + 1, channel.bottom - 1, white},
-        {"clear of the ticks", kit::PointForPosition(slider, 15).x, 2, face},
+        {"thumb's tip", centre, thumb.top, kTipGrey},
+        {"beside the tip", thumb.left, thumb.top, face},
+        {"thumb's face", centre, thumb.top + 5, white},
+        {"thumb's right side", thumb.right - 1, thumb.top + 6, kTrackGrey},
+        {"thumb's left side", thumb.left, thumb.top + 6, white},
+        {"right of the thumb", thumb.right, thumb.top + 4, face},
+        {"channel's top left", channel.left, channel.top, kTrackGrey},
+        {"channel's left side", channel.left, channel.top + 2, kTrackGrey},
+        {"channel's right side", channel.right - 1, channel.top + 2, kTrackGrey},
+        {"channel inside", channel.left + 1, channel.top + 1, white},
+        {"before the channel", channel.left - 1, channel.top + 1, face},
+        {"after the channel", channel.right, channel.top + 1, face},
+        {"clear of the ticks", kit::PointForPosition(slider, 15).x, 6, face},
     };
     for (const Case& c : cases) EXPECT_EQ(kit::PixelAt(slider, c.x, c.y), c.expected) << c.what;
+    // Ticks in the rows above the thumb but one, the end ticks a row longer.
     for (LONG tick = 0; tick <= 100; tick += 10) {
-        POINT at = kit::PointForPosition(slider, tick);
-        EXPECT_EQ(kit::PixelAt(slider, at.x, 2), ink) << "tick " << tick;
-        EXPECT_EQ(kit::PixelAt(slider, at.x, 0), tick % 100 == 0 ? ink : face) << "only the end ticks are longer " << tick;
-        EXPECT_EQ(kit::PixelAt(slider, at.x, 19), face) << "no tick at the bottom " << tick;
+        int x = 9 + static_cast<int>(tick) * 111 / 100;
+        for (int y = 4; y <= 9; ++y) {
+            bool inked = (y >= 6 && y <= 8) || (y == 5 && tick % 100 == 0);
+            EXPECT_EQ(kit::PixelAt(slider, x, y), inked ? kTrackGrey : face) << "tick " << tick << " row " << y;
+        }
     }
     // No focus rectangle until the keyboard is used; then dots around the client.
     kit::HideFocusCues();
@@ -288,41 +299,63 @@ TEST_F(Trackbar, PaintsTheClassicChannelTicksAndThumb) {
     kit::PaintAll(slider);
     EXPECT_EQ(kit::PixelAt(slider, 0, 0), face ^ 0xFFFFFF);
     EXPECT_EQ(kit::PixelAt(slider, 1, 0), face);
-    // Disabled: no dark outline, a checked face.
+    // Disabled: the thumb's face in the face colour, its outline kept.
     EnableWindow(slider, FALSE);
     kit::PaintAll(slider);
-    EXPECT_EQ(kit::PixelAt(slider, thumb.right - 1, thumb.bottom - 2), shadow);
-    EXPECT_EQ(kit::PixelAt(slider, tip, thumb.bottom - 1), shadow);
-    int whites = 0;
-    for (int x = thumb.left + 2; x < thumb.right - 2; ++x) whites += kit::PixelAt(slider, x, centre.y) == white;
-    EXPECT_GE(whites, 2);
+    EXPECT_EQ(kit::PixelAt(slider, centre, thumb.top + 5), face);
+    EXPECT_EQ(kit::PixelAt(slider, thumb.right - 1, thumb.top + 6), kTrackGrey);
 }
 
-TEST_F(Trackbar, ThumbIsShapedForItsStyle) {
-    const COLORREF face = GetSysColor(COLOR_BTNFACE), white = GetSysColor(COLOR_BTNHIGHLIGHT),
-                   dark = GetSysColor(COLOR_3DDKSHADOW);
+TEST_F(Trackbar, ThumbIsShapedAndPlacedForItsStyle) {
+    const COLORREF face = GetSysColor(COLOR_BTNFACE);
+    // Each bar is thick enough to show its thumb whole. 'tip' is the thumb's
+    // pointed end, or none; ticks stand 2 pixels off the thumb's sides.
+    enum Tip { kNone, kTop, kBottom, kLeft, kRight };
     struct Case {
         const char* what;
         DWORD style;
-        bool tipAtTop;     // a one-pixel tip at the top row, else a flat top
-        bool tipAtBottom;
+        int width, height;
+        RECT across;  // the thumb's extent across the axis, as left/top and right/bottom
+        Tip tip;
+        bool ticksBefore, ticksAfter;
     } cases[] = {
-        {"ticks below", TBS_AUTOTICKS, false, true},
-        {"ticks above", TBS_AUTOTICKS | TBS_TOP, true, false},
-        {"ticks on both sides", TBS_AUTOTICKS | TBS_BOTH, false, false},
-        {"no ticks", TBS_NOTICKS, false, false},
+        {"ticks below", TBS_AUTOTICKS, 130, 30, {0, 5, 0, 16}, kBottom, false, true},
+        {"ticks above", TBS_AUTOTICKS | TBS_TOP, 130, 30, {0, 10, 0, 21}, kTop, true, false},
+        {"ticks on both sides", TBS_AUTOTICKS | TBS_BOTH, 130, 30, {0, 10, 0, 21}, kNone, true, true},
+        {"no ticks", TBS_NOTICKS, 130, 30, {0, 5, 0, 16}, kNone, false, false},
+        {"vertical, ticks right", TBS_VERT | TBS_AUTOTICKS, 30, 130, {5, 0, 16, 0}, kRight, false, true},
+        {"vertical, ticks left", TBS_VERT | TBS_AUTOTICKS | TBS_LEFT, 30, 130, {10, 0, 21, 0}, kLeft, true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        HWND bar = Make(c.style, 10, 40, 130, 24);
+        HWND bar = Make(c.style, 10, 40, c.width, c.height);
+        SendMessageA(bar, TBM_SETPOS, TRUE, 50);
         kit::PaintAll(bar);
         RECT thumb;
         SendMessageA(bar, TBM_GETTHUMBRECT, 0, reinterpret_cast<LPARAM>(&thumb));
-        int tip = (thumb.left + thumb.right - 1) / 2;
-        EXPECT_EQ(kit::PixelAt(bar, thumb.left, thumb.top), c.tipAtTop ? face : white);
-        EXPECT_EQ(kit::PixelAt(bar, tip, thumb.top), white);
-        EXPECT_EQ(kit::PixelAt(bar, thumb.left, thumb.bottom - 1), c.tipAtBottom ? face : dark);
-        EXPECT_EQ(kit::PixelAt(bar, tip, thumb.bottom - 1), dark);
+        bool vertical = (c.style & TBS_VERT) != 0;
+        int from = vertical ? thumb.left : thumb.top, to = vertical ? thumb.right : thumb.bottom;
+        EXPECT_EQ(from, vertical ? c.across.left : c.across.top);
+        EXPECT_EQ(to, vertical ? c.across.right : c.across.bottom);
+        EXPECT_EQ((vertical ? thumb.bottom - thumb.top : thumb.right - thumb.left), 7);
+        int centre = 9 + 50 * 111 / 100;
+        auto at = [&](int across, int along) { return vertical ? kit::PixelAt(bar, across, along) : kit::PixelAt(bar, along, across); };
+        bool tipFirst = c.tip == kTop || c.tip == kLeft || c.tip == kNone;  // a flat end is first
+        int tipRow = tipFirst ? from : to - 1, endRow = tipFirst ? to - 1 : from;
+        if (c.tip != kNone) {
+            EXPECT_EQ(at(tipRow, centre), kTipGrey) << "the tip";
+            EXPECT_EQ(at(tipRow, centre - 3), face) << "narrow at the tip";
+            EXPECT_EQ(at(tipRow, centre + 3), face) << "narrow at the tip";
+        } else {
+            EXPECT_NE(at(from, centre - 3), face) << "a flat end";
+        }
+        EXPECT_EQ(at(endRow, centre - 3), kTrackGrey) << "the far end's outline";
+        EXPECT_EQ(at(from + 6, centre + 3), kTrackGrey) << "the outline's side";
+        // The middle tick, 2 pixels off each side that has ticks.
+        int tick = 9 + 50 * 111 / 100;
+        EXPECT_EQ(at(from - 2, tick), c.ticksBefore ? kTrackGrey : face) << "ticks before";
+        EXPECT_EQ(at(to + 1, tick), c.ticksAfter ? kTrackGrey : face) << "ticks after";
+        EXPECT_EQ(at(from - 1, tick), face) << "a gap before the thumb";
         DestroyWindow(bar);
     }
 }

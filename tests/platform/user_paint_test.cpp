@@ -186,7 +186,8 @@ TEST_F(UserPaint, ControlsPaintTheClassicLook) {
                    light = GetSysColor(COLOR_3DLIGHT), shadow = GetSysColor(COLOR_BTNSHADOW),
                    dark = GetSysColor(COLOR_3DDKSHADOW), ink = GetSysColor(COLOR_BTNTEXT),
                    window = GetSysColor(COLOR_WINDOW), grey = GetSysColor(COLOR_GRAYTEXT);
-    // The check box is 13 x 13, centred in its 17 rows: rows 2 to 14.
+    // The check box is 13 x 13, centred on its 12-row label line, which is
+    // centred in the client less its last row: rows 1 to 13 of 17.
     struct Case {
         const char* what;
         HWND window;
@@ -201,14 +202,14 @@ TEST_F(UserPaint, ControlsPaintTheClassicLook) {
         {"button: face", push, 5, 5, face},
         {"default button: black frame", def, 0, 0, GetSysColor(COLOR_WINDOWFRAME)},
         {"default button: edge inside it", def, 1, 1, white},
-        {"box: outer top left", box, 0, 2, shadow},
-        {"box: inner top left", box, 1, 3, dark},
-        {"box: outer bottom right", box, 12, 14, white},
-        {"box: inner bottom right", box, 11, 13, light},
-        {"box: inside", box, 3, 5, window},
-        {"box: check mark's top right", box, 9, 5, ink},
-        {"box: check mark's tip", box, 5, 11, ink},
-        {"box: no mark at the top left", box, 3, 4, window},
+        {"box: outer top left", box, 0, 1, shadow},
+        {"box: inner top left", box, 1, 2, dark},
+        {"box: outer bottom right", box, 12, 13, white},
+        {"box: inner bottom right", box, 11, 12, light},
+        {"box: inside", box, 3, 4, window},
+        {"box: check mark's top right", box, 9, 4, ink},
+        {"box: check mark's tip", box, 5, 10, ink},
+        {"box: no mark at the top left", box, 3, 3, window},
         {"label: background", label, 0, 0, face},
     };
     for (const Case& c : cases) EXPECT_EQ(kit::PixelAt(c.window, c.x, c.y), c.expected) << c.what;
@@ -247,8 +248,8 @@ TEST_F(UserPaint, ControlsPaintTheClassicLook) {
     EnableWindow(box, FALSE);
     EnableWindow(label, FALSE);
     kit::PaintAll(top);
-    EXPECT_EQ(kit::PixelAt(box, 3, 5), face);
-    EXPECT_EQ(kit::PixelAt(box, 9, 5), grey);
+    EXPECT_EQ(kit::PixelAt(box, 3, 4), face);
+    EXPECT_EQ(kit::PixelAt(box, 9, 4), grey);
     EXPECT_FALSE(AnyIn(box, RECT{17, 0, 80, 17}, ink));
     EXPECT_TRUE(AnyIn(box, RECT{17, 0, 80, 17}, grey));
     EXPECT_TRUE(AnyIn(box, RECT{17, 0, 80, 17}, white));

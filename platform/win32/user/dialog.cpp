@@ -152,6 +152,12 @@ LRESULT DefaultDialogProcessing(HWND dialog, UINT message, WPARAM wParam, LPARAM
     case WM_SETFONT:    w->dialogFont = reinterpret_cast<HFONT>(wParam); return 0;
 
     case WM_CLOSE:      return 0;   // a modeless dialog is closed by its owner
+    case WM_CTLCOLORDLG: {
+        // The default colours, behind the class's own brush when it has one.
+        LRESULT face = DefWindowProcA(dialog, message, wParam, lParam);
+        w = FindWindowRecord(dialog);
+        return w && w->windowClass->background ? reinterpret_cast<LRESULT>(w->windowClass->background) : face;
+    }
     default:            return DefWindowProcA(dialog, message, wParam, lParam);
     }
 }
