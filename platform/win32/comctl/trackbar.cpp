@@ -190,13 +190,16 @@ constexpr COLORREF kTrackGrey = RGB(174, 174, 174);  // ticks, the channel's fra
 
 // The thumb, one row a string from its pointed end, one character a pixel
 // along the axis from its first to its last: '.' is left as it is, 'W' is the
-// thumb's face, and the other letters are the greys of kThumbGreys. A
-// rectangular thumb starts at the row marked as its flat end.
+// thumb's face, 'O' its outline and the other letters the greys ThumbGrey
+// gives. A pointed thumb goes on from its pointed end with the flat end's
+// row; a rectangular thumb starts with it.
 constexpr const char* kPointedEnd[] = {
     "..AB...",
     ".CCWDE.",
     "FDWWGD.",
 };
+static_assert(sizeof(kPointedEnd) / sizeof(kPointedEnd[0]) == trackbar::kThumbPoint);
+static_assert(2 * trackbar::kThumbHalf + 1 == 7, "each row has a mark for every pixel");
 constexpr const char* kFlatEnd = "HWWWWWI";
 constexpr const char* kThumbBody = "WWWWWWO";
 constexpr const char* kThumbOutline = "OOOOOOO";
@@ -212,8 +215,16 @@ COLORREF ThumbGrey(char mark) {
     case 'G': return RGB(235, 235, 235);
     case 'H': return RGB(241, 241, 241);
     case 'I': return RGB(175, 175, 175);
+    default:  return kTrackGrey;  // 'O'
     }
-    return kTrackGrey;
+}
+
+// The marks of one row of the thumb, counted from its pointed (else near) end.
+const char* ThumbRow(int row, bool pointed) {
+    if (row == trackbar::kThumbLength - 1) return kThumbOutline;
+    int flatRow = pointed ? trackbar::kThumbPoint : 0;
+    if (row < flatRow) return kPointedEnd[row];
+    return row == flatRow ? kFlatEnd : kThumbBody;
 }
 
 void PaintTicks(HDC dc, const TrackbarState& s, const trackbar::Geometry& g, DWORD style, HBRUSH ink) {
@@ -247,10 +258,7 @@ void PaintThumb(HDC dc, const trackbar::Geometry& g, LONG position, bool enabled
     COLORREF face = GetSysColor(enabled ? COLOR_WINDOW : COLOR_BTNFACE);
     bool pointed = g.point != trackbar::Tip::None;
     for (int row = 0; row < trackbar::kThumbLength; ++row) {
-        const char* marks = row == trackbar::kThumbLength - 1 ? kThumbOutline
-                            : pointed && row < trackbar::kThumbPoint ? kPointedEnd[row]
-                            : (pointed ? row == trackbar::kThumbPoint : row == 0) ? kFlatEnd
-                                                                                  : kThumbBody;
+        const char* marks = ThumbRow(row, pointed);
         int across = g.point == trackbar::Tip::Far ? g.ThumbFar() - 1 - row : g.ThumbNear() + row;
         for (int i = 0; i < 2 * trackbar::kThumbHalf + 1; ++i) {
             char mark = marks[i];
