@@ -247,7 +247,7 @@ int SdlPreview::Open() {
         fxhost::Complain(std::string("cannot draw in the window: ") + SDL_GetError());
         return fxhost::kExitUsage;
     }
-    canvas_.assign(static_cast<std::size_t>(layout_.width) * layout_.height, kSideBackground);
+    canvas_.assign(static_cast<std::size_t>(layout_.width) * layout_.height, SideBackground());
     if (TTF_Init() == 0) {
         ttfStarted_ = true;
         const std::string fontFile = SansFontFile();
@@ -445,13 +445,13 @@ int SdlPreview::ShowMessageBox(const std::string& text, const std::string& capti
     const Box box{(layout_.width - width) / 2, std::max(8, (layout_.height - height) / 2), width, height};
     const Box ok{box.x + (width - 80) / 2, box.y + height - 12 - 26, 80, 26};
     const Canvas c{canvas_.data(), layout_.width, layout_.width, layout_.height};
-    FillBox(c, box, kSideBackground);
+    FillBox(c, box, SideBackground());
     FrameBox(c, box, 0x000000);
     FillBox(c, Box{box.x + 1, box.y + 1, box.width - 2, 22}, 0x0A246A);
     DrawText(box.x + 8, box.y + 4, caption, 0xFFFFFF, width - 16);
     for (std::size_t i = 0; i < lines.size(); ++i)
         DrawText(box.x + 16, box.y + 36 + static_cast<int>(i) * lineHeight, lines[i], kText, width - 32);
-    FillBox(c, ok, kButtonFace);
+    FillBox(c, ok, ButtonFace());
     FrameBox(c, ok, 0x000000);
     DrawText(ok.x + 30, ok.y + 5, "OK", kText);
     presentDue_ = true;
@@ -530,13 +530,13 @@ void SdlPreview::DrawFrame() {
 void SdlPreview::DrawSide() {
     const Canvas c{canvas_.data(), layout_.width, layout_.width, layout_.height};
     const Box below{0, layout_.histograms.y, layout_.histograms.width, layout_.status.y - layout_.histograms.y};
-    FillBox(c, below, kSideBackground);
+    FillBox(c, below, SideBackground());
     for (std::size_t i = 0; i < channels_.size(); ++i) {
         Box bars = layout_.Histogram(static_cast<int>(i));
         DrawHistogram(c, bars, channels_[i]);
         DrawText(bars.x, bars.y + bars.height + 2, ChannelLine(channels_[i]), kText, bars.width);
     }
-    FillBox(c, layout_.apply, kButtonFace);
+    FillBox(c, layout_.apply, ButtonFace());
     FrameBox(c, layout_.apply, 0x000000);
     DrawText(layout_.apply.x + 8, layout_.apply.y + 7, "Apply (Enter): " + std::filesystem::path(start_.output).filename().string(), kText,
              layout_.apply.width - 16);
@@ -546,7 +546,7 @@ void SdlPreview::DrawSide() {
 
 void SdlPreview::DrawStatus() {
     const Canvas c{canvas_.data(), layout_.width, layout_.width, layout_.height};
-    FillBox(c, layout_.status, kSideBackground);
+    FillBox(c, layout_.status, SideBackground());
     FillBox(c, Box{0, layout_.status.y, layout_.width, 1}, 0x808080);
     std::string line;
     if (apply_.Started()) {

@@ -3,7 +3,23 @@
 #include <algorithm>
 #include <cstdio>
 
+#include <windows.h>
+
 namespace preview {
+
+namespace {
+
+// A system colour (0x00BBGGRR) as a canvas pixel (0x00RRGGBB).
+Argb SystemColour(int index) {
+    const DWORD c = GetSysColor(index);
+    return (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c);
+}
+
+}  // namespace
+
+Argb SideBackground() { return SystemColour(COLOR_BTNFACE); }
+
+Argb ButtonFace() { return SystemColour(COLOR_3DLIGHT); }
 
 void FillBox(const Canvas& c, const Box& box, Argb colour) {
     const int x0 = std::max(box.x, 0), x1 = std::min(box.x + box.width, c.width);

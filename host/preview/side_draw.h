@@ -38,9 +38,11 @@ std::string ChannelLine(const ChannelStats& channel);
 std::string StatusLine(const std::string& params, const std::vector<ChannelStats>& channels, double scale,
                        bool original);
 
-// The side column's background, the button face and the progress bar.
-constexpr Argb kSideBackground = 0xD4D0C8;
-constexpr Argb kButtonFace = 0xE8E6E0;
+// The side column's background is the display's face colour, so the panel
+// sits on the same colour it paints its own background with; the button
+// face is the display's light 3-D colour.
+Argb SideBackground();
+Argb ButtonFace();
 constexpr Argb kText = 0x000000;
 void DrawProgress(const Canvas& canvas, const Box& box, double done);
 

@@ -78,11 +78,11 @@ void RenderImage(Session* s) {
 void RenderSide(Session* s) {
     const Canvas c = CanvasOf(s);
     const Layout& l = s->layout;
-    FillBox(c, Box{0, l.histograms.y, l.histograms.width, l.status.y - l.histograms.y}, kSideBackground);
+    FillBox(c, Box{0, l.histograms.y, l.histograms.width, l.status.y - l.histograms.y}, SideBackground());
     for (std::size_t i = 0; i < s->channels.size(); ++i) DrawHistogram(c, l.Histogram(static_cast<int>(i)), s->channels[i]);
-    FillBox(c, l.apply, kButtonFace);
+    FillBox(c, l.apply, ButtonFace());
     FrameBox(c, l.apply, 0x000000);
-    FillBox(c, l.status, kSideBackground);
+    FillBox(c, l.status, SideBackground());
     FillBox(c, Box{0, l.status.y, l.width, 1}, 0x808080);
     if (s->apply.Started()) DrawProgress(c, Box{l.status.x + 8, l.status.y + 5, 200, l.status.height - 10}, s->apply.Fraction());
 }
@@ -335,7 +335,7 @@ int Run(Session* s) {
         fxhost::Complain("cannot read " + shownIn + ": " + problem.text);
         return fxhost::ExitFor(problem.fault);
     }
-    s->canvas.assign(static_cast<std::size_t>(s->layout.width) * s->layout.height, kSideBackground);
+    s->canvas.assign(static_cast<std::size_t>(s->layout.width) * s->layout.height, SideBackground());
     s->pane = std::make_unique<ImagePane>(*s->start->module, std::move(view), o.input, o.cacheBytes);
     s->pane->SetArea(s->layout.image.width, s->layout.image.height);
     Refresh(s);
