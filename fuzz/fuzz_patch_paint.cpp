@@ -3,8 +3,12 @@
 // inside the patch's pixels, and leaves no drawing object or device context
 // behind.
 //
-// Input: one byte choosing the code page (odd: 932) and the style bits,
-// one byte of size, then the window text.
+// Input: one byte of flags, one byte of size, then the window text. The
+// flags choose the code page (bit 0: 932, else 1252), the style (bit 1
+// PTS_FLAT, bit 2 WS_DISABLED, bit 3 WS_TABSTOP), the focus (bit 4) and the
+// press, reached with the patch's own messages before it is painted: bit 5
+// leaves the button held, bit 6 leaves the pointer inside (so with bit 5
+// clear, a click; without either, a press dragged out and released).
 #include <windows.h>
 
 #include "patch/patch_control.h"
@@ -37,14 +41,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     HWND patch = CreateWindowExA(0, "patch", text.data(), style, 0, 0, width, height, nullptr, nullptr,
                                  StaticModuleInstance(), nullptr);
     FUZZ_CHECK(patch != nullptr);
-    if (flags & 16) SetFocus(patch);
-    patchPressed = (flags & 32) ? 1 : 0;
-    patchInside = (flags & 64) ? 1 : 0;
+    const LPARAM inside = MAKELPARAM(0, 0), outside = MAKELPARAM(width, height);
+    SendMessageA(patch, WM_LBUTTONDOWN, MK_LBUTTON, inside);
+    if (!(flags & 64)) SendMessageA(patch, WM_MOUSEMOVE, MK_LBUTTON, outside);
+    if (!(flags & 32)) SendMessageA(patch, WM_LBUTTONUP, 0, (flags & 64) ? inside : outside);
+    // A press gives the patch the focus; take it away when it should have none.
+    SetFocus((flags & 16) ? patch : nullptr);
     InvalidateRect(patch, nullptr, TRUE);
     UpdateWindow(patch);
-    patchPressed = 0;
-    patchInside = 0;
     DestroyWindow(patch);
+    FUZZ_CHECK(GetCapture() == nullptr);
     FUZZ_CHECK(win32::testkit::LiveGdiObjects() == objects);
     FUZZ_CHECK(win32::testkit::LiveDeviceContexts() == dcs);
     return 0;

@@ -1,6 +1,7 @@
 // The patch control's class, its window procedure and its press state.
 #include "patch/patch_control.h"
 
+#include "patch/internal/press_state.h"
 #include "patch/patch_paint.h"
 
 int32_t patchPressed;

@@ -9,10 +9,9 @@
 // empty, else the colour value stored in its first four extra bytes.
 //
 // Only one patch in the process can be pressed at a time: the press state is
-// module-wide. Painting (patch/patch_paint.h) reads it.
+// module-wide and private to the control and its painting.
 #pragma once
 
-#include <stdint.h>
 #include <windows.h>
 
 // Patch style bit: the space bar does not press the patch, and it paints flat.
@@ -21,12 +20,6 @@
 // Patch notification codes, in the high word of the WM_COMMAND wParam.
 #define PATCH_CLICKED 0
 #define PATCH_DOUBLECLICKED 1
-
-// 1 while a patch holds a press and the mouse capture, else 0.
-extern int32_t patchPressed;
-// 1 while the pointer counts as inside the pressed patch; set to 1 when a
-// press begins and left unchanged when it ends.
-extern int32_t patchInside;
 
 // Registers "patch" for 'instance' with 'classStyle' | CS_DBLCLKS and four
 // window extra bytes. Returns the class atom, or 0 when registration fails

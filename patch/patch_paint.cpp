@@ -2,6 +2,7 @@
 #include "patch/patch_paint.h"
 
 #include "patch/patch_control.h"
+#include "patch/internal/press_state.h"
 #include "draw/dither_fill.h"
 #include "draw/draw_cache.h"
 #include "kelfrm40/frame_library.h"

@@ -1,6 +1,7 @@
 // The patch control alone, on patches of a plain window: its class, its
-// press state machine driven by the test kit's mouse and keys, and the
-// repaints and notifications that the message spy counts.
+// press state machine driven by the test kit's mouse and keys, and what a
+// user and the parent see of it: the capture, the focus, the pressed look,
+// and the repaints and notifications that the message spy counts.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -23,15 +24,12 @@ class Patches : public dialogtest::WindowsTest {
 protected:
     void SetUp() override {
         WindowsTest::SetUp();
-        patchPressed = 0;
-        patchInside = 0;
         kit::ForgetLastClick();
         ASSERT_NE(PatchRegisterClass(StaticModuleInstance(), 0), 0);
     }
     void TearDown() override {
         WindowsTest::TearDown();
         PatchUnregisterClass(StaticModuleInstance());
-        patchPressed = 0;
     }
     // A 20 x 20 patch at (x, 10) of the parent, holding the focus when asked.
     HWND Patch(int id, DWORD style, int x = 10, bool focused = true) {
@@ -42,6 +40,9 @@ protected:
         kit::PaintAll(parent);
         return patch;
     }
+    // Whether the patch shows the pressed look as last painted: the inside
+    // of these black patches filled with the highlight brush.
+    static bool LooksPressed(HWND patch) { return kit::PixelAt(patch, 10, 10) == GetSysColor(COLOR_BTNHIGHLIGHT); }
     // The notification codes the parent received from 'patch', in order.
     static std::vector<int> Codes(const MessageSpy& parentSpy, HWND patch) {
         std::vector<int> codes;
@@ -85,14 +86,15 @@ TEST_F(Patches, MousePressRepaintsOnlyWhenThePointerCrossesTheEdge) {
         HWND patch = Patch(1, kPlain);
         MessageSpy patchSpy(patch), parentSpy(parent);
         ASSERT_TRUE(kit::MouseDown(patch, 10, 10));
-        EXPECT_EQ(patchPressed, 1);
-        EXPECT_EQ(patchInside, 1);
         EXPECT_EQ(GetCapture(), patch);
+        EXPECT_TRUE(LooksPressed(patch));
         EXPECT_EQ(patchSpy.Count(WM_PAINT), 1u);
         for (const Step& s : c.moves) kit::MouseMove(patch, s.x, s.y);
+        // Pressed-looking exactly while the pointer is inside, which is when a release clicks.
+        EXPECT_EQ(LooksPressed(patch), !c.codes.empty());
         kit::MouseUp(patch, c.up.x, c.up.y);
-        EXPECT_EQ(patchPressed, 0);
         EXPECT_EQ(GetCapture(), nullptr);
+        EXPECT_FALSE(LooksPressed(patch));
         EXPECT_EQ(patchSpy.Count(WM_PAINT), size_t(c.paints));
         EXPECT_EQ(Codes(parentSpy, patch), c.codes);
         DestroyWindow(patch);
@@ -119,12 +121,17 @@ TEST_F(Patches, APressGivesThePatchTheFocusAndIsIgnoredWhileHeld) {
     EXPECT_EQ(patchSpy.Count(WM_PAINT), 0u);
     EXPECT_EQ(otherSpy.Count(WM_PAINT), 0u);
 
-    // A space-bar release ends a press begun with the mouse.
+    // A space-bar release ends a press begun with the mouse, and the other
+    // patch can be pressed again.
     kit::KeyUp(VK_SPACE);
-    EXPECT_EQ(patchPressed, 0);
     EXPECT_EQ(GetCapture(), nullptr);
     EXPECT_EQ(Codes(parentSpy, patch), (std::vector<int>{PATCH_CLICKED}));
     EXPECT_TRUE(Codes(parentSpy, other).empty());
+    kit::ForgetLastClick();
+    ASSERT_TRUE(kit::MouseDown(other, 5, 5));
+    EXPECT_EQ(GetCapture(), other);
+    EXPECT_EQ(GetFocus(), other);
+    kit::MouseUp(other, 5, 5);
 }
 
 TEST_F(Patches, SpaceBarPressesOncePerHoldAndTakesTheCapture) {
@@ -142,43 +149,52 @@ TEST_F(Patches, SpaceBarPressesOncePerHoldAndTakesTheCapture) {
     // Held, then the pointer leaves: the pressed look goes, and the key-up is no click.
     parentSpy.Clear();
     kit::KeyDown(VK_SPACE);
+    EXPECT_TRUE(LooksPressed(patch));
     kit::MouseMove(patch, 30, 30);
-    EXPECT_EQ(patchInside, 0);
+    EXPECT_FALSE(LooksPressed(patch));
     kit::KeyUp(VK_SPACE);
-    EXPECT_EQ(patchPressed, 0);
+    EXPECT_EQ(GetCapture(), nullptr);
     EXPECT_TRUE(Codes(parentSpy, patch).empty());
 
     // Other keys do nothing; a button release ends a space-bar press.
+    patchSpy.Clear();
     kit::KeyDown(VK_RETURN);
-    EXPECT_EQ(patchPressed, 0);
+    EXPECT_EQ(GetCapture(), nullptr);
+    EXPECT_EQ(patchSpy.Count(WM_PAINT), 0u);
     kit::KeyDown(VK_SPACE);
     kit::MouseUp(patch, 3, 3);
-    EXPECT_EQ(patchPressed, 0);
+    EXPECT_EQ(GetCapture(), nullptr);
+    EXPECT_FALSE(LooksPressed(patch));
     EXPECT_EQ(Codes(parentSpy, patch), (std::vector<int>{PATCH_CLICKED}));
 }
 
 TEST_F(Patches, FlatAndDisabledPatchesAreNotPressedByTheSpaceBar) {
     HWND flat = Patch(1, kFlat);
+    MessageSpy parentSpy(parent);
     kit::KeyDown(VK_SPACE);
-    EXPECT_EQ(patchPressed, 0);
+    EXPECT_EQ(GetCapture(), nullptr);
     kit::KeyUp(VK_SPACE);
+    EXPECT_TRUE(Codes(parentSpy, flat).empty());
     ASSERT_TRUE(kit::MouseDown(flat, 5, 5));
-    EXPECT_EQ(patchPressed, 1);
+    EXPECT_EQ(GetCapture(), flat);
+    EXPECT_TRUE(LooksPressed(flat));
     kit::MouseUp(flat, 5, 5);
+    EXPECT_EQ(Codes(parentSpy, flat), (std::vector<int>{PATCH_CLICKED}));
 
     // A disabled window gets no input from the system; sent directly, the
     // space bar still does not press it, while the button does.
     HWND disabled = Patch(2, kPlain | WS_DISABLED, 40, false);
     kit::MouseDown(disabled, 5, 5);
-    EXPECT_EQ(patchPressed, 0);
-    EXPECT_NE(GetCapture(), disabled);
+    EXPECT_EQ(GetCapture(), nullptr);
     kit::MouseUp(disabled, 5, 5);
     SendMessageA(disabled, WM_KEYDOWN, VK_SPACE, 1);
-    EXPECT_EQ(patchPressed, 0);
+    EXPECT_EQ(GetCapture(), nullptr);
+    EXPECT_TRUE(Codes(parentSpy, disabled).empty());
     SendMessageA(disabled, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
-    EXPECT_EQ(patchPressed, 1);
+    EXPECT_EQ(GetCapture(), disabled);
     SendMessageA(disabled, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
-    EXPECT_EQ(patchPressed, 0);
+    EXPECT_EQ(GetCapture(), nullptr);
+    EXPECT_EQ(Codes(parentSpy, disabled), (std::vector<int>{PATCH_CLICKED}));
 }
 
 TEST_F(Patches, DoubleClickNotifiesCodeOneWithoutAPress) {
@@ -188,8 +204,8 @@ TEST_F(Patches, DoubleClickNotifiesCodeOneWithoutAPress) {
     EXPECT_EQ(Codes(parentSpy, patch), (std::vector<int>{PATCH_CLICKED}));
     ASSERT_TRUE(kit::MouseDown(patch, 5, 5));  // the second down: a double click
     EXPECT_EQ(Codes(parentSpy, patch), (std::vector<int>{PATCH_CLICKED, PATCH_DOUBLECLICKED}));
-    EXPECT_EQ(patchPressed, 0);
     EXPECT_EQ(GetCapture(), nullptr);
+    EXPECT_FALSE(LooksPressed(patch));
     kit::MouseUp(patch, 5, 5);
     EXPECT_EQ(Codes(parentSpy, patch), (std::vector<int>{PATCH_CLICKED, PATCH_DOUBLECLICKED}));
 }
@@ -204,16 +220,53 @@ TEST_F(Patches, DestroyingAnyPatchEndsThePressSilently) {
         ASSERT_TRUE(kit::MouseDown(patch, 5, 5));
         patchSpy.Clear();
         DestroyWindow(destroyPressed ? patch : other);
-        EXPECT_EQ(patchPressed, 0);
         EXPECT_EQ(GetCapture(), nullptr);
         EXPECT_EQ(patchSpy.Count(WM_PAINT), 0u);
         EXPECT_EQ(parentSpy.Count(WM_COMMAND), 0u);
-        if (IsWindow(patch)) {
-            kit::MouseUp(patch, 5, 5);
-            EXPECT_EQ(parentSpy.Count(WM_COMMAND), 0u);
-            DestroyWindow(patch);
-        }
-        if (IsWindow(other)) DestroyWindow(other);
+        // The press is over: a button up clicks nothing, and a new press takes the capture.
+        HWND survivor = IsWindow(patch) ? patch : other;
+        kit::MouseUp(survivor, 5, 5);
+        EXPECT_EQ(parentSpy.Count(WM_COMMAND), 0u);
+        kit::ForgetLastClick();
+        ASSERT_TRUE(kit::MouseDown(survivor, 5, 5));
+        EXPECT_EQ(GetCapture(), survivor);
+        kit::MouseUp(survivor, 5, 5);
+        DestroyWindow(survivor);
+    }
+}
+
+// Only a button up, a space-bar up or a destruction ends a press: losing the
+// capture or a cancel-mode request leaves it held, pressed-looking and
+// clicking at its release, and other patches still cannot be pressed.
+TEST_F(Patches, LosingTheCaptureDoesNotEndAPress) {
+    const struct { const char* name; void (*lose)(HWND patch, HWND parent); } cases[] = {
+        {"released by another", [](HWND, HWND) { ReleaseCapture(); }},
+        {"taken by the parent", [](HWND, HWND parent) { SetCapture(parent); }},
+        {"cancel mode", [](HWND patch, HWND) { SendMessageA(patch, WM_CANCELMODE, 0, 0); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        HWND other = Patch(2, kPlain, 40, false);
+        HWND patch = Patch(1, kPlain);
+        MessageSpy parentSpy(parent), otherSpy(other);
+        kit::ForgetLastClick();
+        ASSERT_TRUE(kit::MouseDown(patch, 5, 5));
+        c.lose(patch, parent);
+        SendMessageA(other, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+        SendMessageA(other, WM_KEYDOWN, VK_SPACE, 1);
+        EXPECT_NE(GetCapture(), other);
+        EXPECT_EQ(GetFocus(), patch);
+        EXPECT_EQ(otherSpy.Count(WM_PAINT), 0u);
+        InvalidateRect(patch, nullptr, FALSE);
+        UpdateWindow(patch);
+        EXPECT_TRUE(LooksPressed(patch));
+        SendMessageA(patch, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+        EXPECT_EQ(GetCapture(), nullptr);
+        EXPECT_FALSE(LooksPressed(patch));
+        EXPECT_EQ(Codes(parentSpy, patch), (std::vector<int>{PATCH_CLICKED}));
+        EXPECT_TRUE(Codes(parentSpy, other).empty());
+        DestroyWindow(patch);
+        DestroyWindow(other);
     }
 }
 

@@ -8,11 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "kit/module_under_test.h"
 #include "patch_window.h"
 #include "platform/win32/testkit/gdi_counts.h"
+#include "platform/win32/testkit/input_kit.h"
 
 namespace {
+
+namespace kit = win32::testkit;
 
 const COLORREF kStored = RGB(200, 100, 50);
 
@@ -31,12 +33,30 @@ std::vector<std::string> Rows(std::initializer_list<std::pair<int, const char*>>
     return rows;
 }
 
+// What the mouse does to a patch before it is painted.
+enum class Gesture {
+    None,
+    Held,        // the button went down on the patch and is held there
+    DraggedOut,  // held, and the pointer moved off the patch
+    Clicked,     // down and up on the patch: the press is over
+};
+
+// Performs 'gesture' on the patch with the test kit's mouse. A press gives
+// the patch the focus; the press lasts until the patch is destroyed.
+void Perform(HWND patch, Gesture gesture) {
+    if (gesture == Gesture::None) return;
+    kit::ForgetLastClick();
+    ASSERT_TRUE(kit::MouseDown(patch, 5, 5));
+    ASSERT_EQ(GetCapture(), patch);
+    if (gesture == Gesture::DraggedOut) kit::MouseMove(patch, 30, 5);
+    if (gesture == Gesture::Clicked) kit::MouseUp(patch, 5, 5);
+}
+
 struct BorderCase {
     const char* what;
     DWORD style;
-    bool focus;
-    bool pressed;  // patchPressed
-    bool inside;   // patchInside
+    Gesture gesture;
+    bool focus;  // given or taken after the gesture
     std::vector<std::string> map;
 };
 
@@ -70,13 +90,14 @@ std::vector<BorderCase> BorderCases() {
                                                   {9, "FSHHHHHHHHHF"},
                                                   {1, ".FFFFFFFFFF."}});
     return {
-        {"raised, no focus", tabStop, false, false, false, raised},
-        {"raised with the focus ring", tabStop, true, false, false, ringRaised},
-        {"focus without WS_TABSTOP shows no ring", enabled, true, false, false, raised},
-        {"pressed with the pointer inside", tabStop, true, true, true, ringSunken},
-        {"pressed without WS_TABSTOP", enabled, true, true, true, sunken},
-        {"pressed with the pointer outside looks raised", tabStop, true, true, false, ringRaised},
-        {"pressed but without the focus looks raised", tabStop, false, true, true, raised},
+        {"raised, no focus", tabStop, Gesture::None, false, raised},
+        {"raised with the focus ring", tabStop, Gesture::None, true, ringRaised},
+        {"focus without WS_TABSTOP shows no ring", enabled, Gesture::None, true, raised},
+        {"pressed with the pointer inside", tabStop, Gesture::Held, true, ringSunken},
+        {"pressed without WS_TABSTOP", enabled, Gesture::Held, true, sunken},
+        {"pressed with the pointer outside looks raised", tabStop, Gesture::DraggedOut, true, ringRaised},
+        {"pressed but without the focus looks raised", tabStop, Gesture::Held, false, raised},
+        {"clicked, so no longer pressed, looks raised", tabStop, Gesture::Clicked, true, ringRaised},
     };
 }
 
@@ -87,9 +108,8 @@ TEST(PatchPaint, EnabledPatchBordersRingsBevelsAndPressedLook) {
         HWND patch = windows.Create(c.style, 12, 12);
         ASSERT_NE(patch, nullptr);
         SetWindowLongA(patch, 0, (LONG)kStored);
+        Perform(patch, c.gesture);
         SetFocus(c.focus ? patch : windows.Host());
-        patchPressed = c.pressed;
-        patchInside = c.inside;
         std::vector<COLORREF> pixels = PatchWindows::Paint(patch);
         EXPECT_EQ(PixelMap(pixels, 12, Legend()), c.map);
     }
@@ -106,15 +126,15 @@ TEST(PatchPaint, FlatAndDisabledPatchesGetABlackFrame) {
     const struct {
         const char* what;
         DWORD style;
+        Gesture gesture;
         bool focus;
-        bool pressed;
         const std::vector<std::string>& map;
     } cases[] = {
-        {"flat", flat, false, false, framed},
-        {"flat with the focus", flat, true, false, framed},
-        {"flat and pressed", flat, true, true, pressed},
-        {"disabled", WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_DISABLED, false, false, framed},
-        {"the panel's style", 0x58010001, false, false, framed},
+        {"flat", flat, Gesture::None, false, framed},
+        {"flat with the focus", flat, Gesture::None, true, framed},
+        {"flat and pressed", flat, Gesture::Held, true, pressed},
+        {"disabled", WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_DISABLED, Gesture::None, false, framed},
+        {"the panel's style", 0x58010001, Gesture::None, false, framed},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -122,9 +142,8 @@ TEST(PatchPaint, FlatAndDisabledPatchesGetABlackFrame) {
         HWND patch = windows.Create(c.style, 12, 10);
         ASSERT_NE(patch, nullptr);
         SetWindowLongA(patch, 0, (LONG)kStored);
+        Perform(patch, c.gesture);
         SetFocus(c.focus ? patch : windows.Host());
-        patchPressed = c.pressed;
-        patchInside = c.pressed;
         std::vector<std::pair<char, COLORREF>> legend = Legend();
         legend[1].second = RGB(0, 0, 0);
         EXPECT_EQ(PixelMap(PatchWindows::Paint(patch), 12, legend), c.map);
@@ -146,8 +165,6 @@ TEST(PatchPaint, PaintingLeavesNoObjectOrDeviceContextBehind) {
 // The patches of the settings panel, made and coloured through the patch
 // control itself, as the dialog controller colours them for each data type.
 TEST(PatchPaint, PanelPatchesShowTheirChannelColoursInABlackFrame) {
-    HINSTANCE module = StaticModuleInstance();
-    ASSERT_NE(PatchRegisterClass(module, 0), 0);
     PatchWindows windows;
     const struct {
         const char* what;
@@ -160,7 +177,7 @@ TEST(PatchPaint, PanelPatchesShowTheirChannelColoursInABlackFrame) {
     };
     for (const auto& c : colours) {
         SCOPED_TRACE(c.what);
-        HWND patch = CreateWindowExA(0, "patch", "", 0x58010001, 4, 4, 10, 7, windows.Host(), nullptr, module, nullptr);
+        HWND patch = windows.Create(0x58010001, 10, 7);
         ASSERT_NE(patch, nullptr);
         if (c.set) PatchSetColor(patch, c.red, c.green, c.blue);
         std::vector<COLORREF> pixels = PatchWindows::Paint(patch);
@@ -171,7 +188,6 @@ TEST(PatchPaint, PanelPatchesShowTheirChannelColoursInABlackFrame) {
             }
         DestroyWindow(patch);
     }
-    PatchUnregisterClass(module);
 }
 
 }  // namespace

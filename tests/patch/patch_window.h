@@ -1,5 +1,7 @@
-// Patch windows for painting tests: a host window with patch children whose
-// window procedure only paints, so that painting is seen on its own.
+// Patch windows for painting tests: a host window with children of the
+// patch class, so that each look is reached as a user reaches it (pressing,
+// dragging, focusing) before the patch is painted. The class is registered
+// for the module's instance while the windows exist.
 //
 //   PatchWindows windows;
 //   HWND patch = windows.Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP, 12, 12);
@@ -13,6 +15,7 @@
 #include <vector>
 
 #include "draw/bitmap_canvas.h"
+#include "kit/module_under_test.h"
 #include "patch/patch_control.h"
 #include "patch/patch_paint.h"
 #include "platform/win32/testkit/capture.h"
@@ -20,11 +23,7 @@
 class PatchWindows {
 public:
     PatchWindows() {
-        WNDCLASSA patchClass = {};
-        patchClass.lpfnWndProc = PaintOnly;
-        patchClass.cbWndExtra = 4;
-        patchClass.lpszClassName = kPatchClass;
-        RegisterClassA(&patchClass);
+        EXPECT_NE(PatchRegisterClass(StaticModuleInstance(), 0), 0);
         WNDCLASSA hostClass = {};
         hostClass.lpfnWndProc = DefWindowProcA;
         hostClass.lpszClassName = kHostClass;
@@ -32,11 +31,10 @@ public:
         host_ = CreateWindowExA(0, kHostClass, "", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100, nullptr, nullptr,
                                 nullptr, nullptr);
     }
+    // Destroying the patches ends any press they hold.
     ~PatchWindows() {
-        patchPressed = 0;
-        patchInside = 0;
         DestroyWindow(host_);
-        UnregisterClassA(kPatchClass, nullptr);
+        PatchUnregisterClass(StaticModuleInstance());
         UnregisterClassA(kHostClass, nullptr);
     }
     PatchWindows(const PatchWindows&) = delete;
@@ -45,7 +43,8 @@ public:
     HWND Host() const { return host_; }
 
     HWND Create(DWORD style, int width, int height, const char* text = "") {
-        return CreateWindowExA(0, kPatchClass, text, style, 10, 10, width, height, host_, nullptr, nullptr, nullptr);
+        return CreateWindowExA(0, "patch", text, style, 10, 10, width, height, host_, nullptr,
+                               StaticModuleInstance(), nullptr);
     }
 
     // Fills the patch's surface with kUntouched, paints it through WM_PAINT
@@ -65,16 +64,7 @@ public:
     }
 
 private:
-    static constexpr const char* kPatchClass = "painttest";
     static constexpr const char* kHostClass = "painthost";
-
-    static LRESULT CALLBACK PaintOnly(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-        switch (message) {
-        case WM_PAINT: PaintPatch(window); return 0;
-        case WM_ERASEBKGND: return 1;
-        }
-        return DefWindowProcA(window, message, wParam, lParam);
-    }
 
     HWND host_ = nullptr;
 };
