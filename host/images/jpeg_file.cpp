@@ -2,19 +2,23 @@
 // the Adobe marker store inverted samples (255 - ink); rows are turned back
 // into ink on reading, and written the way the input file had them.
 //
-// libjpeg reports fatal errors by longjmp. Each guarded step is a plain
-// function over a plain record that holds no object with a destructor
-// between its setjmp and the calls it guards.
-#include <csetjmp>
+// Rows are decoded straight into the frame's layout (the library gives blue,
+// green, red), many a call, from reads of a quarter of a megabyte: the
+// library's fast Huffman decoder runs only while a good part of a block's
+// worst case is in its buffer. Files are written in restart intervals
+// encoded apart (jpeg_intervals.h), on several threads when the host hands
+// bands over, and the same bytes when it hands rows.
+//
+// Each guarded step is a plain function over a plain record (jpeg_fault.h).
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
-// clang-format off
-#include <cstdio>
-#include <jpeglib.h>
+
 #include <jerror.h>
-// clang-format on
 
 #include "codecs.h"
+#include "jpeg_fault.h"
+#include "jpeg_intervals.h"
 #include "jpeg_metadata.h"
 
 namespace images {
@@ -23,47 +27,73 @@ namespace {
 
 constexpr int kDefaultJpegQuality = 95;
 
-struct JpegFault {
-    jpeg_error_mgr manager;  // first, so that the library's pointer is ours
-    std::jmp_buf jump;
-    char message[JMSG_LENGTH_MAX];
+// The file read in large pieces. Like the library's own reader of a FILE,
+// it ends a file that stops early with EOI after a warning, which the fault
+// record turns into "file is truncated".
+constexpr std::size_t kReadPiece = std::size_t{256} << 10;
+
+struct JpegSource {
+    jpeg_source_mgr manager;
+    std::FILE* file;
+    JOCTET* buffer;
+    bool started;
 };
-
-// A failed write of the file is told by the system's reason ("No space left
-// on device"), which the library's own text only guesses at.
-void OnJpegError(j_common_ptr info) {
-    JpegFault* fault = reinterpret_cast<JpegFault*>(info->err);
-    const int error = errno;
-    if (info->err->msg_code == JERR_FILE_WRITE && error != 0)
-        std::snprintf(fault->message, sizeof fault->message, "%s", std::strerror(error));
-    else
-        info->err->format_message(info, fault->message);
-    std::longjmp(fault->jump, 1);
-}
-
-// A file that ends early is only a warning to the library, which then makes
-// up grey rows; here it is an error, so that no made-up pixels come out.
-void OnJpegMessage(j_common_ptr info, int level) {
-    if (level == -1 && info->err->msg_code == JWRN_JPEG_EOF) {
-        JpegFault* fault = reinterpret_cast<JpegFault*>(info->err);
-        std::snprintf(fault->message, sizeof fault->message, "file is truncated");
-        std::longjmp(fault->jump, 1);
-    }
-}
-
-void InitFault(JpegFault* fault) {
-    jpeg_std_error(&fault->manager);
-    fault->manager.error_exit = OnJpegError;
-    fault->manager.emit_message = OnJpegMessage;
-    fault->message[0] = '\0';
-}
 
 struct JpegRead {
     jpeg_decompress_struct info;
     JpegFault fault;
+    JpegSource source;
     std::FILE* file;
     bool created;
 };
+
+JpegSource* SourceOf(j_decompress_ptr info) { return &static_cast<JpegRead*>(info->client_data)->source; }
+
+void StartInput(j_decompress_ptr info) { SourceOf(info)->started = false; }
+
+boolean FillInput(j_decompress_ptr info) {
+    JpegSource* s = SourceOf(info);
+    std::size_t got = std::fread(s->buffer, 1, kReadPiece, s->file);
+    if (got == 0) {
+        if (!s->started) ERREXIT(info, JERR_INPUT_EMPTY);
+        WARNMS(info, JWRN_JPEG_EOF);
+        s->buffer[0] = 0xFF;
+        s->buffer[1] = JPEG_EOI;
+        got = 2;
+    }
+    s->manager.next_input_byte = s->buffer;
+    s->manager.bytes_in_buffer = got;
+    s->started = true;
+    return TRUE;
+}
+
+void SkipInput(j_decompress_ptr info, long bytes) {
+    JpegSource* s = SourceOf(info);
+    if (bytes <= 0) return;
+    while (static_cast<std::size_t>(bytes) > s->manager.bytes_in_buffer) {
+        bytes -= static_cast<long>(s->manager.bytes_in_buffer);
+        FillInput(info);
+    }
+    s->manager.next_input_byte += bytes;
+    s->manager.bytes_in_buffer -= static_cast<std::size_t>(bytes);
+}
+
+void EndInput(j_decompress_ptr) {}
+
+void UseSource(JpegRead* r) {
+    JpegSource& s = r->source;
+    r->info.client_data = r;
+    s.file = r->file;
+    s.buffer = static_cast<JOCTET*>((*r->info.mem->alloc_large)(reinterpret_cast<j_common_ptr>(&r->info), JPOOL_PERMANENT, kReadPiece));
+    s.manager.init_source = StartInput;
+    s.manager.fill_input_buffer = FillInput;
+    s.manager.skip_input_data = SkipInput;
+    s.manager.resync_to_restart = jpeg_resync_to_restart;
+    s.manager.term_source = EndInput;
+    s.manager.bytes_in_buffer = 0;
+    s.manager.next_input_byte = nullptr;
+    r->info.src = &s.manager;
+}
 
 struct JpegHeader {
     int width, height, inverted, precision;
@@ -71,12 +101,12 @@ struct JpegHeader {
 };
 
 bool JpegReadHeader(JpegRead* r, JpegHeader* h) {
-    InitFault(&r->fault);
+    InitJpegFault(&r->fault);
     r->info.err = &r->fault.manager;
     if (setjmp(r->fault.jump)) return false;
     jpeg_create_decompress(&r->info);
     r->created = true;
-    jpeg_stdio_src(&r->info, r->file);
+    UseSource(r);
     KeepJpegMetadataSegments(&r->info);
     jpeg_read_header(&r->info, TRUE);
     h->precision = r->info.data_precision;
@@ -85,7 +115,7 @@ bool JpegReadHeader(JpegRead* r, JpegHeader* h) {
     case JCS_GRAYSCALE: r->info.out_color_space = JCS_GRAYSCALE; h->dataType = FRM_DATATYPE_GREY; break;
     case JCS_CMYK:
     case JCS_YCCK: r->info.out_color_space = JCS_CMYK; h->dataType = FRM_DATATYPE_CMYK; break;
-    default: r->info.out_color_space = JCS_RGB; h->dataType = FRM_DATATYPE_RGB; break;
+    default: r->info.out_color_space = JCS_EXT_BGR; h->dataType = FRM_DATATYPE_RGB; break;
     }
     h->inverted = h->dataType == FRM_DATATYPE_CMYK && r->info.saw_Adobe_marker;
     jpeg_start_decompress(&r->info);
@@ -94,12 +124,17 @@ bool JpegReadHeader(JpegRead* r, JpegHeader* h) {
     return true;
 }
 
-bool JpegReadRow(JpegRead* r, unsigned char* pixels) {
+// Reads 'count' rows into rows[0] .. rows[count - 1].
+bool JpegReadRows(JpegRead* r, JSAMPROW* rows, int count) {
     if (setjmp(r->fault.jump)) return false;
-    JSAMPROW rows[1] = {pixels};
-    if (jpeg_read_scanlines(&r->info, rows, 1) != 1) {
-        std::snprintf(r->fault.message, sizeof r->fault.message, "file is truncated");
-        return false;
+    JDIMENSION done = 0;
+    while (done < static_cast<JDIMENSION>(count)) {
+        const JDIMENSION got = jpeg_read_scanlines(&r->info, rows + done, static_cast<JDIMENSION>(count) - done);
+        if (got == 0) {
+            std::snprintf(r->fault.message, sizeof r->fault.message, "file is truncated");
+            return false;
+        }
+        done += got;
     }
     return true;
 }
@@ -124,36 +159,36 @@ struct JpegWrite {
     bool created;
 };
 
-// Written at 'quality' (1 to 100) with every component at full resolution
-// (4:4:4): a thresholded image's sharp edges lose least that way.
-bool JpegWriteHeader(JpegWrite* w, int width, int height, FRMDATATYPE dataType, bool adobeMarker, int quality,
-                     const Metadata* metadata) {
-    InitFault(&w->fault);
+// One encoder over the whole image, without restart intervals: for images
+// too wide for an interval of whole MCU rows. Written like the intervals,
+// 4:4:4 at the same quality.
+bool JpegWriteHeader(JpegWrite* w, const JpegSettings& s, const Metadata* metadata) {
+    InitJpegFault(&w->fault);
     w->info.err = &w->fault.manager;
     if (setjmp(w->fault.jump)) return false;
     jpeg_create_compress(&w->info);
     w->created = true;
     jpeg_stdio_dest(&w->info, w->file);
-    w->info.image_width = static_cast<JDIMENSION>(width);
-    w->info.image_height = static_cast<JDIMENSION>(height);
-    w->info.input_components = ColourSamples(dataType);
-    w->info.in_color_space = dataType == FRM_DATATYPE_GREY ? JCS_GRAYSCALE : dataType == FRM_DATATYPE_RGB ? JCS_RGB : JCS_CMYK;
+    w->info.image_width = static_cast<JDIMENSION>(s.width);
+    w->info.image_height = static_cast<JDIMENSION>(s.height);
+    w->info.input_components = ColourSamples(s.dataType);
+    w->info.in_color_space = s.dataType == FRM_DATATYPE_GREY ? JCS_GRAYSCALE : s.dataType == FRM_DATATYPE_RGB ? JCS_EXT_BGR : JCS_CMYK;
     jpeg_set_defaults(&w->info);
-    jpeg_set_quality(&w->info, quality, TRUE);
+    jpeg_set_quality(&w->info, s.quality, TRUE);
     for (int c = 0; c < w->info.num_components; ++c) {
         w->info.comp_info[c].h_samp_factor = 1;
         w->info.comp_info[c].v_samp_factor = 1;
     }
-    if (dataType == FRM_DATATYPE_CMYK) w->info.write_Adobe_marker = adobeMarker ? TRUE : FALSE;
+    if (s.dataType == FRM_DATATYPE_CMYK) w->info.write_Adobe_marker = s.inverted ? TRUE : FALSE;
     if (metadata != nullptr) SetJpegDensity(&w->info, *metadata);
     jpeg_start_compress(&w->info, TRUE);
     if (metadata != nullptr) WriteJpegMetadata(&w->info, *metadata);
     return true;
 }
 
-bool JpegWriteRow(JpegWrite* w, unsigned char* pixels) {
+bool JpegWriteRow(JpegWrite* w, const unsigned char* pixels) {
     if (setjmp(w->fault.jump)) return false;
-    JSAMPROW rows[1] = {pixels};
+    JSAMPROW rows[1] = {const_cast<JSAMPROW>(pixels)};
     jpeg_write_scanlines(&w->info, rows, 1);
     return true;
 }
@@ -171,6 +206,11 @@ void JpegWriteClose(JpegWrite* w) {
     w->file = nullptr;
 }
 
+// Frame CMYK is ink; a file with the Adobe marker stores 255 - ink.
+void InvertSamples(unsigned char* samples, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) samples[i] = static_cast<unsigned char>(255 - samples[i]);
+}
+
 class JpegReader final : public ImageReader {
 public:
     explicit JpegReader(std::FILE* file) { record_.file = file; }
@@ -186,19 +226,37 @@ public:
         desc_.dataType = h.dataType;
         desc_.cmykInverted = h.inverted != 0;
         desc_.metadata = ReadJpegMetadata(&record_.info);
-        pixels_.resize(static_cast<std::size_t>(h.width) * ColourSamples(h.dataType));
         return true;
     }
 
     bool ReadRow(unsigned char* row) override {
-        if (!record_.created || problem_) return false;
-        if (!JpegReadRow(&record_, pixels_.data())) return Fail(Fault::Unreadable);
-        Split(pixels_.data(), row, desc_.dataType == FRM_DATATYPE_RGB, desc_.cmykInverted);
-        if (++rowsRead_ == desc_.height && !JpegReadEnd(&record_)) return Fail(Fault::Unreadable);
-        return true;
+        JSAMPROW rows[1] = {row};
+        return Read(rows, 1);
+    }
+
+    bool ReadBand(RowBand& band, Problem* problem) override {
+        const std::size_t rowBytes = RowBytes();
+        rows_.resize(static_cast<std::size_t>(band.count));
+        for (int r = 0; r < band.count; ++r) rows_[static_cast<std::size_t>(r)] = band.rows + rowBytes * static_cast<std::size_t>(r);
+        if (Read(rows_.data(), band.count)) return true;
+        *problem = problem_;
+        return false;
     }
 
 private:
+    std::size_t RowBytes() const { return static_cast<std::size_t>(desc_.width) * ColourSamples(desc_.dataType); }
+
+    bool Read(JSAMPROW* rows, int count) {
+        if (!record_.created || problem_) return false;
+        if (count > desc_.height - rowsRead_) return Fail(Fault::Unreadable, "read past the last row");
+        if (!JpegReadRows(&record_, rows, count)) return Fail(Fault::Unreadable);
+        if (desc_.cmykInverted)
+            for (int r = 0; r < count; ++r) InvertSamples(rows[r], RowBytes());
+        rowsRead_ += count;
+        if (rowsRead_ == desc_.height && !JpegReadEnd(&record_)) return Fail(Fault::Unreadable);
+        return true;
+    }
+
     bool Fail(Fault fault, const char* text = nullptr) {
         problem_.Set(fault, text != nullptr ? text : record_.fault.message);
         JpegReadClose(&record_);
@@ -206,41 +264,102 @@ private:
     }
 
     JpegRead record_{};
-    std::vector<unsigned char> pixels_;
+    std::vector<JSAMPROW> rows_;
     int rowsRead_ = 0;
 };
 
 class JpegWriter final : public ImageWriter {
 public:
     JpegWriter(std::FILE* file, const ImageDesc& desc, ExtraRows* extras) {
-        record_.file = file;
+        file_ = file;
         desc_ = desc;
         extras_ = extras;
+        settings_.width = desc.width;
+        settings_.height = desc.height;
+        settings_.dataType = desc.dataType;
         // CMYK keeps the input's convention; CMYK from other formats gets
         // the Adobe one, which is what readers of CMYK JPEG files expect.
-        inverted_ = desc.dataType == FRM_DATATYPE_CMYK && (desc.type != FileType::Jpeg || desc.cmykInverted);
-        pixels_.resize(static_cast<std::size_t>(desc.width) * ColourSamples(desc.dataType));
+        settings_.inverted = desc.dataType == FRM_DATATYPE_CMYK && (desc.type != FileType::Jpeg || desc.cmykInverted);
+        settings_.quality = desc.quality > 0 ? desc.quality : kDefaultJpegQuality;
+        settings_.intervalRows = JpegIntervalRows(desc.width);
     }
-    ~JpegWriter() override { JpegWriteClose(&record_); }
+    ~JpegWriter() override {
+        JpegWriteClose(&whole_);
+        if (file_ != nullptr) std::fclose(file_);
+    }
 
     bool Start() {
-        return JpegWriteHeader(&record_, desc_.width, desc_.height, desc_.dataType, inverted_,
-                               desc_.quality > 0 ? desc_.quality : kDefaultJpegQuality, desc_.metadata.get()) ||
-               Fail();
+        if (settings_.intervalRows == 0) {
+            whole_.file = file_;
+            file_ = nullptr;
+            if (settings_.inverted) pixels_.resize(RowBytes());
+            return JpegWriteHeader(&whole_, settings_, desc_.metadata.get()) || FailWhole();
+        }
+        std::vector<unsigned char> header;
+        std::string error;
+        if (!JpegHeaderBytes(settings_, desc_.metadata.get(), &header, &error)) return Fail(error);
+        pending_.reserve(RowBytes() * static_cast<std::size_t>(std::min(settings_.intervalRows, desc_.height)));
+        return Put(header.data(), header.size());
     }
 
+    int ParallelBandRows() const override { return settings_.intervalRows; }
+
+    bool EncodeBand(RowBand& band, Problem* problem) override {
+        std::string error;
+        if (JpegIntervalBytes(settings_, band.first, band.count, band.rows, &band.encoded, &error)) return true;
+        problem->Set(Fault::WriteFailed, error);
+        return false;
+    }
+
+    bool CommitBand(RowBand& band, Problem* problem) override {
+        if (settings_.intervalRows == 0) return ImageWriter::CommitBand(band, problem);
+        const bool ok = !problem_ && pending_.empty() && band.first == rowsDone_ && Put(band.encoded.data(), band.encoded.size());
+        if (ok) rowsDone_ += band.count;
+        else *problem = problem_ ? problem_ : Problem{Fault::WriteFailed, "write failed"};
+        return ok;
+    }
+
+    // Rows given one at a time are gathered into whole intervals, which
+    // make the same bytes as bands.
     bool WriteRow(const unsigned char* row) override {
-        if (!record_.created || problem_) return false;
-        Join(row, pixels_.data(), 0, desc_.dataType == FRM_DATATYPE_RGB, inverted_);
-        return JpegWriteRow(&record_, pixels_.data()) || Fail();
+        if (problem_) return false;
+        if (settings_.intervalRows == 0) {
+            if (!whole_.created) return false;
+            const unsigned char* pixels = row;
+            if (settings_.inverted) {
+                std::memcpy(pixels_.data(), row, pixels_.size());
+                InvertSamples(pixels_.data(), pixels_.size());
+                pixels = pixels_.data();
+            }
+            return JpegWriteRow(&whole_, pixels) || FailWhole();
+        }
+        const int first = rowsDone_;
+        if (first + PendingRows() >= desc_.height) return Fail("more rows than the image has");
+        pending_.insert(pending_.end(), row, row + RowBytes());
+        const int count = PendingRows();
+        if (count < settings_.intervalRows && first + count < desc_.height) return true;
+        std::vector<unsigned char> bytes;
+        std::string error;
+        if (!JpegIntervalBytes(settings_, first, count, pending_.data(), &bytes, &error)) return Fail(error);
+        pending_.clear();
+        rowsDone_ += count;
+        return Put(bytes.data(), bytes.size());
     }
 
     bool Finish() override {
-        if (!record_.created || problem_) return false;
-        if (!JpegWriteEnd(&record_)) return Fail();
-        std::FILE* file = record_.file;
-        record_.file = nullptr;
-        JpegWriteClose(&record_);
+        if (problem_) return false;
+        if (settings_.intervalRows == 0) {
+            if (!whole_.created) return false;
+            if (!JpegWriteEnd(&whole_)) return FailWhole();
+            file_ = whole_.file;
+            whole_.file = nullptr;
+            JpegWriteClose(&whole_);
+        } else {
+            if (rowsDone_ != desc_.height) return Fail("the image's rows did not all come");
+            if (!Put(kJpegEnd, sizeof kJpegEnd)) return false;
+        }
+        std::FILE* file = file_;
+        file_ = nullptr;
         bool ok = std::fflush(file) == 0 && !std::ferror(file);
         if (std::fclose(file) != 0) ok = false;
         if (!ok) problem_.Set(Fault::WriteFailed, std::strerror(errno));
@@ -248,15 +367,31 @@ public:
     }
 
 private:
-    bool Fail() {
-        problem_.Set(Fault::WriteFailed, record_.fault.message);
-        JpegWriteClose(&record_);
+    std::size_t RowBytes() const { return static_cast<std::size_t>(desc_.width) * ColourSamples(desc_.dataType); }
+    int PendingRows() const { return static_cast<int>(pending_.size() / RowBytes()); }
+
+    bool Put(const unsigned char* bytes, std::size_t size) {
+        if (std::fwrite(bytes, 1, size, file_) == size) return true;
+        return Fail(std::strerror(errno));
+    }
+
+    bool Fail(const std::string& why) {
+        problem_.Set(Fault::WriteFailed, why);
         return false;
     }
 
-    JpegWrite record_{};
+    bool FailWhole() {
+        problem_.Set(Fault::WriteFailed, whole_.fault.message);
+        JpegWriteClose(&whole_);
+        return false;
+    }
+
+    JpegSettings settings_;
+    std::FILE* file_ = nullptr;  // the file, while written in intervals
+    JpegWrite whole_{};          // the one encoder of an image too wide for intervals
     std::vector<unsigned char> pixels_;
-    bool inverted_ = false;
+    std::vector<unsigned char> pending_;  // rows given one at a time, short of an interval
+    int rowsDone_ = 0;                    // rows written to the file, in intervals
 };
 
 }  // namespace
