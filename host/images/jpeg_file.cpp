@@ -152,60 +152,6 @@ void JpegReadClose(JpegRead* r) {
     r->file = nullptr;
 }
 
-struct JpegWrite {
-    jpeg_compress_struct info;
-    JpegFault fault;
-    std::FILE* file;
-    bool created;
-};
-
-// One encoder over the whole image, without restart intervals: for images
-// too wide for an interval of whole MCU rows. Written like the intervals,
-// 4:4:4 at the same quality.
-bool JpegWriteHeader(JpegWrite* w, const JpegSettings& s, const Metadata* metadata) {
-    InitJpegFault(&w->fault);
-    w->info.err = &w->fault.manager;
-    if (setjmp(w->fault.jump)) return false;
-    jpeg_create_compress(&w->info);
-    w->created = true;
-    jpeg_stdio_dest(&w->info, w->file);
-    w->info.image_width = static_cast<JDIMENSION>(s.width);
-    w->info.image_height = static_cast<JDIMENSION>(s.height);
-    w->info.input_components = ColourSamples(s.dataType);
-    w->info.in_color_space = s.dataType == FRM_DATATYPE_GREY ? JCS_GRAYSCALE : s.dataType == FRM_DATATYPE_RGB ? JCS_EXT_BGR : JCS_CMYK;
-    jpeg_set_defaults(&w->info);
-    jpeg_set_quality(&w->info, s.quality, TRUE);
-    for (int c = 0; c < w->info.num_components; ++c) {
-        w->info.comp_info[c].h_samp_factor = 1;
-        w->info.comp_info[c].v_samp_factor = 1;
-    }
-    if (s.dataType == FRM_DATATYPE_CMYK) w->info.write_Adobe_marker = s.inverted ? TRUE : FALSE;
-    if (metadata != nullptr) SetJpegDensity(&w->info, *metadata);
-    jpeg_start_compress(&w->info, TRUE);
-    if (metadata != nullptr) WriteJpegMetadata(&w->info, *metadata);
-    return true;
-}
-
-bool JpegWriteRow(JpegWrite* w, const unsigned char* pixels) {
-    if (setjmp(w->fault.jump)) return false;
-    JSAMPROW rows[1] = {const_cast<JSAMPROW>(pixels)};
-    jpeg_write_scanlines(&w->info, rows, 1);
-    return true;
-}
-
-bool JpegWriteEnd(JpegWrite* w) {
-    if (setjmp(w->fault.jump)) return false;
-    jpeg_finish_compress(&w->info);
-    return true;
-}
-
-void JpegWriteClose(JpegWrite* w) {
-    if (w->created) jpeg_destroy_compress(&w->info);
-    w->created = false;
-    if (w->file != nullptr) std::fclose(w->file);
-    w->file = nullptr;
-}
-
 // Frame CMYK is ink; a file with the Adobe marker stores 255 - ink.
 void InvertSamples(unsigned char* samples, std::size_t count) {
     for (std::size_t i = 0; i < count; ++i) samples[i] = static_cast<unsigned char>(255 - samples[i]);
@@ -284,19 +230,13 @@ public:
         settings_.intervalRows = JpegIntervalRows(desc.width);
     }
     ~JpegWriter() override {
-        JpegWriteClose(&whole_);
         if (file_ != nullptr) std::fclose(file_);
     }
 
     bool Start() {
-        if (settings_.intervalRows == 0) {
-            whole_.file = file_;
-            file_ = nullptr;
-            if (settings_.inverted) pixels_.resize(RowBytes());
-            return JpegWriteHeader(&whole_, settings_, desc_.metadata.get()) || FailWhole();
-        }
         std::vector<unsigned char> header;
         std::string error;
+        if (settings_.intervalRows == 0) return Fail("the image is too wide for JPEG");
         if (!JpegHeaderBytes(settings_, desc_.metadata.get(), &header, &error)) return Fail(error);
         pending_.reserve(RowBytes() * static_cast<std::size_t>(std::min(settings_.intervalRows, desc_.height)));
         return Put(header.data(), header.size());
@@ -312,7 +252,6 @@ public:
     }
 
     bool CommitBand(RowBand& band, Problem* problem) override {
-        if (settings_.intervalRows == 0) return ImageWriter::CommitBand(band, problem);
         const bool ok = !problem_ && pending_.empty() && band.first == rowsDone_ && Put(band.encoded.data(), band.encoded.size());
         if (ok) rowsDone_ += band.count;
         else *problem = problem_ ? problem_ : Problem{Fault::WriteFailed, "write failed"};
@@ -323,16 +262,6 @@ public:
     // make the same bytes as bands.
     bool WriteRow(const unsigned char* row) override {
         if (problem_) return false;
-        if (settings_.intervalRows == 0) {
-            if (!whole_.created) return false;
-            const unsigned char* pixels = row;
-            if (settings_.inverted) {
-                std::memcpy(pixels_.data(), row, pixels_.size());
-                InvertSamples(pixels_.data(), pixels_.size());
-                pixels = pixels_.data();
-            }
-            return JpegWriteRow(&whole_, pixels) || FailWhole();
-        }
         const int first = rowsDone_;
         if (first + PendingRows() >= desc_.height) return Fail("more rows than the image has");
         pending_.insert(pending_.end(), row, row + RowBytes());
@@ -348,16 +277,8 @@ public:
 
     bool Finish() override {
         if (problem_) return false;
-        if (settings_.intervalRows == 0) {
-            if (!whole_.created) return false;
-            if (!JpegWriteEnd(&whole_)) return FailWhole();
-            file_ = whole_.file;
-            whole_.file = nullptr;
-            JpegWriteClose(&whole_);
-        } else {
-            if (rowsDone_ != desc_.height) return Fail("the image's rows did not all come");
-            if (!Put(kJpegEnd, sizeof kJpegEnd)) return false;
-        }
+        if (rowsDone_ != desc_.height) return Fail("the image's rows did not all come");
+        if (!Put(kJpegEnd, sizeof kJpegEnd)) return false;
         std::FILE* file = file_;
         file_ = nullptr;
         bool ok = std::fflush(file) == 0 && !std::ferror(file);
@@ -380,18 +301,10 @@ private:
         return false;
     }
 
-    bool FailWhole() {
-        problem_.Set(Fault::WriteFailed, whole_.fault.message);
-        JpegWriteClose(&whole_);
-        return false;
-    }
-
     JpegSettings settings_;
-    std::FILE* file_ = nullptr;  // the file, while written in intervals
-    JpegWrite whole_{};          // the one encoder of an image too wide for intervals
-    std::vector<unsigned char> pixels_;
+    std::FILE* file_ = nullptr;
     std::vector<unsigned char> pending_;  // rows given one at a time, short of an interval
-    int rowsDone_ = 0;                    // rows written to the file, in intervals
+    int rowsDone_ = 0;                    // rows written to the file
 };
 
 }  // namespace

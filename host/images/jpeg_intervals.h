@@ -46,7 +46,7 @@ constexpr unsigned char kJpegEnd[2] = {0xFF, 0xD9};
 // Rows of one restart interval for images 'width' pixels wide: whole MCU
 // rows covering at least a few thousand pixels, so that the markers cost
 // nothing that shows; 0 when one MCU row holds more MCUs than an interval
-// may (65535, images over 524280 pixels wide).
+// may (65535), which JPEG's own limit on width (65500 pixels) rules out.
 int JpegIntervalRows(int width);
 
 // Fills 'bytes' with the file's start: SOI, the JFIF or Adobe marker, the

@@ -52,7 +52,7 @@ TEST(BandApply, EveryBandSplitAndThreadCountGivesTheSinglePassPixels) {
         {"grey.pgm", 41, 37, 1},   {"rgb.ppm", 19, 1, 3},         {"rgb.png", 23, 37, 3},
         {"ga.png", 17, 5, 2},      {"cmyk.tif", 29, 37, 4},       {"rgb-tiles.tif", 40, 37, 3},
         {"rgba.tif", 13, 21, 4},   {"grey-deflate.tif", 300, 37, 1}, {"rgb.jpg", 35, 37, 3},
-        {"grey.jpg", 16, 1, 1},
+        {"grey.jpg", 16, 1, 1},    {"rgb-intervals.jpg", 301, 97, 3},
     };
     for (const Input& i : inputs) {
         const std::string in = scratch.Path(i.name);

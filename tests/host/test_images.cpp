@@ -278,7 +278,7 @@ struct JpegOut {
     std::FILE* file;
 };
 
-bool CompressJpeg(JpegOut* j, const Picture& p, bool adobe, int quality) {
+bool CompressJpeg(JpegOut* j, const Picture& p, bool adobe, int quality, bool fullResolution) {
     j->info.err = jpeg_std_error(&j->fail.manager);
     j->fail.manager.error_exit = OnJpegFail;
     if (setjmp(j->fail.jump)) return false;
@@ -290,6 +290,10 @@ bool CompressJpeg(JpegOut* j, const Picture& p, bool adobe, int quality) {
     j->info.in_color_space = p.channels == 1 ? JCS_GRAYSCALE : p.channels == 3 ? JCS_RGB : JCS_CMYK;
     jpeg_set_defaults(&j->info);
     jpeg_set_quality(&j->info, quality, TRUE);
+    for (int c = 0; fullResolution && c < j->info.num_components; ++c) {
+        j->info.comp_info[c].h_samp_factor = 1;
+        j->info.comp_info[c].v_samp_factor = 1;
+    }
     if (p.channels == 4) j->info.write_Adobe_marker = adobe;
     jpeg_start_compress(&j->info, TRUE);
     for (int y = 0; y < p.height; ++y) {
@@ -331,11 +335,11 @@ bool DecompressJpeg(JpegIn* j, Picture* p, bool* adobe) {
 
 }  // namespace
 
-bool WriteJpeg(const std::string& path, const Picture& p, bool adobeMarker, int quality) {
+bool WriteJpeg(const std::string& path, const Picture& p, bool adobeMarker, int quality, bool fullResolution) {
     JpegOut j{};
     j.file = std::fopen(path.c_str(), "wb");
     if (j.file == nullptr) return false;
-    bool ok = CompressJpeg(&j, p, adobeMarker, quality);
+    bool ok = CompressJpeg(&j, p, adobeMarker, quality, fullResolution);
     jpeg_destroy_compress(&j.info);
     std::fclose(j.file);
     return ok;

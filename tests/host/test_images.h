@@ -69,8 +69,10 @@ bool ReadRawTiff(const std::string& path, RawTiff* page);
 // interchange-format tags. libtiff writes none, so the directory is built here.
 bool WriteOldJpegTiff(const std::string& path, const Picture& rgb, int h, int v);
 
-// CMYK (channels 4) is written as the samples given, with or without the Adobe marker.
-bool WriteJpeg(const std::string& path, const Picture& p, bool adobeMarker = true, int quality = 100);
+// CMYK (channels 4) is written as the samples given, with or without the Adobe marker;
+// colour at the library's default sampling, or every component at full resolution.
+bool WriteJpeg(const std::string& path, const Picture& p, bool adobeMarker = true, int quality = 100,
+               bool fullResolution = false);
 bool ReadJpeg(const std::string& path, Picture* p, bool* adobeMarker = nullptr);
 
 bool WritePnm(const std::string& path, const Picture& p);
