@@ -104,7 +104,9 @@ TEST(JpegIntervals, BandsInAnyOrderMakeTheBytesOfRowsAndThePixelsOfOneEncoder) {
         for (int intervals : {1, 2}) {
             const int bands = WriteByBands(byBands, p, c.adobe, intervals);
             ASSERT_GT(bands, 0) << intervals;
-            if (intervals == 1) EXPECT_EQ(bands > 1, c.severalIntervals) << bands;
+            if (intervals == 1) {
+                EXPECT_EQ(bands > 1, c.severalIntervals) << bands;
+            }
             EXPECT_EQ(hosttest::ReadBytes(byBands), hosttest::ReadBytes(byRows)) << intervals;
         }
 
