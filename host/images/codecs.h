@@ -27,6 +27,11 @@ inline void ToBigEndian16(const uint16_t* in, unsigned char* out, std::size_t co
 std::unique_ptr<ImageReader> OpenPnm(std::FILE* file, Problem* problem);
 std::unique_ptr<ImageWriter> CreatePnm(std::FILE* file, const ImageDesc& desc, ExtraRows* extras, Problem* problem);
 std::unique_ptr<ImageReader> OpenPng(std::FILE* file, Problem* problem);
+// The bytes of even rows an interlaced PNG's decoding keeps at most (the
+// file is decoded once for each window of rows they allow); OpenPng's is
+// kPngInterlacedWindow.
+constexpr std::size_t kPngInterlacedWindow = std::size_t{64} << 20;
+std::unique_ptr<ImageReader> OpenPngWindowed(std::FILE* file, Problem* problem, std::size_t interlacedWindow);
 std::unique_ptr<ImageWriter> CreatePng(std::FILE* file, const ImageDesc& desc, ExtraRows* extras, Problem* problem);
 std::unique_ptr<ImageReader> OpenJpeg(std::FILE* file, Problem* problem);
 std::unique_ptr<ImageWriter> CreateJpeg(std::FILE* file, const ImageDesc& desc, ExtraRows* extras, Problem* problem);

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "codecs.h"
 #include "formats.h"
 #include "image_file.h"
 #include "scratch.h"
@@ -219,6 +220,35 @@ TEST(Codecs, PngPaletteAndBilevelAreExpandedExactly) {
 
 // 16-bit PNG: the row holds each sample's nearest 8-bit value, alpha is kept
 // whole, and the result is written at 16 bits (or 8 when asked).
+// An interlaced PNG is decoded once for each window of rows its budget of
+// even rows allows; every window gives the rows one decoding gives, for
+// sizes where some of the seven passes are empty and windows cut anywhere.
+TEST(Codecs, InterlacedPngReadInWindowsOfRows) {
+    hosttest::Scratch scratch;
+    struct Size { int width, height; };
+    for (const Size size : {Size{1, 1}, Size{1, 9}, Size{9, 1}, Size{5, 5}, Size{17, 13}, Size{33, 40}})
+        for (int channels : {1, 3}) {
+            const Picture p = hosttest::Pattern(size.width, size.height, channels);
+            const std::string path = scratch.Path("interlaced.png");
+            ASSERT_TRUE(hosttest::WriteInterlacedPng(path, p));
+            const std::vector<uint8_t> expected = FrameRows(p, channels, false);
+            const size_t rowBytes = static_cast<size_t>(size.width) * channels;
+            // Whole, then even rows of one, two and three rows a window.
+            for (size_t window : {images::kPngInterlacedWindow, rowBytes, 2 * rowBytes, 3 * rowBytes}) {
+                SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height) + " channels " +
+                             std::to_string(channels) + " window " + std::to_string(window));
+                images::Problem problem;
+                std::unique_ptr<images::ImageReader> reader =
+                    images::OpenPngWindowed(std::fopen(path.c_str(), "rb"), &problem, window);
+                ASSERT_TRUE(reader) << problem.text;
+                std::vector<uint8_t> rows(rowBytes * size.height);
+                for (int y = 0; y < size.height; ++y) ASSERT_TRUE(reader->ReadRow(rows.data() + rowBytes * y)) << y;
+                EXPECT_FALSE(reader->ReadRow(rows.data()));
+                EXPECT_EQ(rows, expected);
+            }
+        }
+}
+
 TEST(Codecs, SixteenBitPngIsReadAtItsNearestAndWrittenBackDeep) {
     hosttest::Scratch scratch;
     const uint16_t edges[] = {0, 127, 128, 129, 385, 386, 32767, 32768, 65407, 65408, 65534, 65535};
