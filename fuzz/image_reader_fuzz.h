@@ -1,5 +1,5 @@
 // The driver shared by the image reader targets: open the bytes with one
-// reader, then read rows as the host does, each into a buffer with guard
+// reader, then read rows as the host does, page by page (a few pages), each into a buffer with guard
 // bytes after it. A reader must refuse what it cannot read with a reason,
 // describe what it opens within the limits it promises, and write no byte
 // past a row. A file whose claims need more memory than there is may end in
@@ -64,7 +64,10 @@ void FuzzStreamReader(const uint8_t* data, size_t size, Open open) {
             FUZZ_CHECK(problem.fault != images::Fault::None && !problem.text.empty());
             return;
         }
+        // Later pages too, a few of them: each is described and read afresh.
         ReadWhole(*reader);
+        for (int page = 1; page < 8 && reader->NextPage(); ++page) ReadWhole(*reader);
+        if (reader->Error()) FUZZ_CHECK(!reader->Error().text.empty());
     } catch (const std::bad_alloc&) {
     }
 }

@@ -224,7 +224,7 @@ ApplyOutcome ApplyFileOrThrow(const EffectModule& module, const ApplyJob& job, P
     const images::FileType type = job.format ? *job.format : byName != nullptr ? byName->type : desc.type;
     const images::Format& format = images::FindFormat(type);
     if (byName == nullptr) named.clear();
-    if (last > first && !format.pages)
+    if (last > first && !format.writesPages)
         return fail(kExitUnsupported, "cannot write " + shownOut + ": " + format.name + " holds one page and " + shownIn +
                                           " has " + std::to_string(pages) + "; pick one with --page N");
 

@@ -67,7 +67,8 @@ constexpr unsigned kCmyk = DataTypeBit(FRM_DATATYPE_CMYK);
 }  // namespace
 
 // One row per FileType: type, name, usage, extensions, signature, reader, writer,
-// seeks, data types, data types with alpha, extra samples, pages, depths,
+// seeks, data types, data types with alpha, extra samples, pages read, pages
+// written, depths,
 // metadata, lossy, narrow names.
 const std::vector<Format>& Formats() {
     static const std::vector<Format> rows = {
@@ -76,7 +77,7 @@ const std::vector<Format>& Formats() {
          "grey are expanded exactly to RGB and grey; interlaced images are read whole",
          {"png"}, IsPng,
          LIBRARY_CODEC(OpenStream<OpenPng>), LIBRARY_CODEC(CreateStream<CreatePng>), false,
-         kGrey | kRgb, kGrey | kRgb, 1, false, kDepth1 | kDepth8 | kDepth16,
+         kGrey | kRgb, kGrey | kRgb, 1, false, false, kDepth1 | kDepth8 | kDepth16,
          kResolution | kIccProfile | kExif | kXmp | kTextChunks, false, {}},
         {FileType::Tiff, "TIFF",
          "every page; grey (1 to 16 bits, bilevel in G3 or G4 too), palette,\n"
@@ -86,14 +87,14 @@ const std::vector<Format>& Formats() {
          "(none, LZW, Deflate, PackBits; G3 or G4 for bilevel; else LZW)",
          {"tif", "tiff"}, IsTiff,
          LIBRARY_CODEC(OpenNamed<OpenTiff>), LIBRARY_CODEC(CreateTiff), true,
-         kGrey | kRgb | kCmyk, kGrey | kRgb | kCmyk, kAnyExtraSamples, true, kDepth1 | kDepth8 | kDepth16,
+         kGrey | kRgb | kCmyk, kGrey | kRgb | kCmyk, kAnyExtraSamples, true, true, kDepth1 | kDepth8 | kDepth16,
          kResolution | kIccProfile | kXmp | kDescriptiveTags, false, {}},
         {FileType::Jpeg, "JPEG",
          "grey, RGB, CMYK; CMYK keeps the input's convention (Adobe inverted or\n"
          "not); written at 4:4:4, quality 95 unless --quality",
          {"jpg", "jpeg", "jpe"}, IsJpeg,
          LIBRARY_CODEC(OpenStream<OpenJpeg>), LIBRARY_CODEC(CreateStream<CreateJpeg>), false,
-         kGrey | kRgb | kCmyk, 0, 0, false, kDepth8,
+         kGrey | kRgb | kCmyk, 0, 0, false, false, kDepth8,
          kResolution | kIccProfile | kExif | kXmp, true, {}},
         {FileType::Pnm, "PNM",
          "PBM, PGM, PPM, binary and plain text, and PAM (black and white, grey,\n"
@@ -101,7 +102,7 @@ const std::vector<Format>& Formats() {
          "form and maxval (an image with alpha as PAM)",
          {"pnm", "pbm", "pgm", "ppm", "pam"}, IsPnm,
          OpenStream<OpenPnm>, CreateStream<CreatePnm>, false,
-         kGrey | kRgb, kGrey | kRgb, 1, false, kDepth1 | kDepth8 | kDepth16,
+         kGrey | kRgb, kGrey | kRgb, 1, false, false, kDepth1 | kDepth8 | kDepth16,
          0, false, {{"pbm", kGrey, false}, {"pgm", kGrey, false}, {"ppm", kRgb, false}}},
         {FileType::Bmp, "BMP",
          "Windows bitmaps: 1, 4, 8-bit palette (grey when the palette is), 24 and\n"
@@ -109,21 +110,22 @@ const std::vector<Format>& Formats() {
          "32-bit RGB with alpha",
          {"bmp", "dib"}, IsBmp,
          LIBRARY_CODEC(OpenStream<OpenBmp>), LIBRARY_CODEC(CreateStream<CreateBmp>), false,
-         kGrey | kRgb, kRgb, 1, false, kDepth1 | kDepth8,
+         kGrey | kRgb, kRgb, 1, false, false, kDepth1 | kDepth8,
          kResolution, false, {}},
         {FileType::WebP, "WebP",
-         "still images, RGB with or without alpha; written lossless (colour under\n"
-         "transparent pixels kept) unless --quality asks for lossy; grey as RGB",
+         "RGB with or without alpha; each frame of an animation a page, drawn as\n"
+         "shown; written as one still image, lossless (colour under transparent\n"
+         "pixels kept) unless --quality asks for lossy; grey as RGB",
          {"webp"}, IsWebP,
          LIBRARY_CODEC(OpenStream<OpenWebP>), LIBRARY_CODEC(CreateStream<CreateWebP>), false,
-         kGrey | kRgb, kGrey | kRgb, 1, false, kDepth8,
+         kGrey | kRgb, kGrey | kRgb, 1, true, false, kDepth8,
          kIccProfile | kExif | kXmp, false, {}},
         {FileType::Gif, "GIF",
-         "read only: a single image (an animation is refused), palette expanded\n"
-         "to RGB or grey, the transparent colour as alpha",
+         "read only: each image of an animation a page, drawn as shown (offsets,\n"
+         "disposal); palettes expanded to RGB or grey, transparency as alpha",
          {"gif"}, IsGif,
          LIBRARY_CODEC(OpenStream<OpenGif>), nullptr, false,
-         kGrey | kRgb, kGrey | kRgb, 1, false, kDepth1 | kDepth8,
+         kGrey | kRgb, kGrey | kRgb, 1, true, false, kDepth1 | kDepth8,
          0, false, {}},
     };
     return rows;

@@ -68,7 +68,8 @@ struct Format {
     unsigned dataTypes;                 // DataTypeBit of each data type it holds
     unsigned alphaTypes;                // DataTypeBit of each data type it holds with alpha beside the colour
     int extraSamples;                   // most samples beside the colour ones: 0, 1 (alpha) or kAnyExtraSamples
-    bool pages;                         // holds more than one image
+    bool readsPages;                    // a file read may hold more than one image, each a page
+    bool writesPages;                   // its writer writes more than one page
     unsigned depths;                    // SampleDepth bits the format can store
     unsigned metadata;                  // MetadataBlock bits the format can store
     bool lossy;                         // changes sample values when it stores them

@@ -1,5 +1,10 @@
 // WebP through libwebp: a still image, RGB with or without alpha, read and
-// written whole (the format's coder works on the whole picture). Written
+// written whole (the format's coder works on the whole picture). An
+// animation is read frame by frame, each frame a page as a viewer shows it:
+// libwebp's animation decoder draws it over what the frames before it left,
+// with their offsets, blending and disposal, on a canvas that starts
+// transparent. It holds the canvas and the previous one, not every frame.
+// Animations are not written: a WebP output holds one page. Written
 // lossless, keeping the colour under fully transparent pixels, unless a
 // quality is asked for; grey images are written as RGB, which WebP holds.
 // The ICC profile, EXIF and XMP chunks are read and written with the
@@ -64,6 +69,7 @@ class WebPReader final : public ImageReader {
 public:
     explicit WebPReader(std::FILE* file) : file_(file) {}
     ~WebPReader() override {
+        if (animation_ != nullptr) WebPAnimDecoderDelete(animation_);
         if (file_ != nullptr) std::fclose(file_);
     }
 
@@ -89,7 +95,10 @@ public:
         VP8StatusCode status = WebPGetFeatures(file_bytes_.data(), file_bytes_.size(), &features);
         if (status == VP8_STATUS_NOT_ENOUGH_DATA) return Truncated();
         if (status != VP8_STATUS_OK) return Fail(Fault::Unreadable, "malformed WebP file");
-        if (features.has_animation) return Fail(Fault::Unsupported, "animated WebP images are not handled");
+        auto metadata = std::make_shared<Metadata>();
+        ReadWebPMetadata(file_bytes_, metadata.get());
+        desc_.metadata = metadata;
+        if (features.has_animation) return OpenAnimation(features);
         desc_.type = FileType::WebP;
         desc_.width = features.width;
         desc_.height = features.height;
@@ -105,22 +114,94 @@ public:
                                   ? WebPDecodeBGRAInto(file_bytes_.data(), file_bytes_.size(), pixels_.data(), bytes, stride)
                                   : WebPDecodeBGRInto(file_bytes_.data(), file_bytes_.size(), pixels_.data(), bytes, stride);
         if (done == nullptr) return Fail(Fault::Unreadable, "the WebP image data is corrupt or cut short");
-        auto metadata = std::make_shared<Metadata>();
-        ReadWebPMetadata(file_bytes_, metadata.get());
-        desc_.metadata = metadata;
         file_bytes_.clear();
         file_bytes_.shrink_to_fit();
         return true;
     }
 
+    int Pages() const override { return pages_; }
+
+    bool NextPage() override {
+        if (problem_ || animation_ == nullptr || page_ >= pages_) return false;
+        if (!DrawNext()) return false;
+        rowsRead_ = 0;
+        return true;
+    }
+
     bool ReadRow(unsigned char* row) override {
         if (problem_ || rowsRead_ >= desc_.height) return false;
-        const std::size_t stride = static_cast<std::size_t>(desc_.width) * (3 + desc_.extraSamples);
-        Split(pixels_.data() + stride * static_cast<std::size_t>(rowsRead_++), row, false, false);
+        const std::size_t y = static_cast<std::size_t>(rowsRead_++);
+        if (animation_ == nullptr) {
+            const std::size_t stride = static_cast<std::size_t>(desc_.width) * (3 + desc_.extraSamples);
+            Split(pixels_.data() + stride * y, row, false, false);
+            return true;
+        }
+        const std::size_t width = static_cast<std::size_t>(desc_.width);
+        const unsigned char* in = frame_ + width * 4 * y;
+        if (desc_.extraSamples) {
+            Split(in, row, false, false);
+            return true;
+        }
+        for (std::size_t x = 0; x < width; ++x, in += 4, row += 3) std::memcpy(row, in, 3);
         return true;
     }
 
 private:
+    // An animation: its canvas is the page, alpha carried when some page can
+    // show a transparent pixel (a frame with alpha, a first frame smaller than
+    // the canvas, a frame cleared to the transparent background before the next).
+    bool OpenAnimation(const WebPBitstreamFeatures& features) {
+        const std::size_t canvas = static_cast<std::size_t>(features.width) * features.height * 4;
+        // The decoder holds the canvas and the one before it.
+        if (canvas * 2 > kMaxReaderBuffer) return Fail(Fault::Unsupported, "WebP animations this large are not handled");
+        WebPData data{file_bytes_.data(), file_bytes_.size()};
+        WebPDemuxer* demux = WebPDemux(&data);
+        if (demux == nullptr) return Fail(Fault::Unreadable, "malformed WebP animation");
+        bool alpha = false;
+        WebPIterator frame;
+        if (WebPDemuxGetFrame(demux, 1, &frame)) {
+            alpha = frame.x_offset != 0 || frame.y_offset != 0 || frame.width != features.width || frame.height != features.height;
+            do {
+                alpha = alpha || frame.has_alpha ||
+                        (frame.dispose_method == WEBP_MUX_DISPOSE_BACKGROUND && frame.frame_num < frame.num_frames);
+            } while (WebPDemuxNextFrame(&frame));
+            WebPDemuxReleaseIterator(&frame);
+        }
+        WebPDemuxDelete(demux);
+
+        WebPAnimDecoderOptions options;
+        if (!WebPAnimDecoderOptionsInit(&options)) return Fail(Fault::Unreadable, "the WebP library does not match its headers");
+        options.color_mode = MODE_BGRA;  // the frame's order, alpha last
+        options.use_threads = 0;
+        animation_ = WebPAnimDecoderNew(&data, &options);
+        if (animation_ == nullptr) return Fail(Fault::Unreadable, "malformed WebP animation");
+        WebPAnimInfo info;
+        if (!WebPAnimDecoderGetInfo(animation_, &info) || info.frame_count == 0)
+            return Fail(Fault::Unreadable, "the WebP animation has no frames");
+        if (static_cast<int>(info.canvas_width) != features.width || static_cast<int>(info.canvas_height) != features.height)
+            return Fail(Fault::Unreadable, "malformed WebP animation");
+        desc_.type = FileType::WebP;
+        desc_.width = features.width;
+        desc_.height = features.height;
+        desc_.dataType = FRM_DATATYPE_RGB;
+        desc_.extraSamples = alpha ? 1 : 0;
+        pages_ = static_cast<int>(info.frame_count);
+        return DrawNext();
+    }
+
+    bool DrawNext() {
+        uint8_t* frame = nullptr;
+        int timestamp = 0;
+        if (!WebPAnimDecoderGetNext(animation_, &frame, &timestamp) || frame == nullptr) {
+            const std::string text = "frame " + std::to_string(page_ + 1) + " of the WebP animation is corrupt or cut short";
+            problem_.Set(Fault::Unreadable, text);
+            return false;
+        }
+        frame_ = frame;
+        ++page_;
+        return true;
+    }
+
     bool Truncated() {
         return Fail(Fault::Unreadable, file_ != nullptr && std::ferror(file_) ? std::strerror(errno) : "file is truncated");
     }
@@ -132,6 +213,10 @@ private:
     std::FILE* file_;
     std::vector<unsigned char> file_bytes_;  // the whole file, until decoded
     std::vector<unsigned char> pixels_;      // the whole image: blue, green, red[, alpha]
+    WebPAnimDecoder* animation_ = nullptr;   // an animation's decoder, over file_bytes_
+    const unsigned char* frame_ = nullptr;   // its canvas as the page shows it: blue, green, red, alpha
+    int pages_ = 1;
+    int page_ = 0;                           // the pages drawn
     int rowsRead_ = 0;
 };
 

@@ -748,29 +748,86 @@ bool WriteWebP(const std::string& path, const Picture& p) {
     return true;
 }
 
-bool WriteAnimatedWebP(const std::string& path, const Picture& p, int frames) {
+bool WriteAnimatedWebP(const std::string& path, const std::vector<Picture>& frames) {
     WebPAnimEncoderOptions options;
-    if (!WebPAnimEncoderOptionsInit(&options)) return false;
-    WebPAnimEncoder* encoder = WebPAnimEncoderNew(p.width, p.height, &options);
+    WebPConfig config;
+    if (frames.empty() || !WebPAnimEncoderOptionsInit(&options) || !WebPConfigInit(&config)) return false;
+    config.lossless = 1;
+    config.exact = 1;
+    const int width = frames[0].width, height = frames[0].height;
+    WebPAnimEncoder* encoder = WebPAnimEncoderNew(width, height, &options);
     bool ok = encoder != nullptr;
-    for (int i = 0; ok && i < frames; ++i) {
+    for (size_t i = 0; ok && i < frames.size(); ++i) {
+        const Picture& frame = frames[i];
         WebPPicture picture;
         WebPPictureInit(&picture);
         picture.use_argb = 1;
-        picture.width = p.width;
-        picture.height = p.height;
-        Picture frame = p;
-        for (uint8_t& v : frame.samples) v = static_cast<uint8_t>(v + 40 * i);
-        ok = WebPPictureImportRGB(&picture, frame.samples.data(), p.width * 3) &&
-             WebPAnimEncoderAdd(encoder, &picture, i * 100, nullptr);
+        picture.width = width;
+        picture.height = height;
+        ok = (frame.channels == 4 ? WebPPictureImportRGBA(&picture, frame.samples.data(), width * 4)
+                                  : WebPPictureImportRGB(&picture, frame.samples.data(), width * 3)) &&
+             WebPAnimEncoderAdd(encoder, &picture, static_cast<int>(i) * 100, &config);
         WebPPictureFree(&picture);
     }
     WebPData data;
     WebPDataInit(&data);
-    ok = ok && WebPAnimEncoderAdd(encoder, nullptr, frames * 100, nullptr) && WebPAnimEncoderAssemble(encoder, &data);
+    ok = ok && WebPAnimEncoderAdd(encoder, nullptr, static_cast<int>(frames.size()) * 100, nullptr) &&
+         WebPAnimEncoderAssemble(encoder, &data);
     if (ok) WriteBytes(path, std::string(reinterpret_cast<const char*>(data.bytes), data.size));
     WebPDataClear(&data);
     if (encoder != nullptr) WebPAnimEncoderDelete(encoder);
+    return ok;
+}
+
+bool WriteWebPFrames(const std::string& path, int canvasWidth, int canvasHeight, const std::vector<WebPFrame>& frames) {
+    WebPMux* mux = WebPMuxNew();
+    if (mux == nullptr) return false;
+    bool ok = true;
+    std::vector<uint8_t*> stills;
+    for (const WebPFrame& f : frames) {
+        // Lossless, keeping the colour under transparent pixels.
+        const Picture& p = f.picture;
+        WebPConfig config;
+        WebPPicture picture;
+        WebPMemoryWriter memory;
+        WebPMemoryWriterInit(&memory);
+        ok = ok && WebPConfigInit(&config) && WebPPictureInit(&picture);
+        config.lossless = 1;
+        config.exact = 1;
+        picture.use_argb = 1;
+        picture.width = p.width;
+        picture.height = p.height;
+        picture.writer = WebPMemoryWrite;
+        picture.custom_ptr = &memory;
+        ok = ok &&
+             (p.channels == 4 ? WebPPictureImportRGBA(&picture, p.samples.data(), p.width * 4)
+                              : WebPPictureImportRGB(&picture, p.samples.data(), p.width * 3)) &&
+             WebPEncode(&config, &picture);
+        WebPPictureFree(&picture);
+        uint8_t* out = memory.mem;
+        const size_t size = memory.size;
+        stills.push_back(out);
+        WebPMuxFrameInfo info;
+        std::memset(&info, 0, sizeof info);
+        info.bitstream = WebPData{out, size};
+        info.x_offset = f.x;
+        info.y_offset = f.y;
+        info.duration = 100;
+        info.id = WEBP_CHUNK_ANMF;
+        info.dispose_method = f.clearAfter ? WEBP_MUX_DISPOSE_BACKGROUND : WEBP_MUX_DISPOSE_NONE;
+        info.blend_method = f.blend ? WEBP_MUX_BLEND : WEBP_MUX_NO_BLEND;
+        ok = ok && size != 0 && WebPMuxPushFrame(mux, &info, 1) == WEBP_MUX_OK;
+    }
+    WebPMuxAnimParams params{0xff00ff00u, 0};
+    ok = ok && WebPMuxSetAnimationParams(mux, &params) == WEBP_MUX_OK &&
+         WebPMuxSetCanvasSize(mux, canvasWidth, canvasHeight) == WEBP_MUX_OK;
+    WebPData data;
+    WebPDataInit(&data);
+    ok = ok && WebPMuxAssemble(mux, &data) == WEBP_MUX_OK;
+    if (ok) WriteBytes(path, std::string(reinterpret_cast<const char*>(data.bytes), data.size));
+    WebPDataClear(&data);
+    WebPMuxDelete(mux);
+    for (uint8_t* still : stills) WebPFree(still);
     return ok;
 }
 
@@ -790,39 +847,61 @@ bool ReadWebP(const std::string& path, Picture* p) {
     return true;
 }
 
-bool WriteGif(const std::string& path, const GifSpec& g) {
+namespace {
+
+ColorMapObject* GifTable(const std::vector<uint8_t>& colours) {
+    int count = 2;
+    while (count * 3 < static_cast<int>(colours.size())) count *= 2;
+    ColorMapObject* map = GifMakeMapObject(count, nullptr);
+    for (size_t i = 0; i * 3 < colours.size(); ++i)
+        map->Colors[i] = GifColorType{colours[3 * i], colours[3 * i + 1], colours[3 * i + 2]};
+    return map;
+}
+
+}  // namespace
+
+bool WriteGifAnimation(const std::string& path, const GifAnimation& a) {
     int error = 0;
     GifFileType* gif = EGifOpenFileName(path.c_str(), false, &error);
     if (gif == nullptr) return false;
-    int count = 2;
-    while (count * 3 < static_cast<int>(g.colours.size())) count *= 2;
-    ColorMapObject* map = GifMakeMapObject(count, nullptr);
-    for (size_t i = 0; i * 3 < g.colours.size(); ++i)
-        map->Colors[i] = GifColorType{g.colours[3 * i], g.colours[3 * i + 1], g.colours[3 * i + 2]};
+    ColorMapObject* global = a.colours.empty() ? nullptr : GifTable(a.colours);
     EGifSetGifVersion(gif, true);
-    bool ok = EGifPutScreenDesc(gif, g.screenWidth, g.screenHeight, 8, 0, map) == GIF_OK;
-    for (int frame = 0; ok && frame < g.frames; ++frame) {
-        if (g.transparent >= 0) {
-            const unsigned char control[4] = {1, 0, 0, static_cast<unsigned char>(g.transparent)};
+    bool ok = EGifPutScreenDesc(gif, a.screenWidth, a.screenHeight, 8, a.background, global) == GIF_OK;
+    for (const GifAnimation::Frame& f : a.frames) {
+        if (!ok) break;
+        if (f.transparent >= 0 || f.disposal != 0) {
+            const unsigned char control[4] = {static_cast<unsigned char>(f.disposal << 2 | (f.transparent >= 0 ? 1 : 0)), 0, 0,
+                                              static_cast<unsigned char>(f.transparent >= 0 ? f.transparent : 0)};
             ok = EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, control) == GIF_OK;
         }
-        ok = ok && EGifPutImageDesc(gif, g.left, g.top, g.width, g.height, g.interlaced, nullptr) == GIF_OK;
+        ColorMapObject* local = f.colours.empty() ? nullptr : GifTable(f.colours);
+        ok = ok && EGifPutImageDesc(gif, f.left, f.top, f.width, f.height, f.interlaced, local) == GIF_OK;
+        if (local != nullptr) GifFreeMapObject(local);
         // Interlaced rows go in their four passes.
         std::vector<int> order;
-        if (g.interlaced) {
+        if (f.interlaced) {
             for (int start : {0, 4, 2, 1})
-                for (int y = start; y < g.height; y += start == 0 || start == 4 ? 8 : start == 2 ? 4 : 2) order.push_back(y);
+                for (int y = start; y < f.height; y += start == 0 || start == 4 ? 8 : start == 2 ? 4 : 2) order.push_back(y);
         } else {
-            for (int y = 0; y < g.height; ++y) order.push_back(y);
+            for (int y = 0; y < f.height; ++y) order.push_back(y);
         }
         for (int y : order) {
-            std::vector<GifPixelType> line(g.indices.begin() + static_cast<long>(y) * g.width,
-                                           g.indices.begin() + static_cast<long>(y + 1) * g.width);
-            ok = ok && EGifPutLine(gif, line.data(), g.width) == GIF_OK;
+            std::vector<GifPixelType> line(f.indices.begin() + static_cast<long>(y) * f.width,
+                                           f.indices.begin() + static_cast<long>(y + 1) * f.width);
+            ok = ok && EGifPutLine(gif, line.data(), f.width) == GIF_OK;
         }
     }
-    GifFreeMapObject(map);
+    if (global != nullptr) GifFreeMapObject(global);
     return EGifCloseFile(gif, &error) == GIF_OK && ok;
+}
+
+bool WriteGif(const std::string& path, const GifSpec& g) {
+    GifAnimation a;
+    a.screenWidth = g.screenWidth;
+    a.screenHeight = g.screenHeight;
+    a.colours = g.colours;
+    a.frames.push_back({g.left, g.top, g.width, g.height, 0, g.transparent, g.interlaced, {}, g.indices});
+    return WriteGifAnimation(path, a);
 }
 
 std::string ReadBytes(const std::string& path) {

@@ -110,13 +110,25 @@ struct BmpSpec {
 std::string EncodeBmp(const BmpSpec& spec);
 
 // WebP through libwebp: a lossless still of RGB (3) or RGBA (4) samples, an
-// animation of 'frames' such stills, and the decoded samples of any file.
+// animation of such stills, each the whole canvas, made by libwebp's
+// animation encoder (lossless), and the decoded samples of any file.
 bool WriteWebP(const std::string& path, const Picture& p);
-bool WriteAnimatedWebP(const std::string& path, const Picture& p, int frames);
+bool WriteAnimatedWebP(const std::string& path, const std::vector<Picture>& frames);
 bool ReadWebP(const std::string& path, Picture* p);
 
-// A GIF through giflib: 'frames' images of the given indices over a colour
-// table of RGB triples, placed at (left, top) on a screen of the given size.
+// One frame of a WebP animation put together frame by frame: a lossless
+// still placed at (x, y) (even), blended over the canvas or not, and cleared
+// to transparent after it or not.
+struct WebPFrame {
+    int x = 0, y = 0;
+    Picture picture;
+    bool blend = false;
+    bool clearAfter = false;
+};
+bool WriteWebPFrames(const std::string& path, int canvasWidth, int canvasHeight, const std::vector<WebPFrame>& frames);
+
+// A GIF through giflib: an image of the given indices over a colour table
+// of RGB triples, placed at (left, top) on a screen of the given size.
 struct GifSpec {
     int screenWidth = 0, screenHeight = 0;
     int left = 0, top = 0, width = 0, height = 0;
@@ -124,9 +136,27 @@ struct GifSpec {
     int transparent = -1;            // index, or -1
     std::vector<uint8_t> colours;    // RGB triples; the count is rounded up to a power of two
     std::vector<uint8_t> indices;    // one per pixel of the image, top row first
-    int frames = 1;
 };
 bool WriteGif(const std::string& path, const GifSpec& spec);
+
+// An animated GIF: images, each with its own place, disposal method (0 to 3),
+// transparent index and, when it has one, its own colour table, over a
+// screen with a global table and a background index.
+struct GifAnimation {
+    int screenWidth = 0, screenHeight = 0;
+    int background = 0;
+    std::vector<uint8_t> colours;    // the global table: RGB triples
+    struct Frame {
+        int left = 0, top = 0, width = 0, height = 0;
+        int disposal = 0;
+        int transparent = -1;
+        bool interlaced = false;
+        std::vector<uint8_t> colours;  // its own table; empty: the global one
+        std::vector<uint8_t> indices;
+    };
+    std::vector<Frame> frames;
+};
+bool WriteGifAnimation(const std::string& path, const GifAnimation& animation);
 
 std::string ReadBytes(const std::string& path);
 void WriteBytes(const std::string& path, const std::string& bytes);

@@ -1,12 +1,15 @@
 // WebP against files made and decoded by libwebp directly: read exactly,
 // written lossless exactly (or lossy when a quality is given), metadata
-// chunks kept, animations and damaged files refused.
+// chunks kept, animations read frame by frame as the pages they show,
+// damaged files refused.
 #include <gtest/gtest.h>
+#include <webp/demux.h>
 
 #include "image_file.h"
 #include "metadata.h"
 #include "scratch.h"
 #include "test_images.h"
+#include "tool.h"
 
 namespace {
 
@@ -138,10 +141,9 @@ TEST(WebPFile, IccExifAndXmpChunksAreKept) {
     EXPECT_EQ(got, std::vector<uint8_t>(row, row + 12));
 }
 
-TEST(WebPFile, AnimationsAndDamagedFilesAreRefused) {
+TEST(WebPFile, DamagedFilesAreRefused) {
     hosttest::Scratch scratch;
     const Picture p = hosttest::Pattern(16, 8, 3);
-    ASSERT_TRUE(hosttest::WriteAnimatedWebP(scratch.Path("animated.webp"), p, 3));
     ASSERT_TRUE(hosttest::WriteWebP(scratch.Path("good.webp"), p));
     const std::string good = hosttest::ReadBytes(scratch.Path("good.webp"));
     hosttest::WriteBytes(scratch.Path("cut.webp"), good.substr(0, good.size() - 10));
@@ -154,7 +156,6 @@ TEST(WebPFile, AnimationsAndDamagedFilesAreRefused) {
         Fault fault;
         const char* reason;
     } cases[] = {
-        {"animated.webp", Fault::Unsupported, "animated"},
         {"cut.webp", Fault::Unreadable, "truncated"},
         {"header.webp", Fault::Unreadable, ""},
         {"garbled.webp", Fault::Unreadable, ""},
@@ -174,6 +175,198 @@ TEST(WebPFile, AnimationsAndDamagedFilesAreRefused) {
     images::Problem problem;
     EXPECT_FALSE(images::CreateImage(scratch.Path("huge.webp"), FileType::WebP, huge, nullptr, &problem));
     EXPECT_NE(problem.text.find("16383"), std::string::npos) << problem.text;
+}
+
+// Every page of 'path' through the reader: frame rows, alpha, description.
+struct PageRead {
+    images::ImageDesc desc;
+    std::vector<uint8_t> rows, alpha;
+};
+bool ReadPages(const std::string& path, std::vector<PageRead>* pages, images::Problem* problem) {
+    auto reader = images::OpenImage(path, problem);
+    if (!reader) return false;
+    images::ExtraRows extras;
+    reader->CarryExtras(&extras);
+    for (int page = 0; page < reader->Pages(); ++page) {
+        if (page > 0 && !reader->NextPage()) {
+            *problem = reader->Error();
+            return false;
+        }
+        PageRead got;
+        got.desc = reader->Desc();
+        std::vector<uint8_t> row(static_cast<size_t>(got.desc.width) * images::ColourSamples(got.desc.dataType));
+        std::vector<uint8_t> alpha(static_cast<size_t>(got.desc.width));
+        for (int y = 0; y < got.desc.height; ++y) {
+            if (!reader->ReadRow(row.data())) {
+                *problem = reader->Error();
+                return false;
+            }
+            got.rows.insert(got.rows.end(), row.begin(), row.end());
+            if (got.desc.extraSamples && extras.Pop(alpha.data(), alpha.size()))
+                got.alpha.insert(got.alpha.end(), alpha.begin(), alpha.end());
+        }
+        pages->push_back(got);
+    }
+    EXPECT_FALSE(reader->NextPage());
+    return true;
+}
+
+// A picture of 'channels' samples whose alpha, when it has one, is 0 on
+// every third pixel, else 255.
+Picture Still(int width, int height, int channels, int seed) {
+    Picture p{width, height, channels, {}};
+    for (int i = 0; i < width * height; ++i) {
+        p.samples.insert(p.samples.end(), {uint8_t(i * 13 + seed), uint8_t(i * 7 + seed * 3), uint8_t(255 - i * 5 - seed)});
+        if (channels == 4) p.samples.push_back((i + seed) % 3 == 0 ? 0 : 255);
+    }
+    return p;
+}
+
+// The pages the frames show, drawn the plain way on a transparent canvas of
+// RGBA: a blended frame's transparent pixel leaves the canvas beneath.
+std::vector<Picture> Compose(int width, int height, const std::vector<hosttest::WebPFrame>& frames) {
+    Picture canvas{width, height, 4, std::vector<uint8_t>(static_cast<size_t>(width) * height * 4, 0)};
+    std::vector<Picture> pages;
+    for (const hosttest::WebPFrame& f : frames) {
+        const Picture& p = f.picture;
+        for (int y = 0; y < p.height; ++y)
+            for (int x = 0; x < p.width; ++x) {
+                const uint8_t a = p.channels == 4 ? p.At(x, y, 3) : 255;
+                if (f.blend && a == 0) continue;
+                for (int c = 0; c < 3; ++c) canvas.At(f.x + x, f.y + y, c) = p.At(x, y, c);
+                canvas.At(f.x + x, f.y + y, 3) = a;
+            }
+        pages.push_back(canvas);
+        if (f.clearAfter)
+            for (int y = 0; y < p.height; ++y)
+                for (int x = 0; x < p.width; ++x)
+                    for (int c = 0; c < 4; ++c) canvas.At(f.x + x, f.y + y, c) = 0;
+    }
+    return pages;
+}
+
+// Compares a page read with a page drawn; 'alpha' whether the page carries it.
+void ExpectPage(const PageRead& got, const Picture& want, bool alpha) {
+    std::vector<uint8_t> rows, wantAlpha;
+    Split(want, &rows, &wantAlpha);
+    EXPECT_EQ(got.desc.dataType, FRM_DATATYPE_RGB);
+    EXPECT_EQ(got.desc.extraSamples, alpha ? 1 : 0);
+    EXPECT_EQ(got.rows, rows);
+    if (alpha) EXPECT_EQ(got.alpha, wantAlpha);
+    else EXPECT_EQ(wantAlpha, std::vector<uint8_t>(wantAlpha.size(), 255)) << "a page shows a transparent pixel";
+}
+
+TEST(WebPFile, AnimationsAreReadAsThePagesTheyShow) {
+    hosttest::Scratch scratch;
+    using hosttest::WebPFrame;
+    struct Case {
+        const char* name;
+        std::vector<WebPFrame> frames;
+        bool alpha;
+    };
+    const Case cases[] = {
+        {"opaque frames placed within the canvas",
+         {{0, 0, Still(10, 6, 3, 0), false, false}, {2, 2, Still(4, 3, 3, 1), false, false}, {6, 0, Still(4, 6, 3, 2), true, false}},
+         false},
+        {"transparency, blending and clearing",
+         {{0, 0, Still(10, 6, 3, 0), false, false},
+          {2, 2, Still(4, 3, 4, 1), true, true},
+          {4, 0, Still(6, 4, 4, 2), false, false},
+          {0, 2, Still(4, 4, 3, 3), true, true},
+          {2, 0, Still(8, 2, 4, 4), true, false}},
+         true},
+        {"a first frame smaller than the canvas", {{4, 2, Still(4, 3, 3, 5), false, false}, {0, 0, Still(2, 2, 3, 6), false, false}}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = scratch.Path("anim.webp");
+        ASSERT_TRUE(hosttest::WriteWebPFrames(path, 10, 6, c.frames));
+        const std::vector<Picture> want = Compose(10, 6, c.frames);
+        std::vector<PageRead> got;
+        images::Problem problem;
+        ASSERT_TRUE(ReadPages(path, &got, &problem)) << problem.text;
+        ASSERT_EQ(got.size(), want.size());
+        for (size_t page = 0; page < got.size(); ++page) {
+            SCOPED_TRACE(page + 1);
+            EXPECT_EQ(got[page].desc.width, 10);
+            EXPECT_EQ(got[page].desc.height, 6);
+            ExpectPage(got[page], want[page], c.alpha);
+        }
+    }
+
+    // Whole frames given to libwebp's animation encoder, which places and
+    // disposes of them as it likes: each page is the frame given.
+    std::vector<Picture> frames = {Still(12, 8, 3, 0), Still(12, 8, 3, 0), Still(12, 8, 3, 0)};
+    for (int i = 0; i < 20; ++i) frames[1].samples[static_cast<size_t>(30 + i) * 3] ^= 0xff;
+    frames[2].samples.assign(frames[2].samples.size(), 90);
+    for (int i = 0; i < 12; ++i) frames[2].samples[i] = static_cast<uint8_t>(i * 20);
+    ASSERT_TRUE(hosttest::WriteAnimatedWebP(scratch.Path("encoded.webp"), frames));
+    std::vector<PageRead> got;
+    images::Problem problem;
+    ASSERT_TRUE(ReadPages(scratch.Path("encoded.webp"), &got, &problem)) << problem.text;
+    ASSERT_EQ(got.size(), frames.size());
+    for (size_t page = 0; page < got.size(); ++page) {
+        SCOPED_TRACE(page + 1);
+        std::vector<uint8_t> rows, alpha;
+        Split(frames[page], &rows, &alpha);
+        EXPECT_EQ(got[page].rows, rows);
+        EXPECT_EQ(got[page].alpha, std::vector<uint8_t>(got[page].desc.extraSamples ? rows.size() / 3 : 0, 255));
+    }
+}
+
+// Through the tool: every page into a TIFF, one page picked, a one-page type
+// refused, damage in a later frame reported with no output.
+TEST(WebPFile, AnimationsAreThresholdedPageByPage) {
+    hosttest::Scratch scratch;
+    const std::vector<hosttest::WebPFrame> frames = {{0, 0, Still(10, 6, 3, 0), false, false},
+                                                     {2, 2, Still(4, 3, 4, 1), true, true},
+                                                     {4, 0, Still(6, 4, 4, 2), false, false}};
+    const std::string in = scratch.Path("anim.webp");
+    ASSERT_TRUE(hosttest::WriteWebPFrames(in, 10, 6, frames));
+    std::vector<Picture> want = Compose(10, 6, frames);
+    for (Picture& p : want)
+        for (size_t i = 0; i < p.samples.size(); ++i)
+            if (i % 4 != 3) p.samples[i] = hosttest::ThresholdOracle(40, p.samples[i]);
+
+    hosttest::ToolRun run = hosttest::Fxhost({"apply", in, "-o", scratch.Path("all.tif"), "--level", "40"});
+    ASSERT_EQ(run.code, 0) << run.err;
+    std::vector<PageRead> got;
+    images::Problem problem;
+    ASSERT_TRUE(ReadPages(scratch.Path("all.tif"), &got, &problem)) << problem.text;
+    ASSERT_EQ(got.size(), want.size());
+    for (size_t page = 0; page < got.size(); ++page) {
+        SCOPED_TRACE(page + 1);
+        ExpectPage(got[page], want[page], true);
+    }
+    run = hosttest::Fxhost({"apply", in, "-o", scratch.Path("p2.png"), "--level", "40", "--page", "2"});
+    ASSERT_EQ(run.code, 0) << run.err;
+    Picture png;
+    ASSERT_TRUE(hosttest::ReadPng(scratch.Path("p2.png"), &png));
+    EXPECT_EQ(png.samples, want[1].samples);
+    run = hosttest::Fxhost({"info", in});
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_NE(run.out.find("pages: 3\n"), std::string::npos) << run.out;
+
+    // The last frame's coded data garbled past its header.
+    std::string bytes = hosttest::ReadBytes(in);
+    WebPData data{reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()};
+    WebPDemuxer* demux = WebPDemux(&data);
+    ASSERT_NE(demux, nullptr);
+    WebPIterator frame;
+    ASSERT_TRUE(WebPDemuxGetFrame(demux, 3, &frame));
+    const size_t start = static_cast<size_t>(frame.fragment.bytes - data.bytes), size = frame.fragment.size;
+    WebPDemuxReleaseIterator(&frame);
+    WebPDemuxDelete(demux);
+    for (size_t i = start + 8 + 5; i < start + size; ++i) bytes[i] = static_cast<char>(bytes[i] ^ 0x5A);
+    hosttest::WriteBytes(scratch.Path("damaged.webp"), bytes);
+    const std::vector<std::string> before = scratch.Files();
+    run = hosttest::Fxhost({"apply", scratch.Path("damaged.webp"), "-o", scratch.Path("out.tif"), "--level", "40"});
+    EXPECT_EQ(run.code, 2) << run.err;
+    EXPECT_NE(run.err.find("frame 3"), std::string::npos) << run.err;
+    run = hosttest::Fxhost({"apply", in, "-o", scratch.Path("out.webp")});
+    EXPECT_EQ(run.code, 3) << run.err;
+    EXPECT_NE(run.err.find("--page"), std::string::npos) << run.err;
+    EXPECT_EQ(scratch.Files(), before);
 }
 
 }  // namespace
