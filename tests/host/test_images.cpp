@@ -875,6 +875,12 @@ bool WriteGifAnimation(const std::string& path, const GifAnimation& a) {
             ok = EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, control) == GIF_OK;
         }
         ColorMapObject* local = f.colours.empty() ? nullptr : GifTable(f.colours);
+        // giflib's writer forgets, without freeing, the table of the image
+        // before when this one has none.
+        if (local == nullptr && gif->Image.ColorMap != nullptr) {
+            GifFreeMapObject(gif->Image.ColorMap);
+            gif->Image.ColorMap = nullptr;
+        }
         ok = ok && EGifPutImageDesc(gif, f.left, f.top, f.width, f.height, f.interlaced, local) == GIF_OK;
         if (local != nullptr) GifFreeMapObject(local);
         // Interlaced rows go in their four passes.
