@@ -18,7 +18,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "codecs.h"
@@ -60,7 +62,10 @@ public:
         if (!Scan()) return false;
         if (std::fseek(file_, start_, SEEK_SET) != 0) return Fail(Fault::Unreadable, std::string(std::strerror(errno)));
         if (!Begin()) return false;
-        canvas_.assign(static_cast<std::size_t>(desc_.width) * desc_.height * 4, 0);
+        // A screen's untouched memory costs nothing until it is read: a
+        // small image on a vast screen is not zero-filled first.
+        canvas_.reset(static_cast<unsigned char*>(std::calloc(static_cast<std::size_t>(desc_.width) * desc_.height, 4)));
+        if (!canvas_) return Fail(Fault::Unsupported, "the image is too large for memory");
         row_.resize(static_cast<std::size_t>(desc_.width) * ((desc_.dataType == FRM_DATATYPE_GREY ? 1 : 3) + 1));
         return DrawNext();
     }
@@ -78,7 +83,7 @@ public:
     bool ReadRow(unsigned char* row) override {
         if (problem_ || rowsRead_ >= desc_.height) return false;
         const std::size_t width = static_cast<std::size_t>(desc_.width);
-        const unsigned char* in = &canvas_[width * 4 * static_cast<std::size_t>(rowsRead_++)];
+        const unsigned char* in = &canvas_.get()[width * 4 * static_cast<std::size_t>(rowsRead_++)];
         const bool grey = desc_.dataType == FRM_DATATYPE_GREY;
         const int step = (grey ? 1 : 3) + desc_.extraSamples;
         unsigned char* out = desc_.extraSamples ? row_.data() : row;
@@ -219,12 +224,12 @@ private:
             Background(fill);
             if (frameTransparent_) std::memset(fill, 0, 4);
             for (int y = 0; y < frameHeight_; ++y) {
-                unsigned char* at = &canvas_[((frameTop_ + y) * width + frameLeft_) * 4];
+                unsigned char* at = &canvas_.get()[((frameTop_ + y) * width + frameLeft_) * 4];
                 for (int x = 0; x < frameWidth_; ++x) std::memcpy(at + x * 4, fill, 4);
             }
         } else if (control_.disposal == kRestorePrevious) {
             for (int y = 0; y < frameHeight_; ++y)
-                std::memcpy(&canvas_[((frameTop_ + y) * width + frameLeft_) * 4], &previous_[y * rowBytes], rowBytes);
+                std::memcpy(&canvas_.get()[((frameTop_ + y) * width + frameLeft_) * 4], &previous_[y * rowBytes], rowBytes);
         }
     }
 
@@ -261,7 +266,7 @@ private:
         if (control_.disposal == kRestorePrevious) {
             previous_.resize(rowBytes * frameHeight_);
             for (int y = 0; y < frameHeight_; ++y)
-                std::memcpy(&previous_[y * rowBytes], &canvas_[((frameTop_ + y) * width + frameLeft_) * 4], rowBytes);
+                std::memcpy(&previous_[y * rowBytes], &canvas_.get()[((frameTop_ + y) * width + frameLeft_) * 4], rowBytes);
         }
 
         // Interlaced rows come in four passes: every eighth row from 0, every
@@ -273,7 +278,7 @@ private:
             const int start = image.Interlace ? kStart[pass] : 0, step = image.Interlace ? kStep[pass] : 1;
             for (int y = start; y < image.Height; y += step) {
                 if (DGifGetLine(gif_, line.data(), image.Width) != GIF_OK) return Fail(Fault::Unreadable, gif_->Error);
-                unsigned char* at = &canvas_[((frameTop_ + y) * width + frameLeft_) * 4];
+                unsigned char* at = &canvas_.get()[((frameTop_ + y) * width + frameLeft_) * 4];
                 for (int x = 0; x < image.Width; ++x, at += 4) {
                     if (line[x] >= count)
                         return Fail(Fault::Unreadable,
@@ -315,7 +320,7 @@ private:
     FrameControl control_;               // the drawn image's graphic control
     bool frameTransparent_ = false;      // whether it has a transparent colour
     int frameLeft_ = 0, frameTop_ = 0, frameWidth_ = 0, frameHeight_ = 0;  // where it lies on the screen
-    std::vector<unsigned char> canvas_;   // the screen: blue, green, red, alpha
+    std::unique_ptr<unsigned char, decltype(&std::free)> canvas_{nullptr, &std::free};  // the screen: blue, green, red, alpha
     std::vector<unsigned char> previous_; // for disposal 3: the screen under the drawn image's rectangle
     std::vector<unsigned char> row_;      // one row with alpha
     int rowsRead_ = 0;
