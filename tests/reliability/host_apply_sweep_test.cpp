@@ -17,11 +17,15 @@ TEST(HostApplySweep, EveryFormatsRun) {
     std::string error;
     ASSERT_TRUE(module.Load(hosttest::BinDir() + "/libthreshold.so", &error)) << error;
     for (const char* name : {"in.pgm", "in.png", "in.tif", "in.jpg", "in.pam", "in16.png", "in16.pgm", "in.pbm", "in.bmp",
-                             "in.webp", "in.gif", "in-pages.tif"}) {
+                             "in.webp", "in.gif", "in-pages.tif", "in-anim.gif", "in-anim.webp"}) {
         SCOPED_TRACE(name);
         hosttest::Scratch scratch;
-        // GIF is read only: its result goes to PNG.
-        const std::string outName = std::string(name) == "in.gif" ? "out.png" : std::string("out") + (name + 2);
+        // GIF is read only: its result goes to PNG; the pages of an
+        // animation go to a TIFF.
+        const std::string type = name;
+        const std::string outName = type == "in.gif"                                ? "out.png"
+                                    : type == "in-anim.gif" || type == "in-anim.webp" ? "out.tif"
+                                                                                      : "out" + type.substr(2);
         const std::string in = scratch.Path(name), out = scratch.Path(outName);
         const hosttest::Picture picture = hosttest::Pattern(40, 8, 3);
         const hosttest::Picture grey = hosttest::Pattern(40, 8, 1);
@@ -33,7 +37,6 @@ TEST(HostApplySweep, EveryFormatsRun) {
             pgm.samples.push_back(static_cast<uint16_t>(i * 3));
             pbm.samples.push_back(static_cast<uint16_t>(i % 5 < 2));
         }
-        const std::string type = name;
         if (type == "in.pam") hosttest::WriteBytes(in, hosttest::EncodePnm(deep));
         if (type == "in16.pgm") hosttest::WriteBytes(in, hosttest::EncodePnm(pgm));
         if (type == "in.pbm") hosttest::WriteBytes(in, hosttest::EncodePnm(pbm));
@@ -46,6 +49,31 @@ TEST(HostApplySweep, EveryFormatsRun) {
             for (int i = 0; i < 16; ++i) gif.colours.insert(gif.colours.end(), {uint8_t(i * 16), uint8_t(i * 5), uint8_t(255 - i)});
             for (int i = 0; i < 40 * 8; ++i) gif.indices.push_back(static_cast<uint8_t>(i % 16));
             ASSERT_TRUE(hosttest::WriteGif(in, gif));
+        }
+        if (type == "in-anim.gif") {
+            // A second image that restores the background, then a third
+            // over what the first left, each with its own place.
+            hosttest::GifAnimation anim;
+            anim.screenWidth = 40;
+            anim.screenHeight = 8;
+            for (int i = 0; i < 16; ++i) anim.colours.insert(anim.colours.end(), {uint8_t(i * 16), uint8_t(i * 5), uint8_t(255 - i)});
+            for (int f = 0; f < 3; ++f) {
+                hosttest::GifAnimation::Frame frame;
+                frame.left = f * 5;
+                frame.top = f;
+                frame.width = 40 - f * 5;
+                frame.height = 8 - f;
+                frame.disposal = f == 1 ? 2 : 3;
+                frame.transparent = f == 2 ? 3 : -1;
+                for (int i = 0; i < frame.width * frame.height; ++i) frame.indices.push_back(static_cast<uint8_t>((i + f) % 16));
+                anim.frames.push_back(frame);
+            }
+            ASSERT_TRUE(hosttest::WriteGifAnimation(in, anim));
+        }
+        if (type == "in-anim.webp") {
+            hosttest::Picture first = hosttest::Pattern(40, 8, 4), second = first;
+            for (size_t i = 0; i < second.samples.size(); i += 4) second.samples[i] = static_cast<uint8_t>(255 - second.samples[i]);
+            ASSERT_TRUE(hosttest::WriteAnimatedWebP(in, {first, second}));
         }
         if (type == "in.bmp") {
             hosttest::BmpSpec bmp{40, 8, 24, false, 40, 0, {}, {}, 0, {}};
