@@ -5,11 +5,15 @@
 #include <gtest/gtest.h>
 
 #include "image_file.h"
+#include "read_pages.h"
 #include "scratch.h"
 #include "test_images.h"
 #include "tool.h"
 
 namespace {
+
+using hosttest::PageRead;
+using hosttest::ReadPages;
 
 using hosttest::GifSpec;
 using images::Fault;
@@ -196,39 +200,6 @@ hosttest::GifAnimation Animation(bool greyTables, bool transparency) {
     return a;
 }
 
-struct PageRead {
-    images::ImageDesc desc;
-    std::vector<uint8_t> rows, alpha;
-};
-// Every page of 'path' through the reader.
-bool ReadPages(const std::string& path, std::vector<PageRead>* pages, images::Problem* problem) {
-    auto reader = images::OpenImage(path, problem);
-    if (!reader) return false;
-    images::ExtraRows extras;
-    reader->CarryExtras(&extras);
-    for (int page = 0; page < reader->Pages(); ++page) {
-        if (page > 0 && !reader->NextPage()) {
-            *problem = reader->Error();
-            return false;
-        }
-        PageRead got;
-        got.desc = reader->Desc();
-        std::vector<uint8_t> row(static_cast<size_t>(got.desc.width) * images::ColourSamples(got.desc.dataType));
-        std::vector<uint8_t> alpha(static_cast<size_t>(got.desc.width));
-        for (int y = 0; y < got.desc.height; ++y) {
-            if (!reader->ReadRow(row.data())) {
-                *problem = reader->Error();
-                return false;
-            }
-            got.rows.insert(got.rows.end(), row.begin(), row.end());
-            if (got.desc.extraSamples && extras.Pop(alpha.data(), alpha.size()))
-                got.alpha.insert(got.alpha.end(), alpha.begin(), alpha.end());
-        }
-        pages->push_back(got);
-    }
-    EXPECT_FALSE(reader->NextPage());
-    return true;
-}
 
 TEST(GifFile, AnimationsAreReadAsThePagesTheyShow) {
     struct Case {
