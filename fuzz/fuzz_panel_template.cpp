@@ -16,7 +16,7 @@
 #include "plugin/panel_template.h"
 #include "resources/resource_ids.h"
 #include "support/code_page.h"
-#include "plugin/panel_template_walker.h"
+#include "module/plugin/panel_template_walker.h"
 
 namespace {
 

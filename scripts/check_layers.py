@@ -71,9 +71,11 @@ def main():
     tree = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), ".."))
     uses, order, problems = read_layers(tree)
     reach = closure(uses)
-    # Headers are spelled from the top of the tree, from a folder's include/,
+    # Headers are spelled from the top of the tree, from a folder that groups
+    # others (module/ spells "support/tokens.h"), from a folder's include/,
     # from a folder itself (the host's codecs and tool), or beside the file.
-    roots = [""] + [f for f in order] + [f + "/include" for f in order if os.path.isdir(os.path.join(tree, f, "include"))]
+    groups = sorted({os.path.dirname(f) for f in order if os.path.dirname(f)})
+    roots = [""] + groups + [f for f in order] + [f + "/include" for f in order if os.path.isdir(os.path.join(tree, f, "include"))]
 
     files = []
     for folder in order:

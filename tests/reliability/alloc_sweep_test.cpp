@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "../effect/test_frames.h"
+#include "module/effect/test_frames.h"
 #include "alloc_sweep.h"
 #include "effect_module.h"
 #include "kit/module_under_test.h"

@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "../effect/test_frames.h"
+#include "module/effect/test_frames.h"
 #include "effect_module.h"
 #include "kit/module_under_test.h"
 #include "platform/win32/testkit/faults.h"

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "alloc_sweep.h"
-#include "dialog/settings_host.h"
+#include "module/dialog/settings_host.h"
 #include "platform/win32/testkit/registry_kit.h"
 
 namespace {

@@ -1,0 +1,243 @@
+// fxhost under faults from outside: a disk that fills up (a file-size limit,
+// ulimit -f), an output that cannot take a byte (/dev/full), an input cut
+// short, and a signal while the input is still arriving. Each ends with a
+// clear error and a non-zero exit, writes no output, leaves no temporary
+// file beside the output or in the temporary folder, and never touches the
+// input.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <thread>
+
+#include "host/scratch.h"
+#include "host/test_images.h"
+#include "host/tool.h"
+
+extern char** environ;
+
+namespace {
+
+using hosttest::Fxhost;
+using hosttest::ToolRun;
+
+std::string Quote(const std::string& text) { return "'" + text + "'"; }
+
+// A grey image of noise whose PNM file is about 40 KB; its thresholded
+// result stays far above a few KB in every format.
+std::string WriteLargeInput(const hosttest::Scratch& scratch) {
+    const std::string path = scratch.Path("in.pgm");
+    hosttest::Picture noise = hosttest::Pattern(200, 200, 1);
+    unsigned state = 12345;
+    for (uint8_t& v : noise.samples) {
+        state = state * 1103515245u + 12345u;
+        v = static_cast<uint8_t>(state >> 16);
+    }
+    EXPECT_TRUE(hosttest::WritePnm(path, noise));
+    return path;
+}
+
+void ExpectOneComplaint(const ToolRun& run, const std::string& reason) {
+    EXPECT_EQ(run.err.rfind("fxhost: ", 0), 0u) << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    EXPECT_NE(run.err.find(reason), std::string::npos) << run.err;
+}
+
+TEST(HostFaults, AFullDiskFailsTheRunAndLeavesNothing) {
+    // The output is at least 5 KB and the limit 2 KB (4 blocks of 512 bytes). With SIGXFSZ ignored
+    // the write fails with EFBIG; with the signal at its default the tool
+    // must not be killed by it half way either.
+    for (const char* shell : {"trap '' XFSZ; ulimit -f 4;", "ulimit -f 4;"}) {
+        SCOPED_TRACE(shell);
+        hosttest::Scratch scratch;
+        const std::string in = WriteLargeInput(scratch);
+        const std::string before = hosttest::ReadBytes(in);
+        for (const char* name : {"out.pgm", "out.png", "out.tif"}) {
+            ToolRun run = Fxhost({"apply", in, "-o", scratch.Path(name)}, shell);
+            EXPECT_EQ(run.code, 5) << name << ": " << run.err;
+            ExpectOneComplaint(run, "cannot write");
+            EXPECT_EQ(scratch.Files(), std::vector<std::string>{"in.pgm"}) << name << ": nothing beside the input";
+        }
+        EXPECT_EQ(hosttest::ReadBytes(in), before) << "the input is untouched";
+    }
+}
+
+TEST(HostFaults, AnOutputThatTakesNoBytesFails) {
+    hosttest::Scratch scratch;
+    const std::string in = WriteLargeInput(scratch);
+    const std::string command = "TMPDIR=" + Quote(scratch.Dir()) + " " + Quote(hosttest::BinDir() + "/fxhost") +
+                                " apply " + Quote(in) + " -o - >/dev/full 2>" + Quote(scratch.Path("err"));
+    int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 5);
+    EXPECT_NE(hosttest::ReadBytes(scratch.Path("err")).find("cannot write standard output"), std::string::npos);
+    EXPECT_EQ(scratch.Files(), (std::vector<std::string>{"err", "in.pgm"})) << "no temporary file is left";
+}
+
+TEST(HostFaults, AReaderThatGoesAwayFailsTheWriteAndLeavesNothing) {
+    // The pipe's reader exits at once; the output (1 MB) cannot fit the pipe.
+    hosttest::Scratch scratch;
+    hosttest::Picture noise = hosttest::Pattern(1000, 1000, 1);
+    unsigned state = 99;
+    for (uint8_t& v : noise.samples) {
+        state = state * 1103515245u + 12345u;
+        v = static_cast<uint8_t>(state >> 16);
+    }
+    const std::string in = scratch.Path("in.pgm"), tmp = scratch.Path("tmp");
+    ASSERT_TRUE(hosttest::WritePnm(in, noise));
+    std::filesystem::create_directory(tmp);
+    const std::string command = "{ TMPDIR=" + Quote(tmp) + " " + Quote(hosttest::BinDir() + "/fxhost") + " apply " +
+                                Quote(in) + " -o - 2>" + Quote(scratch.Path("err")) + "; echo $? >" +
+                                Quote(scratch.Path("code")) + "; } | true";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    EXPECT_EQ(hosttest::ReadBytes(scratch.Path("code")), "5\n") << "not killed by SIGPIPE";
+    EXPECT_NE(hosttest::ReadBytes(scratch.Path("err")).find("cannot write standard output"), std::string::npos);
+    EXPECT_TRUE(std::filesystem::is_empty(tmp)) << "no temporary output left behind";
+}
+
+TEST(HostFaults, AnInputCutShortIsRefused) {
+    hosttest::Scratch scratch;
+    const std::string whole = hosttest::ReadBytes(WriteLargeInput(scratch));
+    const std::string cut = scratch.Path("cut.pgm");
+    for (size_t keep : {whole.size() / 2, whole.size() - 1}) {
+        hosttest::WriteBytes(cut, whole.substr(0, keep));
+        for (bool piped : {false, true}) {
+            SCOPED_TRACE(testing::Message() << keep << " bytes" << (piped ? " through standard input" : ""));
+            ToolRun run = piped ? Fxhost({"apply", "-", "-o", scratch.Path("out.pgm")}, "TMPDIR=" + Quote(scratch.Dir()), cut)
+                                : Fxhost({"apply", cut, "-o", scratch.Path("out.pgm")});
+            EXPECT_EQ(run.code, 2) << run.err;
+            ExpectOneComplaint(run, "cannot read");
+            EXPECT_EQ(scratch.Files(), (std::vector<std::string>{"cut.pgm", "in.pgm"}));
+        }
+    }
+}
+
+TEST(HostFaults, AFolderGivenAsInputIsRefusedForWhatItIs) {
+    hosttest::Scratch scratch;
+    std::filesystem::create_directory(scratch.Path("photos"));
+    ToolRun run = Fxhost({"apply", scratch.Path("photos"), "-o", scratch.Path("out.pgm")});
+    EXPECT_EQ(run.code, 2);
+    ExpectOneComplaint(run, std::strerror(EISDIR));
+    EXPECT_EQ(scratch.Files(), std::vector<std::string>{"photos"});
+}
+
+TEST(HostFaults, ANamedPipeIsReadWholeOrRefusedWhenCut) {
+    // A pipe can be read only once, from its start: the tool must still
+    // recognise the image and read it, also twice over with --auto.
+    hosttest::Scratch scratch;
+    const std::string in = WriteLargeInput(scratch), pipe = scratch.Path("pipe.pgm"), tmp = scratch.Path("tmp");
+    const std::string whole = hosttest::ReadBytes(in);
+    hosttest::WriteBytes(scratch.Path("cut.pgm"), whole.substr(0, whole.size() / 2));
+    std::filesystem::create_directory(tmp);
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    for (bool autoLevels : {false, true}) {
+        SCOPED_TRACE(autoLevels ? "--auto" : "--level 40");
+        std::vector<std::string> options = autoLevels ? std::vector<std::string>{"--auto"}
+                                                      : std::vector<std::string>{"--level", "40"};
+        std::vector<std::string> fromFile{"apply", in, "-o", scratch.Path("a.pgm")};
+        std::vector<std::string> fromPipe{"apply", pipe, "-o", scratch.Path("b.pgm")};
+        fromFile.insert(fromFile.end(), options.begin(), options.end());
+        fromPipe.insert(fromPipe.end(), options.begin(), options.end());
+        ASSERT_EQ(Fxhost(fromFile).code, 0);
+        const std::string feed = "TMPDIR=" + Quote(tmp) + "; export TMPDIR; cat " + Quote(in) + " >" + Quote(pipe) + " &";
+        ToolRun run = Fxhost(fromPipe, feed);
+        EXPECT_EQ(run.code, 0) << run.err;
+        EXPECT_TRUE(hosttest::ReadBytes(scratch.Path("b.pgm")) == hosttest::ReadBytes(scratch.Path("a.pgm")))
+            << "the same output as from the file";
+        EXPECT_TRUE(std::filesystem::is_empty(tmp)) << "the buffered input is removed";
+    }
+    const std::string cutFeed = "TMPDIR=" + Quote(tmp) + "; export TMPDIR; cat " + Quote(scratch.Path("cut.pgm")) +
+                                " >" + Quote(pipe) + " &";
+    ToolRun cut = Fxhost({"apply", pipe, "-o", scratch.Path("c.pgm")}, cutFeed);
+    EXPECT_EQ(cut.code, 2) << cut.err;
+    ExpectOneComplaint(cut, "cannot read");
+    EXPECT_FALSE(std::filesystem::exists(scratch.Path("c.pgm")));
+    EXPECT_TRUE(std::filesystem::is_empty(tmp));
+}
+
+// fxhost with standard input from a pipe whose other end is returned in
+// 'writer', its temporary folder 'tmp', standard output and error to files.
+pid_t SpawnReadingPipe(int* writer, const std::string& tmp, const std::vector<std::string>& args,
+                       const std::string& out, const std::string& err) {
+    int ends[2];
+    if (pipe(ends) != 0) return -1;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, ends[0], 0);
+    posix_spawn_file_actions_addclose(&actions, ends[0]);
+    posix_spawn_file_actions_addclose(&actions, ends[1]);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    std::vector<std::string> env{"TMPDIR=" + tmp};
+    for (char** e = environ; *e; ++e)
+        if (std::strncmp(*e, "TMPDIR=", 7) != 0) env.emplace_back(*e);
+    std::vector<char*> envp, argv;
+    for (std::string& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::string tool = hosttest::BinDir() + "/fxhost";
+    std::vector<std::string> all{tool};
+    all.insert(all.end(), args.begin(), args.end());
+    for (std::string& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    int failed = posix_spawn(&pid, tool.c_str(), &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    close(ends[0]);
+    if (failed) {
+        close(ends[1]);
+        return -1;
+    }
+    *writer = ends[1];
+    return pid;
+}
+
+bool FolderHoldsFile(const std::string& folder) {
+    return std::filesystem::directory_iterator(folder) != std::filesystem::directory_iterator();
+}
+
+TEST(HostFaults, ASignalWhileTheInputArrivesStopsTheRunCleanly) {
+    const std::string whole = [] {
+        hosttest::Scratch scratch;
+        return hosttest::ReadBytes(WriteLargeInput(scratch));
+    }();
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(testing::Message() << "signal " << signal);
+        hosttest::Scratch scratch;
+        const std::string tmp = scratch.Path("tmp"), out = scratch.Path("out.pgm");
+        std::filesystem::create_directory(tmp);
+        int writer = -1;
+        pid_t pid = SpawnReadingPipe(&writer, tmp, {"apply", "-", "-o", out}, scratch.Path("stdout"), scratch.Path("stderr"));
+        ASSERT_GT(pid, 0);
+        const size_t half = whole.size() / 2;
+        ASSERT_EQ(write(writer, whole.data(), half), static_cast<ssize_t>(half));
+        // The tool is reading standard input into its temporary folder.
+        for (int wait = 0; wait < 1000 && !FolderHoldsFile(tmp); ++wait)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_TRUE(FolderHoldsFile(tmp)) << "the tool never started buffering its input";
+        kill(pid, signal);
+        // The rest may or may not be taken; either way the run must not go ahead.
+        std::signal(SIGPIPE, SIG_IGN);
+        (void)!write(writer, whole.data() + half, whole.size() - half);
+        close(writer);
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status)) << "killed by signal " << WTERMSIG(status);
+        EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 4);
+        EXPECT_NE(hosttest::ReadBytes(scratch.Path("stderr")).find("stopped"), std::string::npos);
+        EXPECT_FALSE(std::filesystem::exists(out)) << "no output";
+        EXPECT_FALSE(FolderHoldsFile(tmp)) << "no buffered input left behind";
+        EXPECT_EQ(scratch.Files(), (std::vector<std::string>{"stderr", "stdout", "tmp"}));
+    }
+}
+
+}  // namespace
