@@ -36,7 +36,9 @@ int main(int argc, char** argv) {
             for (int c = 0; c < samples; ++c) {
                 int noise = static_cast<int>((state >> (c * 8)) & 63) - 32;
                 int v = ramps[c] + noise * 3 / 4;
-                row[static_cast<std::size_t>(x) * samples + c] = static_cast<unsigned char>(v < 0 ? 0 : v > 255 ? 255 : v);
+                row[static_cast<std::size_t>(x) * samples + c] = static_cast<unsigned char>(v < 0     ? 0
+                                                                                            : v > 255 ? 255
+                                                                                                      : v);
             }
         }
         if (std::fwrite(row.data(), 1, row.size(), out) != row.size()) return 1;

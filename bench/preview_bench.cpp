@@ -138,7 +138,8 @@ int Frame() {
     }
     std::sort(ms.begin(), ms.end());
     std::printf("view %d x %d (%.2f megapixels), %zu key presses, %d left the levels unchanged\n", view.pixels.width,
-                view.pixels.height, view.pixels.width * static_cast<double>(view.pixels.height) / 1e6, ms.size(), unchanged);
+                view.pixels.height, view.pixels.width * static_cast<double>(view.pixels.height) / 1e6, ms.size(),
+                unchanged);
     std::printf("event to frame: median %.2f ms, 95th percentile %.2f ms, slowest %.2f ms (target: under 16 ms)\n",
                 ms[ms.size() / 2], ms[ms.size() * 95 / 100], ms.back());
     s.window.reset();
@@ -176,8 +177,8 @@ int Memory(const std::string& input) {
     report("1:1 after four corners:");
     const preview::TileCache* cache = s.window->Pane().Cache();
     if (cache != nullptr)
-        std::printf("tile cache: %.1f MB held, %.1f MB at most, %d passes over the file\n", cache->HeldBytes() / 1048576.0,
-                    cache->PeakBytes() / 1048576.0, cache->FileReads());
+        std::printf("tile cache: %.1f MB held, %.1f MB at most, %d passes over the file\n",
+                    cache->HeldBytes() / 1048576.0, cache->PeakBytes() / 1048576.0, cache->FileReads());
     return 0;
 }
 

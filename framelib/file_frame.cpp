@@ -80,7 +80,7 @@ bool DestinationFileFrame::EmitUpTo(int y) {
 
 unsigned char* DestinationFileFrame::Line(int x, int y, unsigned long /*mode*/, int* count) {
     bool held = holding_ && y == next_;
-    if (!CoversRow(*this, x, y, count) || failed_ || closed_ || (y < next_ && !held) ) {
+    if (!CoversRow(*this, x, y, count) || failed_ || closed_ || (y < next_ && !held)) {
         if (count != nullptr) *count = 0;
         return nullptr;
     }

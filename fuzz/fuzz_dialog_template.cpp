@@ -42,7 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (read) {
         FUZZ_CHECK(dialog.items.size() <= bytes / 24);
         for (const win32::DialogItem& item : dialog.items)
-            FUZZ_CHECK(!item.creationData || (item.creationData >= copy.data() && item.creationData < copy.data() + bytes));
+            FUZZ_CHECK(!item.creationData ||
+                       (item.creationData >= copy.data() && item.creationData < copy.data() + bytes));
     }
 
     // Dialog creation reads the template from a global block, bounded by its size.

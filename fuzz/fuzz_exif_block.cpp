@@ -24,6 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(images::ReadExifSummary(prefixed.data(), prefixed.size(), &after) == ok);
     FUZZ_CHECK(after.orientation == plain.orientation);
     FUZZ_CHECK(after.resolution.has_value() == plain.resolution.has_value());
-    if (plain.resolution) FUZZ_CHECK(after.resolution->x == plain.resolution->x && after.resolution->unit == plain.resolution->unit);
+    if (plain.resolution)
+        FUZZ_CHECK(after.resolution->x == plain.resolution->x && after.resolution->unit == plain.resolution->unit);
     return 0;
 }

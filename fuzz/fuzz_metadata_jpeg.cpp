@@ -13,7 +13,8 @@ std::unique_ptr<images::ImageReader> Open(const std::string& path, images::Probl
     return images::OpenJpeg(file, problem);
 }
 
-std::unique_ptr<images::ImageWriter> Create(const std::string& path, const images::ImageDesc& desc, images::Problem* problem) {
+std::unique_ptr<images::ImageWriter> Create(const std::string& path, const images::ImageDesc& desc,
+                                            images::Problem* problem) {
     std::FILE* file = std::fopen(path.c_str(), "wb");
     FUZZ_CHECK(file != nullptr);
     return images::CreateJpeg(file, desc, nullptr, problem);
@@ -28,7 +29,9 @@ void Check(const images::Metadata& in, const images::Metadata& out, const images
     if (desc.dataType != FRM_DATATYPE_CMYK || in.exif.empty() || exifResolution)
         FUZZ_CHECK(in.resolution.has_value() == out.resolution.has_value());
     // A profile for another colour model than the image's is left out.
-    FUZZ_CHECK(out.icc == (images::IccFitsImage(in.icc, images::ColourSamples(desc.dataType)) ? in.icc : std::vector<unsigned char>{}));
+    FUZZ_CHECK(
+        out.icc ==
+        (images::IccFitsImage(in.icc, images::ColourSamples(desc.dataType)) ? in.icc : std::vector<unsigned char>{}));
     if (in.exif.empty() && desc.dataType != FRM_DATATYPE_CMYK) FUZZ_CHECK(out.exif.empty());
     if (!in.exif.empty()) FUZZ_CHECK(in.exif == out.exif);
     FUZZ_CHECK(in.xmp == out.xmp);

@@ -11,7 +11,8 @@ std::unique_ptr<images::ImageReader> Open(const std::string& path, images::Probl
     return images::OpenPng(file, problem);
 }
 
-std::unique_ptr<images::ImageWriter> Create(const std::string& path, const images::ImageDesc& desc, images::Problem* problem) {
+std::unique_ptr<images::ImageWriter> Create(const std::string& path, const images::ImageDesc& desc,
+                                            images::Problem* problem) {
     std::FILE* file = std::fopen(path.c_str(), "wb");
     FUZZ_CHECK(file != nullptr);
     return images::CreatePng(file, desc, nullptr, problem);

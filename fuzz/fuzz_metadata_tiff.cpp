@@ -20,7 +20,9 @@ void Check(const images::Metadata& in, const images::Metadata& out, const images
         FUZZ_CHECK(std::fabs(out.resolution->y - in.resolution->y) <= in.resolution->y * 1e-6);
     }
     // A profile for another colour model than the image's is left out.
-    FUZZ_CHECK(out.icc == (images::IccFitsImage(in.icc, images::ColourSamples(desc.dataType)) ? in.icc : std::vector<unsigned char>{}));
+    FUZZ_CHECK(
+        out.icc ==
+        (images::IccFitsImage(in.icc, images::ColourSamples(desc.dataType)) ? in.icc : std::vector<unsigned char>{}));
     FUZZ_CHECK(in.xmp == out.xmp);
     FUZZ_CHECK(in.descriptive == out.descriptive);
     // EXIF itself is not written to TIFF; the orientation is, as its tag.

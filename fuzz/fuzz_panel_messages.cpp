@@ -44,9 +44,15 @@ HWND TheHost() {
 
 // The panel's controls, and a few windows that are not its own.
 HWND Window(HWND panel, uint8_t which) {
-    static const int ids[] = {kPanelRows[0].slider, kPanelRows[1].slider, kPanelRows[2].slider,
-                              kPanelRows[3].slider, kPanelRows[0].value,  kPanelRows[0].patch,
-                              kPanelRows[3].patch,  IDC_LOCK,             IDC_TITLE};
+    static const int ids[] = {kPanelRows[0].slider,
+                              kPanelRows[1].slider,
+                              kPanelRows[2].slider,
+                              kPanelRows[3].slider,
+                              kPanelRows[0].value,
+                              kPanelRows[0].patch,
+                              kPanelRows[3].patch,
+                              IDC_LOCK,
+                              IDC_TITLE};
     const size_t count = sizeof ids / sizeof ids[0];
     if (which < count) return GetDlgItem(panel, ids[which]);
     switch (which % 4) {
@@ -82,11 +88,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         HWND target = Window(panel, which % 16);
         const WPARAM wide = static_cast<WPARAM>(value) * 0x01010101u;
         switch (action % 10) {
-        case 0: SendMessageA(panel, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(target), value), reinterpret_cast<LPARAM>(target)); break;
+        case 0:
+            SendMessageA(panel, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(target), value), reinterpret_cast<LPARAM>(target));
+            break;
         case 1: SendMessageA(panel, WM_COMMAND, wide, reinterpret_cast<LPARAM>(target)); break;
         case 2: SendMessageA(panel, WM_HSCROLL, MAKEWPARAM(value % 9, value), reinterpret_cast<LPARAM>(target)); break;
         case 3: SendMessageA(panel, WM_VSCROLL, wide, reinterpret_cast<LPARAM>(target)); break;
-        case 4: SendMessageA(panel, WM_SETCURSOR, reinterpret_cast<WPARAM>(target), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE)); break;
+        case 4:
+            SendMessageA(panel, WM_SETCURSOR, reinterpret_cast<WPARAM>(target), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+            break;
         case 5:
             if (IsWindow(target)) SendMessageA(target, TBM_SETPOS, TRUE, static_cast<int8_t>(value));
             break;
@@ -96,7 +106,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         case 7:
             if (IsWindow(target)) {
                 SetFocus(target);
-                static const UINT keys[] = {VK_LEFT, VK_RIGHT, VK_UP, VK_DOWN, VK_PRIOR, VK_NEXT, VK_HOME, VK_END, VK_SPACE};
+                static const UINT keys[] = {VK_LEFT, VK_RIGHT, VK_UP,  VK_DOWN, VK_PRIOR,
+                                            VK_NEXT, VK_HOME,  VK_END, VK_SPACE};
                 win32::testkit::PressKey(keys[value % 9]);
             }
             break;

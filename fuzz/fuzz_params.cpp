@@ -30,8 +30,10 @@ bool IsFiveNumbers(const char* text) {
         if (*p < '0' || *p > '9') return false;
         while (*p >= '0' && *p <= '9') ++p;
         ++numbers;
-        if (*p == ' ') ++p;
-        else if (*p) return false;
+        if (*p == ' ')
+            ++p;
+        else if (*p)
+            return false;
     }
     return numbers == 5;
 }

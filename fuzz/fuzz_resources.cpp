@@ -35,7 +35,8 @@ LPCSTR AsArgument(const win32::ResourceId& id, std::string* text) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static HINSTANCE module = win32::RegisterModule("fuzzed.res", nullptr, 0);
-    std::vector<std::byte> buffer(reinterpret_cast<const std::byte*>(data), reinterpret_cast<const std::byte*>(data) + size);
+    std::vector<std::byte> buffer(reinterpret_cast<const std::byte*>(data),
+                                  reinterpret_cast<const std::byte*>(data) + size);
     buffer.shrink_to_fit();
     auto parsed = win32::ParseResources(buffer);
     if (!parsed) return 0;

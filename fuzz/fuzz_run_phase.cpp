@@ -102,7 +102,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int64_t offered = progress.stopAt >= 0 ? std::min<int64_t>(rows, progress.stopAt) : rows;
     // The width asked of the frame is a 32-bit count: a rectangle of 2^31
     // pixels or more asks for a count below one, and gets no row.
-    const int32_t asked = static_cast<int32_t>(static_cast<uint32_t>(rect.right) - static_cast<uint32_t>(rect.left) + 1u);
+    const int32_t asked =
+        static_cast<int32_t>(static_cast<uint32_t>(rect.right) - static_cast<uint32_t>(rect.left) + 1u);
     if (rect.left >= 0 && rect.left < width && asked >= 1) {
         const int pixels = std::min(asked, width - rect.left);
         for (int y = 0; y < height; ++y) {

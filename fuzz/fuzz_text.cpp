@@ -79,8 +79,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(first.cx + rest.cx == whole.cx);
     }
     FUZZ_CHECK(TextOutA(dc, rect.left, rect.top, bytes, count));
-    FUZZ_CHECK(ExtTextOutA(dc, rect.left, rect.bottom, ETO_OPAQUE | ETO_CLIPPED, &rect, bytes,
-                           static_cast<UINT>(count), nullptr));
+    FUZZ_CHECK(ExtTextOutA(dc, rect.left, rect.bottom, ETO_OPAQUE | ETO_CLIPPED, &rect, bytes, static_cast<UINT>(count),
+                           nullptr));
     RECT drawn = rect;
     DrawTextA(dc, bytes, count, &drawn, format);
     FUZZ_CHECK(EqualRect(&drawn, &rect));

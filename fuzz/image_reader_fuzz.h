@@ -68,8 +68,7 @@ void FuzzStreamReader(const uint8_t* data, size_t size, Open open) {
         ReadWhole(*reader);
         for (int page = 1; page < 8 && reader->NextPage(); ++page) ReadWhole(*reader);
         if (reader->Error()) FUZZ_CHECK(!reader->Error().text.empty());
-    } catch (const std::bad_alloc&) {
-    }
+    } catch (const std::bad_alloc&) {}
 }
 
 }  // namespace fuzz

@@ -65,8 +65,7 @@ void FuzzMetadataRoundTrip(const uint8_t* data, size_t size, Open open, Create c
         FUZZ_CHECK(back->ReadRow(row));
         const images::Metadata out = back->Desc().metadata ? *back->Desc().metadata : images::Metadata{};
         check(in, out, desc);
-    } catch (const std::bad_alloc&) {
-    }
+    } catch (const std::bad_alloc&) {}
 }
 
 // What every record must be, whatever the file said.

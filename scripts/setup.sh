@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  cmake ninja-build python3 g++ g++-multilib clang libclang-rt-14-dev
+  cmake ninja-build python3 clang-format g++ g++-multilib clang libclang-rt-14-dev
   g++-mingw-w64-i686 binutils-mingw-w64-i686
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libpng-dev libtiff-dev libjpeg62-turbo-dev libdeflate-dev zlib1g-dev libcli11-dev libwebp-dev libgif-dev pkg-config

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, checks the includes against the order of layers
-# (layers.txt), builds every preset this machine can build and runs every
-# test: ctest on default, abi32 and asan, the concurrent runs on tsan; the DLL
-# checks on mingw; then every fuzz target for FX_FUZZ_SECONDS (default 30, 0
-# skips).
+# (layers.txt) and the formatting (.clang-format), builds every preset this
+# machine can build and runs every test: ctest on default, abi32 and asan,
+# the concurrent runs on tsan; the DLL checks on mingw; then every fuzz
+# target for FX_FUZZ_SECONDS (default 30, 0 skips).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -16,6 +16,8 @@ log=$(mktemp)
 trap 'rm -f "$log"' EXIT
 echo "== layers" >&2
 python3 scripts/check_layers.py || failed+=(layers)
+echo "== lint" >&2
+scripts/lint.sh || failed+=(lint)
 for preset in "${presets[@]}"; do
   echo "== $preset" >&2
   : >"$log"

@@ -12,7 +12,9 @@ namespace fxhost {
 
 inline void AddLevelOptions(CLI::App* command, LevelOptions* levels) {
     auto add = [command](const char* name, std::optional<int>* value, const char* what) {
-        command->add_option_function<int>(name, [value](const int& v) { *value = v; }, what)
+        command
+            ->add_option_function<int>(
+                name, [value](const int& v) { *value = v; }, what)
             ->check(CLI::Range(0, 100))
             ->type_name("N");
     };

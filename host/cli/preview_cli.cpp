@@ -23,22 +23,25 @@ CLI::App* AddPreviewCommand(CLI::App* app, preview::PreviewOptions* options, con
     CLI::App* command = app->add_subcommand(
         "preview", "open the settings panel in a window beside the image, thresholded live; Enter writes the result");
     command->add_option("input", options->input, "the image file")->required()->type_name("FILE");
-    command->add_option("-o,--output", options->output,
-                        "where Enter writes (default: the input's name with -threshold before\n"
-                        "its extension, beside it)")
+    command
+        ->add_option("-o,--output", options->output,
+                     "where Enter writes (default: the input's name with -threshold before\n"
+                     "its extension, beside it)")
         ->type_name("FILE");
-    command->add_option("--params", options->params,
-                        "the parameter string the panel starts from (default \"1 50 50 50 50\"):\n"
-                        "locked, then levels 1 to 4")
+    command
+        ->add_option("--params", options->params,
+                     "the parameter string the panel starts from (default \"1 50 50 50 50\"):\n"
+                     "locked, then levels 1 to 4")
         ->type_name("TEXT");
     AddLevelOptions(command, &options->levels);
-    command->add_option_function<std::string>(
-               "--size",
-               [options](const std::string& text) {
-                   std::sscanf(text.c_str(), "%dx%d", &options->width, &options->height);
-                   if (options->height == 0) std::sscanf(text.c_str(), "%dX%d", &options->width, &options->height);
-               },
-               "the window's size (default 1280x800, or less to fit the screen)")
+    command
+        ->add_option_function<std::string>(
+            "--size",
+            [options](const std::string& text) {
+                std::sscanf(text.c_str(), "%dx%d", &options->width, &options->height);
+                if (options->height == 0) std::sscanf(text.c_str(), "%dX%d", &options->width, &options->height);
+            },
+            "the window's size (default 1280x800, or less to fit the screen)")
         ->check(CheckSize, "WxH")
         ->type_name("WxH");
     command->add_option("--plugin", options->plugin, "the effect module (default: the one beside fxhost)")

@@ -45,28 +45,31 @@ CLI::App* AddSettingsCommand(CLI::App* app, SettingsOptions* options, const std:
     command->add_option("--type", line.type, "the image's data type: grey, rgb or cmyk (default rgb)")
         ->check(CLI::IsMember({"grey", "gray", "rgb", "cmyk"}))
         ->type_name("TYPE");
-    line.paramsOption = command->add_option("--params", line.params,
-                                            "the parameter string the panel starts from (default: the module's,\n"
-                                            "\"1 50 50 50 50\"): locked, then levels 1 to 4")
+    line.paramsOption = command
+                            ->add_option("--params", line.params,
+                                         "the parameter string the panel starts from (default: the module's,\n"
+                                         "\"1 50 50 50 50\"): locked, then levels 1 to 4")
                             ->type_name("TEXT");
     line.dragOption = ActionOption(command, "--drag", &line.drags,
                                    "drag slider N's thumb to position POS (0 to 100) with the mouse;\n"
                                    "positions the mouse cannot reach exactly are finished with arrow keys",
                                    "N=POS");
-    line.keyOption = ActionOption(command, "--key", &line.keys,
-                                  "press a key on slider N: Left, Right, Up, Down, PageUp, PageDown, Home, End",
-                                  "N=KEY");
-    line.clickOption = ActionOption(command, "--click", &line.clicks,
-                                    "click the lock box (lock) or the title button, which shows the help box (help)",
-                                    "WHAT");
+    line.keyOption =
+        ActionOption(command, "--key", &line.keys,
+                     "press a key on slider N: Left, Right, Up, Down, PageUp, PageDown, Home, End", "N=KEY");
+    line.clickOption =
+        ActionOption(command, "--click", &line.clicks,
+                     "click the lock box (lock) or the title button, which shows the help box (help)", "WHAT");
     command->add_option("--png", options->png, "write what the panel looks like as a PNG image")->type_name("FILE");
-    command->add_option("--help-box", options->helpBox,
-                        "write the help box as a PNG image, drawn as a window (clicks the title\n"
-                        "button first when no action showed the help box)")
+    command
+        ->add_option("--help-box", options->helpBox,
+                     "write the help box as a PNG image, drawn as a window (clicks the title\n"
+                     "button first when no action showed the help box)")
         ->type_name("FILE");
-    command->add_option("--dpi", options->dpi,
-                        "the display's logical pixels per inch: 96 (default), 120 or 144; fonts,\n"
-                        "dialog units and so the whole panel scale with it")
+    command
+        ->add_option("--dpi", options->dpi,
+                     "the display's logical pixels per inch: 96 (default), 120 or 144; fonts,\n"
+                     "dialog units and so the whole panel scale with it")
         ->check(CLI::IsMember({96, 120, 144}))
         ->type_name("DPI");
     command->add_option("--plugin", options->plugin, "the effect module (default: the one beside fxhost)")
@@ -80,7 +83,9 @@ CLI::App* AddSettingsCommand(CLI::App* app, SettingsOptions* options, const std:
 
 int RunSettingsCommand(const CLI::App* command, SettingsOptions* options) {
     SettingsCommandLine& line = Line();
-    options->dataType = line.type == "cmyk" ? FRM_DATATYPE_CMYK : line.type == "rgb" ? FRM_DATATYPE_RGB : FRM_DATATYPE_GREY;
+    options->dataType = line.type == "cmyk"  ? FRM_DATATYPE_CMYK
+                        : line.type == "rgb" ? FRM_DATATYPE_RGB
+                                             : FRM_DATATYPE_GREY;
     options->hasParams = line.paramsOption->count() > 0;
     options->params = line.params;
     std::size_t nextDrag = 0, nextKey = 0, nextClick = 0;

@@ -46,8 +46,14 @@ struct Channel {
         mask = m;
         shift = bits = 0;
         if (m == 0) return true;
-        while (!(m & 1)) { m >>= 1; ++shift; }
-        while (m & 1) { m >>= 1; ++bits; }
+        while (!(m & 1)) {
+            m >>= 1;
+            ++shift;
+        }
+        while (m & 1) {
+            m >>= 1;
+            ++bits;
+        }
         return m == 0;
     }
     // The channel's value in 'pixel' as the nearest 8-bit value.
@@ -72,8 +78,10 @@ public:
         if (head[0] != 'B' || head[1] != 'M') return Fail(Fault::Unreadable, "not a BMP file");
         pixelOffset_ = U32(head + 10);
         const uint32_t infoBytes = U32(head + 14);
-        if (infoBytes != 12 && infoBytes != 40 && infoBytes != 52 && infoBytes != 56 && infoBytes != 108 && infoBytes != 124)
-            return Fail(Fault::Unsupported, "BMP files with a " + std::to_string(infoBytes) + "-byte header are not handled");
+        if (infoBytes != 12 && infoBytes != 40 && infoBytes != 52 && infoBytes != 56 && infoBytes != 108 &&
+            infoBytes != 124)
+            return Fail(Fault::Unsupported,
+                        "BMP files with a " + std::to_string(infoBytes) + "-byte header are not handled");
         unsigned char info[124] = {};
         Put32(info, infoBytes);
         if (!Read(info + 4, infoBytes - 4)) return false;
@@ -91,7 +99,8 @@ public:
             compression = U32(info + 16);
             colours = U32(info + 32);
             // Pixels per metre; zero (or less) when the writer gave none.
-            const int32_t xPerMetre = static_cast<int32_t>(U32(info + 24)), yPerMetre = static_cast<int32_t>(U32(info + 28));
+            const int32_t xPerMetre = static_cast<int32_t>(U32(info + 24)),
+                          yPerMetre = static_cast<int32_t>(U32(info + 28));
             if (xPerMetre > 0 && yPerMetre > 0) {
                 auto metadata = std::make_shared<Metadata>();
                 metadata->resolution = MakeResolution(xPerMetre / 100.0, yPerMetre / 100.0, ResolutionUnit::Centimetre);
@@ -100,7 +109,8 @@ public:
         }
         const int planes = U16(info + (core ? 8 : 12));
         bpp_ = U16(info + (core ? 10 : 14));
-        if (planes != 1 || width <= 0 || height == 0 || height == INT32_MIN) return Fail(Fault::Unreadable, "malformed BMP header");
+        if (planes != 1 || width <= 0 || height == 0 || height == INT32_MIN)
+            return Fail(Fault::Unreadable, "malformed BMP header");
         topDown_ = height < 0;
         if (topDown_) height = -height;
 
@@ -108,13 +118,15 @@ public:
             return Fail(Fault::Unsupported, "run-length compressed BMP files are not handled");
         if (compression == kCompressionJpeg || compression == kCompressionPng)
             return Fail(Fault::Unsupported, "BMP files holding JPEG or PNG data are not handled");
-        if (compression != kCompressionRgb && compression != kCompressionBitFields && compression != kCompressionAlphaBitFields)
+        if (compression != kCompressionRgb && compression != kCompressionBitFields &&
+            compression != kCompressionAlphaBitFields)
             return Fail(Fault::Unreadable, "malformed BMP header: unknown compression " + std::to_string(compression));
         if (bpp_ == 16) return Fail(Fault::Unsupported, "16-bit BMP files are not handled");
         if (bpp_ != 1 && bpp_ != 4 && bpp_ != 8 && bpp_ != 24 && bpp_ != 32)
             return Fail(Fault::Unreadable, "malformed BMP header: " + std::to_string(bpp_) + " bits a pixel");
         if (compression != kCompressionRgb && bpp_ != 32)
-            return Fail(Fault::Unreadable, "malformed BMP header: bit-field masks on a " + std::to_string(bpp_) + "-bit image");
+            return Fail(Fault::Unreadable,
+                        "malformed BMP header: bit-field masks on a " + std::to_string(bpp_) + "-bit image");
 
         if (bpp_ == 32) {
             uint32_t masks[4] = {0x00FF0000, 0x0000FF00, 0x000000FF, 0};
@@ -132,12 +144,14 @@ public:
             }
             for (int i = 0; i < 4; ++i)
                 if (!channels_[i].Set(masks[i]) || (i < 3 && masks[i] == 0))
-                    return Fail(Fault::Unreadable, "malformed BMP header: a colour mask is empty or not one run of bits");
+                    return Fail(Fault::Unreadable,
+                                "malformed BMP header: a colour mask is empty or not one run of bits");
         }
 
         if (bpp_ <= 8) {
             const uint32_t most = 1u << bpp_;
-            if (colours > most) return Fail(Fault::Unreadable, "malformed BMP header: more palette entries than the depth can index");
+            if (colours > most)
+                return Fail(Fault::Unreadable, "malformed BMP header: more palette entries than the depth can index");
             paletteSize_ = colours == 0 ? most : colours;
             const uint32_t entryBytes = core ? 3 : 4;
             unsigned char entries[256 * 4];
@@ -154,7 +168,8 @@ public:
             desc_.dataType = FRM_DATATYPE_RGB;
             desc_.extraSamples = bpp_ == 32 && channels_[3].mask != 0 ? 1 : 0;
         }
-        if (pixelOffset_ < position) return Fail(Fault::Unreadable, "malformed BMP header: the pixels start inside the headers");
+        if (pixelOffset_ < position)
+            return Fail(Fault::Unreadable, "malformed BMP header: the pixels start inside the headers");
 
         desc_.type = FileType::Bmp;
         desc_.width = static_cast<int>(width);
@@ -200,9 +215,12 @@ public:
             const int shift = 8 - bpp_ * (static_cast<int>(x % perByte) + 1);
             const uint32_t index = (raw_[x / perByte] >> shift) & mask;
             if (index >= paletteSize_)
-                return Fail(Fault::Unreadable, "a pixel's colour index " + std::to_string(index) + " is beyond the palette");
-            if (grey) row[x] = palette_[index][0];
-            else std::memcpy(row + 3 * x, palette_[index], 3);
+                return Fail(Fault::Unreadable,
+                            "a pixel's colour index " + std::to_string(index) + " is beyond the palette");
+            if (grey)
+                row[x] = palette_[index][0];
+            else
+                std::memcpy(row + 3 * x, palette_[index], 3);
         }
         return true;
     }

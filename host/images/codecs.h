@@ -43,7 +43,7 @@ std::unique_ptr<ImageWriter> CreateBmp(std::FILE* file, const ImageDesc& desc, E
 // TIFF seeks: it reads its file by name, and writes only a file that can
 // seek ('name' is for its messages).
 std::unique_ptr<ImageReader> OpenTiff(const std::string& path, Problem* problem);
-std::unique_ptr<ImageWriter> CreateTiff(std::FILE* file, const std::string& name, const ImageDesc& desc, ExtraRows* extras,
-                                        Problem* problem);
+std::unique_ptr<ImageWriter> CreateTiff(std::FILE* file, const std::string& name, const ImageDesc& desc,
+                                        ExtraRows* extras, Problem* problem);
 
 }  // namespace images

@@ -13,8 +13,8 @@ const unsigned char* ZlibHeader() {
     return header;
 }
 
-bool DeflatePiece(const unsigned char* data, std::size_t size, const unsigned char* dictionary, std::size_t dictionarySize,
-                  int level, int strategy, bool last, std::vector<unsigned char>* out) {
+bool DeflatePiece(const unsigned char* data, std::size_t size, const unsigned char* dictionary,
+                  std::size_t dictionarySize, int level, int strategy, bool last, std::vector<unsigned char>* out) {
     // One compressor a thread, reset for each piece rather than made again.
     struct Compressor {
         z_stream z{};
@@ -53,8 +53,10 @@ bool DeflatePiece(const unsigned char* data, std::size_t size, const unsigned ch
     const int flush = last ? Z_FINISH : Z_SYNC_FLUSH;
     while (ok) {
         const int result = deflate(&z, flush);
-        if (result == Z_STREAM_ERROR) ok = false;
-        else if (last ? result == Z_STREAM_END : (z.avail_in == 0 && z.avail_out > 0)) break;
+        if (result == Z_STREAM_ERROR)
+            ok = false;
+        else if (last ? result == Z_STREAM_END : (z.avail_in == 0 && z.avail_out > 0))
+            break;
         else if (z.avail_out == 0) {
             const std::size_t used = room;
             room *= 2;

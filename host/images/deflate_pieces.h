@@ -21,8 +21,8 @@ const unsigned char* ZlibHeader();
 // Appends the compressed piece of 'data' to 'out'. 'dictionary' is the data
 // just before the piece (at most its last 32 KiB count), null for the first.
 // 'level' 0 to 9, 'strategy' a zlib strategy. False when zlib fails (memory).
-bool DeflatePiece(const unsigned char* data, std::size_t size, const unsigned char* dictionary, std::size_t dictionarySize,
-                  int level, int strategy, bool last, std::vector<unsigned char>* out);
+bool DeflatePiece(const unsigned char* data, std::size_t size, const unsigned char* dictionary,
+                  std::size_t dictionarySize, int level, int strategy, bool last, std::vector<unsigned char>* out);
 
 // Adler-32 of a piece, and of two runs of data joined (the second 'size2' long).
 uint32_t PieceAdler(const unsigned char* data, std::size_t size);

@@ -28,8 +28,10 @@ struct BlockView {
         return bigEndian ? (bytes[at] << 8 | bytes[at + 1]) : (bytes[at] | bytes[at + 1] << 8);
     }
     uint32_t U32(std::size_t at) const {
-        return bigEndian ? (uint32_t{bytes[at]} << 24 | uint32_t{bytes[at + 1]} << 16 | uint32_t{bytes[at + 2]} << 8 | bytes[at + 3])
-                         : (uint32_t{bytes[at + 3]} << 24 | uint32_t{bytes[at + 2]} << 16 | uint32_t{bytes[at + 1]} << 8 | bytes[at]);
+        return bigEndian ? (uint32_t{bytes[at]} << 24 | uint32_t{bytes[at + 1]} << 16 | uint32_t{bytes[at + 2]} << 8 |
+                            bytes[at + 3])
+                         : (uint32_t{bytes[at + 3]} << 24 | uint32_t{bytes[at + 2]} << 16 |
+                            uint32_t{bytes[at + 1]} << 8 | bytes[at]);
     }
 };
 
@@ -62,8 +64,10 @@ bool ReadExifSummary(const unsigned char* block, std::size_t size, ExifSummary* 
     }
     if (size < 8) return false;
     BlockView v{block, size, false};
-    if (std::memcmp(block, "MM", 2) == 0) v.bigEndian = true;
-    else if (std::memcmp(block, "II", 2) != 0) return false;
+    if (std::memcmp(block, "MM", 2) == 0)
+        v.bigEndian = true;
+    else if (std::memcmp(block, "II", 2) != 0)
+        return false;
     if (v.U16(2) != 42) return false;
     std::size_t directory = v.U32(4);
     if (!v.Has(directory, 2)) return false;
@@ -87,9 +91,10 @@ bool ReadExifSummary(const unsigned char* block, std::size_t size, ExifSummary* 
         }
     }
     if (x && y && unit >= 1 && unit <= 3)
-        out->resolution = MakeResolution(*x, *y, unit == 1   ? ResolutionUnit::None
-                                                 : unit == 2 ? ResolutionUnit::Inch
-                                                             : ResolutionUnit::Centimetre);
+        out->resolution = MakeResolution(*x, *y,
+                                         unit == 1   ? ResolutionUnit::None
+                                         : unit == 2 ? ResolutionUnit::Inch
+                                                     : ResolutionUnit::Centimetre);
     return true;
 }
 
@@ -118,10 +123,19 @@ constexpr int kTagInteroperability = 40965;
 // Bytes a value of each TIFF type takes; 0 for types not known.
 std::size_t TypeSize(uint32_t type) {
     switch (type) {
-    case 1: case 2: case 6: case 7: return 1;   // BYTE, ASCII, SBYTE, UNDEFINED
-    case 3: case 8: return 2;                   // SHORT, SSHORT
-    case 4: case 9: case 11: case 13: return 4; // LONG, SLONG, FLOAT, IFD
-    case 5: case 10: case 12: return 8;         // RATIONAL, SRATIONAL, DOUBLE
+    case 1:
+    case 2:
+    case 6:
+    case 7: return 1;  // BYTE, ASCII, SBYTE, UNDEFINED
+    case 3:
+    case 8: return 2;  // SHORT, SSHORT
+    case 4:
+    case 9:
+    case 11:
+    case 13: return 4;  // LONG, SLONG, FLOAT, IFD
+    case 5:
+    case 10:
+    case 12: return 8;  // RATIONAL, SRATIONAL, DOUBLE
     default: return 0;
     }
 }
@@ -166,7 +180,8 @@ bool ReadDirectory(const ReadAt& read, bool bigEndian, uint64_t offset, std::siz
 
 // Writes a directory at 'at' with its values after it, each at an even
 // offset; returns the offset after it.
-std::size_t WriteDirectory(std::vector<unsigned char>* block, std::size_t at, const std::vector<Entry>& entries, bool bigEndian) {
+std::size_t WriteDirectory(std::vector<unsigned char>* block, std::size_t at, const std::vector<Entry>& entries,
+                           bool bigEndian) {
     const std::size_t table = 2 + entries.size() * 12 + 4;
     std::size_t data = at + table;
     for (const Entry& e : entries)
@@ -211,13 +226,17 @@ std::size_t MakeSmallExif(const Resolution* resolution, int orientation, unsigne
         Put16(e, tag);
         Put16(e + 2, type);
         Put32(e + 4, 1);
-        if (type == kTypeShort) Put16(e + 8, value);
-        else Put32(e + 8, value);
+        if (type == kTypeShort)
+            Put16(e + 8, value);
+        else
+            Put32(e + 8, value);
         e += 12;
     };
     if (oriented) entry(kTagOrientation, kTypeShort, static_cast<uint32_t>(orientation));
     if (resolution != nullptr) {
-        const uint32_t unit = resolution->unit == ResolutionUnit::Inch ? 2 : resolution->unit == ResolutionUnit::Centimetre ? 3 : 1;
+        const uint32_t unit = resolution->unit == ResolutionUnit::Inch         ? 2
+                              : resolution->unit == ResolutionUnit::Centimetre ? 3
+                                                                               : 1;
         entry(kTagXResolution, kTypeRational, values);
         entry(kTagYResolution, kTypeRational, values + 8);
         entry(kTagResolutionUnit, kTypeShort, unit);

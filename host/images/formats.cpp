@@ -72,61 +72,138 @@ constexpr unsigned kCmyk = DataTypeBit(FRM_DATATYPE_CMYK);
 // metadata, lossy, narrow names.
 const std::vector<Format>& Formats() {
     static const std::vector<Format> rows = {
-        {FileType::Png, "PNG",
+        {FileType::Png,
+         "PNG",
          "grey, RGB, with or without alpha, 8 or 16-bit; palette and 1, 2, 4-bit\n"
          "grey are expanded exactly to RGB and grey; interlaced images are read whole",
-         {"png"}, IsPng,
-         LIBRARY_CODEC(OpenStream<OpenPng>), LIBRARY_CODEC(CreateStream<CreatePng>), false,
-         kGrey | kRgb, kGrey | kRgb, 1, false, false, kDepth1 | kDepth8 | kDepth16,
-         kResolution | kIccProfile | kExif | kXmp | kTextChunks, false, {}},
-        {FileType::Tiff, "TIFF",
+         {"png"},
+         IsPng,
+         LIBRARY_CODEC(OpenStream<OpenPng>),
+         LIBRARY_CODEC(CreateStream<CreatePng>),
+         false,
+         kGrey | kRgb,
+         kGrey | kRgb,
+         1,
+         false,
+         false,
+         kDepth1 | kDepth8 | kDepth16,
+         kResolution | kIccProfile | kExif | kXmp | kTextChunks,
+         false,
+         {}},
+        {FileType::Tiff,
+         "TIFF",
          "every page; grey (1 to 16 bits, bilevel in G3 or G4 too), palette,\n"
          "RGB, CMYK (separated), YCbCr (as RGB, old-style JPEG too); alpha\n"
          "associated or not; strips or tiles, interleaved or in planes; written\n"
          "page after page in strips at the input's depth, with its compression\n"
          "(none, LZW, Deflate, PackBits; G3 or G4 for bilevel; else LZW)",
-         {"tif", "tiff"}, IsTiff,
-         LIBRARY_CODEC(OpenNamed<OpenTiff>), LIBRARY_CODEC(CreateTiff), true,
-         kGrey | kRgb | kCmyk, kGrey | kRgb | kCmyk, kAnyExtraSamples, true, true, kDepth1 | kDepth8 | kDepth16,
-         kResolution | kIccProfile | kXmp | kDescriptiveTags, false, {}},
-        {FileType::Jpeg, "JPEG",
+         {"tif", "tiff"},
+         IsTiff,
+         LIBRARY_CODEC(OpenNamed<OpenTiff>),
+         LIBRARY_CODEC(CreateTiff),
+         true,
+         kGrey | kRgb | kCmyk,
+         kGrey | kRgb | kCmyk,
+         kAnyExtraSamples,
+         true,
+         true,
+         kDepth1 | kDepth8 | kDepth16,
+         kResolution | kIccProfile | kXmp | kDescriptiveTags,
+         false,
+         {}},
+        {FileType::Jpeg,
+         "JPEG",
          "grey, RGB, CMYK; CMYK keeps the input's convention (Adobe inverted or\n"
          "not); written at 4:4:4, quality 95 unless --quality",
-         {"jpg", "jpeg", "jpe"}, IsJpeg,
-         LIBRARY_CODEC(OpenStream<OpenJpeg>), LIBRARY_CODEC(CreateStream<CreateJpeg>), false,
-         kGrey | kRgb | kCmyk, 0, 0, false, false, kDepth8,
-         kResolution | kIccProfile | kExif | kXmp, true, {}},
-        {FileType::Pnm, "PNM",
+         {"jpg", "jpeg", "jpe"},
+         IsJpeg,
+         LIBRARY_CODEC(OpenStream<OpenJpeg>),
+         LIBRARY_CODEC(CreateStream<CreateJpeg>),
+         false,
+         kGrey | kRgb | kCmyk,
+         0,
+         0,
+         false,
+         false,
+         kDepth8,
+         kResolution | kIccProfile | kExif | kXmp,
+         true,
+         {}},
+        {FileType::Pnm,
+         "PNM",
          "PBM, PGM, PPM, binary and plain text, and PAM (black and white, grey,\n"
          "RGB, with or without alpha); any maxval; written back in the input's\n"
          "form and maxval (an image with alpha as PAM)",
-         {"pnm", "pbm", "pgm", "ppm", "pam"}, IsPnm,
-         OpenStream<OpenPnm>, CreateStream<CreatePnm>, false,
-         kGrey | kRgb, kGrey | kRgb, 1, false, false, kDepth1 | kDepth8 | kDepth16,
-         0, false, {{"pbm", kGrey, false}, {"pgm", kGrey, false}, {"ppm", kRgb, false}}},
-        {FileType::Bmp, "BMP",
+         {"pnm", "pbm", "pgm", "ppm", "pam"},
+         IsPnm,
+         OpenStream<OpenPnm>,
+         CreateStream<CreatePnm>,
+         false,
+         kGrey | kRgb,
+         kGrey | kRgb,
+         1,
+         false,
+         false,
+         kDepth1 | kDepth8 | kDepth16,
+         0,
+         false,
+         {{"pbm", kGrey, false}, {"pgm", kGrey, false}, {"ppm", kRgb, false}}},
+        {FileType::Bmp,
+         "BMP",
          "Windows bitmaps: 1, 4, 8-bit palette (grey when the palette is), 24 and\n"
          "32-bit, bottom-up or top-down; written as 8-bit grey, 24-bit RGB or\n"
          "32-bit RGB with alpha",
-         {"bmp", "dib"}, IsBmp,
-         LIBRARY_CODEC(OpenStream<OpenBmp>), LIBRARY_CODEC(CreateStream<CreateBmp>), false,
-         kGrey | kRgb, kRgb, 1, false, false, kDepth1 | kDepth8,
-         kResolution, false, {}},
-        {FileType::WebP, "WebP",
+         {"bmp", "dib"},
+         IsBmp,
+         LIBRARY_CODEC(OpenStream<OpenBmp>),
+         LIBRARY_CODEC(CreateStream<CreateBmp>),
+         false,
+         kGrey | kRgb,
+         kRgb,
+         1,
+         false,
+         false,
+         kDepth1 | kDepth8,
+         kResolution,
+         false,
+         {}},
+        {FileType::WebP,
+         "WebP",
          "RGB with or without alpha; each frame of an animation a page, drawn as\n"
          "shown; written as one still image, lossless (colour under transparent\n"
          "pixels kept) unless --quality asks for lossy; grey as RGB",
-         {"webp"}, IsWebP,
-         LIBRARY_CODEC(OpenStream<OpenWebP>), LIBRARY_CODEC(CreateStream<CreateWebP>), false,
-         kGrey | kRgb, kGrey | kRgb, 1, true, false, kDepth8,
-         kIccProfile | kExif | kXmp, false, {}},
-        {FileType::Gif, "GIF",
+         {"webp"},
+         IsWebP,
+         LIBRARY_CODEC(OpenStream<OpenWebP>),
+         LIBRARY_CODEC(CreateStream<CreateWebP>),
+         false,
+         kGrey | kRgb,
+         kGrey | kRgb,
+         1,
+         true,
+         false,
+         kDepth8,
+         kIccProfile | kExif | kXmp,
+         false,
+         {}},
+        {FileType::Gif,
+         "GIF",
          "read only: each image of an animation a page, drawn as shown (offsets,\n"
          "disposal); palettes expanded to RGB or grey, transparency as alpha",
-         {"gif"}, IsGif,
-         LIBRARY_CODEC(OpenStream<OpenGif>), nullptr, false,
-         kGrey | kRgb, kGrey | kRgb, 1, true, false, kDepth1 | kDepth8,
-         0, false, {}},
+         {"gif"},
+         IsGif,
+         LIBRARY_CODEC(OpenStream<OpenGif>),
+         nullptr,
+         false,
+         kGrey | kRgb,
+         kGrey | kRgb,
+         1,
+         true,
+         false,
+         kDepth1 | kDepth8,
+         0,
+         false,
+         {}},
     };
     return rows;
 }
@@ -183,9 +260,10 @@ bool NameHolds(const Format& format, const std::string& name, const ImageDesc& d
     }
     std::string kinds;
     for (FRMDATATYPE type : {FRM_DATATYPE_GREY, FRM_DATATYPE_RGB, FRM_DATATYPE_CMYK})
-        if (narrow->dataTypes & DataTypeBit(type)) kinds += std::string(kinds.empty() ? "" : " or ") + DataTypeName(type);
-    std::string text = "a ." + Lower(name) + " file holds " + kinds + " images" + (narrow->alpha ? "" : " without alpha") +
-                       "; this one is " + DataTypeName(desc.dataType);
+        if (narrow->dataTypes & DataTypeBit(type))
+            kinds += std::string(kinds.empty() ? "" : " or ") + DataTypeName(type);
+    std::string text = "a ." + Lower(name) + " file holds " + kinds + " images" +
+                       (narrow->alpha ? "" : " without alpha") + "; this one is " + DataTypeName(desc.dataType);
     if (desc.extraSamples > 0) text += " with alpha";
     if (!others.empty()) text += ": name it " + JoinWithOr(others);
     problem->Set(Fault::Unsupported, text);
@@ -217,8 +295,7 @@ std::string FormatList(bool availableOnly) {
 std::string LosslessFormatsFor(const ImageDesc& desc) {
     std::vector<std::string> names;
     for (const Format& row : Formats())
-        if (row.Writable() && !row.lossy && row.Holds(desc))
-            names.push_back(row.name);
+        if (row.Writable() && !row.lossy && row.Holds(desc)) names.push_back(row.name);
     return JoinWithOr(names);
 }
 

@@ -27,7 +27,7 @@ namespace images {
 // file opened for writing, and 'name' for its messages. Each owns its file.
 using ReaderFactory = std::unique_ptr<ImageReader> (*)(const std::string& path, std::FILE* file, Problem* problem);
 using WriterFactory = std::unique_ptr<ImageWriter> (*)(std::FILE* file, const std::string& name, const ImageDesc& desc,
-                                                      ExtraRows* extras, Problem* problem);
+                                                       ExtraRows* extras, Problem* problem);
 
 // Sample depths a format can store, as bits of Format::depths.
 enum SampleDepth : unsigned { kDepth1 = 1u << 0, kDepth8 = 1u << 1, kDepth16 = 1u << 2 };
@@ -38,8 +38,8 @@ enum MetadataBlock : unsigned {
     kIccProfile = 1u << 1,
     kExif = 1u << 2,
     kXmp = 1u << 3,
-    kTextChunks = 1u << 4,      // free text entries (key and value)
-    kDescriptiveTags = 1u << 5, // description, artist, copyright, date, document and page names
+    kTextChunks = 1u << 4,       // free text entries (key and value)
+    kDescriptiveTags = 1u << 5,  // description, artist, copyright, date, document and page names
 };
 
 // Data types as bits of Format::dataTypes and Format::alphaTypes.
@@ -58,28 +58,29 @@ struct NarrowName {
 
 struct Format {
     FileType type;
-    const char* name;                   // "PNG": messages and the usage text
-    const char* usage;                  // what the codec reads and writes, for the usage text
-    std::vector<const char*> names;     // lower case; the first is the extension written, all are --format names
+    const char* name;                // "PNG": messages and the usage text
+    const char* usage;               // what the codec reads and writes, for the usage text
+    std::vector<const char*> names;  // lower case; the first is the extension written, all are --format names
     bool (*signature)(const unsigned char* head, std::size_t n);  // whether a file's first bytes are this format
-    ReaderFactory open;                 // null where this build lacks the codec
-    WriterFactory create;               // null where this build lacks the codec
-    bool seeks;                         // the codec seeks: it reads by name and writes only files that seek
-    unsigned dataTypes;                 // DataTypeBit of each data type it holds
-    unsigned alphaTypes;                // DataTypeBit of each data type it holds with alpha beside the colour
-    int extraSamples;                   // most samples beside the colour ones: 0, 1 (alpha) or kAnyExtraSamples
-    bool readsPages;                    // a file read may hold more than one image, each a page
-    bool writesPages;                   // its writer writes more than one page
-    unsigned depths;                    // SampleDepth bits the format can store
-    unsigned metadata;                  // MetadataBlock bits the format can store
-    bool lossy;                         // changes sample values when it stores them
-    std::vector<NarrowName> narrowNames; // names among 'names' that hold less than the format
+    ReaderFactory open;                                           // null where this build lacks the codec
+    WriterFactory create;                                         // null where this build lacks the codec
+    bool seeks;                           // the codec seeks: it reads by name and writes only files that seek
+    unsigned dataTypes;                   // DataTypeBit of each data type it holds
+    unsigned alphaTypes;                  // DataTypeBit of each data type it holds with alpha beside the colour
+    int extraSamples;                     // most samples beside the colour ones: 0, 1 (alpha) or kAnyExtraSamples
+    bool readsPages;                      // a file read may hold more than one image, each a page
+    bool writesPages;                     // its writer writes more than one page
+    unsigned depths;                      // SampleDepth bits the format can store
+    unsigned metadata;                    // MetadataBlock bits the format can store
+    bool lossy;                           // changes sample values when it stores them
+    std::vector<NarrowName> narrowNames;  // names among 'names' that hold less than the format
 
     bool Holds(FRMDATATYPE type) const { return (dataTypes & DataTypeBit(type)) != 0; }
     bool HoldsAlpha(FRMDATATYPE type) const { return (alphaTypes & DataTypeBit(type)) != 0; }
     // Whether it holds an image like 'desc': its data type, its extra samples.
     bool Holds(const ImageDesc& desc) const {
-        return Holds(desc.dataType) && (desc.extraSamples == 0 || (HoldsAlpha(desc.dataType) && desc.extraSamples <= extraSamples));
+        return Holds(desc.dataType) &&
+               (desc.extraSamples == 0 || (HoldsAlpha(desc.dataType) && desc.extraSamples <= extraSamples));
     }
     bool Readable() const { return open != nullptr; }
     bool Writable() const { return create != nullptr; }

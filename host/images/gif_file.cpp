@@ -30,7 +30,8 @@ namespace images {
 namespace {
 
 int ReadGifBytes(GifFileType* gif, GifByteType* into, int length) {
-    return static_cast<int>(std::fread(into, 1, static_cast<std::size_t>(length), static_cast<std::FILE*>(gif->UserData)));
+    return static_cast<int>(
+        std::fread(into, 1, static_cast<std::size_t>(length), static_cast<std::FILE*>(gif->UserData)));
 }
 
 enum Disposal { kKeep = 0, kRestoreBackground = 2, kRestorePrevious = 3 };
@@ -64,7 +65,8 @@ public:
         if (!Begin()) return false;
         // A screen's untouched memory costs nothing until it is read: a
         // small image on a vast screen is not zero-filled first.
-        canvas_.reset(static_cast<unsigned char*>(std::calloc(static_cast<std::size_t>(desc_.width) * desc_.height, 4)));
+        canvas_.reset(
+            static_cast<unsigned char*>(std::calloc(static_cast<std::size_t>(desc_.width) * desc_.height, 4)));
         if (!canvas_) return Fail(Fault::Unsupported, "the image is too large for memory");
         row_.resize(static_cast<std::size_t>(desc_.width) * ((desc_.dataType == FRM_DATATYPE_GREY ? 1 : 3) + 1));
         return DrawNext();
@@ -88,8 +90,10 @@ public:
         const int step = (grey ? 1 : 3) + desc_.extraSamples;
         unsigned char* out = desc_.extraSamples ? row_.data() : row;
         for (std::size_t x = 0; x < width; ++x, in += 4, out += step) {
-            if (grey) out[0] = in[0];
-            else std::memcpy(out, in, 3);
+            if (grey)
+                out[0] = in[0];
+            else
+                std::memcpy(out, in, 3);
             if (desc_.extraSamples) out[step - 1] = in[3];
         }
         if (desc_.extraSamples) Split(row_.data(), row, false, false);
@@ -141,12 +145,15 @@ private:
             if (image.Width <= 0 || image.Height <= 0 || image.Left < 0 || image.Top < 0)
                 return Fail(Fault::Unreadable, "malformed GIF image: it has no rows or columns");
             const ColorMapObject* map = Table();
-            if (map == nullptr || map->Colors == nullptr) return Fail(Fault::Unreadable, "the GIF image has no colour table");
+            if (map == nullptr || map->Colors == nullptr)
+                return Fail(Fault::Unreadable, "the GIF image has no colour table");
             return true;
         }
     }
 
-    const ColorMapObject* Table() const { return gif_->Image.ColorMap != nullptr ? gif_->Image.ColorMap : gif_->SColorMap; }
+    const ColorMapObject* Table() const {
+        return gif_->Image.ColorMap != nullptr ? gif_->Image.ColorMap : gif_->SColorMap;
+    }
 
     // The background colour, blue, green, red, alpha: transparent when the
     // file has none.
@@ -203,7 +210,8 @@ private:
         if (pages_ == 0) return Fail(Fault::Unreadable, "the GIF file holds no image");
         if (width > kMaxWidth) return Fail(Fault::Unsupported, "images wider than 1000000 pixels are not handled");
         // The screen, and for disposal 3 at most as much again.
-        if (static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4 * (keepsPrevious ? 2 : 1) > kMaxReaderBuffer)
+        if (static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4 * (keepsPrevious ? 2 : 1) >
+            kMaxReaderBuffer)
             return Fail(Fault::Unsupported, "GIF images this large are not handled");
         const bool covers = firstLeft == 0 && firstTop == 0 && firstRight == width && firstBottom == height;
         desc_.type = FileType::Gif;
@@ -229,7 +237,8 @@ private:
             }
         } else if (control_.disposal == kRestorePrevious) {
             for (int y = 0; y < frameHeight_; ++y)
-                std::memcpy(&canvas_.get()[((frameTop_ + y) * width + frameLeft_) * 4], &previous_[y * rowBytes], rowBytes);
+                std::memcpy(&canvas_.get()[((frameTop_ + y) * width + frameLeft_) * 4], &previous_[y * rowBytes],
+                            rowBytes);
         }
     }
 
@@ -241,7 +250,8 @@ private:
             if (ended) return Fail(Fault::Unreadable, "the file changed while it was read");
             return false;
         }
-        if (gif_->Image.Left + long{gif_->Image.Width} > desc_.width || gif_->Image.Top + long{gif_->Image.Height} > desc_.height)
+        if (gif_->Image.Left + long{gif_->Image.Width} > desc_.width ||
+            gif_->Image.Top + long{gif_->Image.Height} > desc_.height)
             return Fail(Fault::Unreadable, "the file changed while it was read");
         ++page_;
         const GifImageDesc& image = gif_->Image;
@@ -266,7 +276,8 @@ private:
         if (control_.disposal == kRestorePrevious) {
             previous_.resize(rowBytes * frameHeight_);
             for (int y = 0; y < frameHeight_; ++y)
-                std::memcpy(&previous_[y * rowBytes], &canvas_.get()[((frameTop_ + y) * width + frameLeft_) * 4], rowBytes);
+                std::memcpy(&previous_[y * rowBytes], &canvas_.get()[((frameTop_ + y) * width + frameLeft_) * 4],
+                            rowBytes);
         }
 
         // Interlaced rows come in four passes: every eighth row from 0, every
@@ -281,13 +292,15 @@ private:
                 unsigned char* at = &canvas_.get()[((frameTop_ + y) * width + frameLeft_) * 4];
                 for (int x = 0; x < image.Width; ++x, at += 4) {
                     if (line[x] >= count)
-                        return Fail(Fault::Unreadable,
-                                    "a pixel's colour index " + std::to_string(line[x]) + " is beyond the colour table");
+                        return Fail(Fault::Unreadable, "a pixel's colour index " + std::to_string(line[x]) +
+                                                           " is beyond the colour table");
                     // A transparent pixel leaves the screen as it is, but
                     // where that is transparent too it takes its colour, so
                     // that a still image keeps the colours under its alpha.
-                    if (line[x] != transparent) std::memcpy(at, colours[line[x]], 4);
-                    else if (at[3] == 0) std::memcpy(at, colours[line[x]], 3);
+                    if (line[x] != transparent)
+                        std::memcpy(at, colours[line[x]], 4);
+                    else if (at[3] == 0)
+                        std::memcpy(at, colours[line[x]], 3);
                 }
             }
         }
@@ -312,17 +325,18 @@ private:
     }
 
     std::FILE* file_;
-    long start_ = 0;                     // where the file's bytes begin in 'file_'
+    long start_ = 0;  // where the file's bytes begin in 'file_'
     GifFileType* gif_ = nullptr;
-    int pages_ = 0;                      // the images the file holds
-    int page_ = -1;                      // the page drawn, from 0
-    int drawing_ = 0;                    // the image being read, from 1; 0 while counting
-    FrameControl control_;               // the drawn image's graphic control
-    bool frameTransparent_ = false;      // whether it has a transparent colour
+    int pages_ = 0;                  // the images the file holds
+    int page_ = -1;                  // the page drawn, from 0
+    int drawing_ = 0;                // the image being read, from 1; 0 while counting
+    FrameControl control_;           // the drawn image's graphic control
+    bool frameTransparent_ = false;  // whether it has a transparent colour
     int frameLeft_ = 0, frameTop_ = 0, frameWidth_ = 0, frameHeight_ = 0;  // where it lies on the screen
-    std::unique_ptr<unsigned char, decltype(&std::free)> canvas_{nullptr, &std::free};  // the screen: blue, green, red, alpha
-    std::vector<unsigned char> previous_; // for disposal 3: the screen under the drawn image's rectangle
-    std::vector<unsigned char> row_;      // one row with alpha
+    std::unique_ptr<unsigned char, decltype(&std::free)> canvas_{nullptr,
+                                                                 &std::free};  // the screen: blue, green, red, alpha
+    std::vector<unsigned char> previous_;  // for disposal 3: the screen under the drawn image's rectangle
+    std::vector<unsigned char> row_;       // one row with alpha
     int rowsRead_ = 0;
 };
 

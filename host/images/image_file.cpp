@@ -105,8 +105,10 @@ bool ImageReader::ReadBand(RowBand& band, Problem* problem) {
     const std::size_t rowBytes = static_cast<std::size_t>(desc_.width) * ColourSamples(desc_.dataType);
     for (int r = 0; r < band.count; ++r)
         if (!ReadRow(band.rows + rowBytes * r)) {
-            if (problem_) *problem = problem_;
-            else problem->Set(Fault::Unreadable, "read failed");
+            if (problem_)
+                *problem = problem_;
+            else
+                problem->Set(Fault::Unreadable, "read failed");
             return false;
         }
     return true;
@@ -116,8 +118,10 @@ bool ImageWriter::CommitBand(RowBand& band, Problem* problem) {
     const std::size_t rowBytes = static_cast<std::size_t>(desc_.width) * ColourSamples(desc_.dataType);
     for (int r = 0; r < band.count; ++r)
         if (!WriteRow(band.rows + rowBytes * r)) {
-            if (problem_) *problem = problem_;
-            else problem->Set(Fault::WriteFailed, "write failed");
+            if (problem_)
+                *problem = problem_;
+            else
+                problem->Set(Fault::WriteFailed, "write failed");
             return false;
         }
     return true;
@@ -183,7 +187,8 @@ void ImageWriter::Join(const unsigned char* row, unsigned char* pixels, int keep
     for (std::size_t x = 0; x < width && keepExtras > 0; ++x) {
         unsigned char* p = pixels + x * step + colour;
         for (int e = 0; e < keepExtras; ++e)
-            p[e] = haveExtras ? static_cast<unsigned char>(QueuedExtra(extraRow_, queued16, x * extra + e, false)) : 255;
+            p[e] =
+                haveExtras ? static_cast<unsigned char>(QueuedExtra(extraRow_, queued16, x * extra + e, false)) : 255;
     }
 }
 
@@ -232,7 +237,9 @@ bool TypeAvailable(FileType type) { return FindFormat(type).Available(); }
 
 namespace {
 
-std::string NotHandled(const Format& format) { return std::string(format.name) + " files are not handled by this build"; }
+std::string NotHandled(const Format& format) {
+    return std::string(format.name) + " files are not handled by this build";
+}
 
 // "; write PNG or TIFF": the lossless formats this build writes that hold
 // an image like 'desc', or nothing when there are none.
@@ -257,10 +264,14 @@ std::unique_ptr<ImageReader> OpenImage(const std::string& path, Problem* problem
     if (format == nullptr) {
         std::fclose(file);
         std::optional<FileType> named = TypeFromExtension(path);
-        if (n == 0 && readError) problem->Set(Fault::Unreadable, std::strerror(readError));
-        else if (n == 0) problem->Set(Fault::Unreadable, "empty file");
-        else if (named) problem->Set(Fault::Unreadable, std::string("not a ") + TypeName(*named) + " file");
-        else problem->Set(Fault::Unreadable, "not a " + FormatList(false) + " file");
+        if (n == 0 && readError)
+            problem->Set(Fault::Unreadable, std::strerror(readError));
+        else if (n == 0)
+            problem->Set(Fault::Unreadable, "empty file");
+        else if (named)
+            problem->Set(Fault::Unreadable, std::string("not a ") + TypeName(*named) + " file");
+        else
+            problem->Set(Fault::Unreadable, "not a " + FormatList(false) + " file");
         return nullptr;
     }
     if (!format->Available()) {
@@ -282,9 +293,9 @@ namespace {
 // the reason in 'problem' when not.
 bool CanWrite(const Format& format, const ImageDesc& desc, Problem* problem) {
     if (!format.Writable()) {
-        problem->Set(Fault::Unsupported, format.Readable() ? std::string(format.name) + " files are read, not written" +
-                                                                 WriteInstead(desc)
-                                                           : NotHandled(format));
+        problem->Set(Fault::Unsupported,
+                     format.Readable() ? std::string(format.name) + " files are read, not written" + WriteInstead(desc)
+                                       : NotHandled(format));
         return false;
     }
     if (desc.width <= 0 || desc.height <= 0) {
@@ -292,8 +303,8 @@ bool CanWrite(const Format& format, const ImageDesc& desc, Problem* problem) {
         return false;
     }
     if (!format.Holds(desc.dataType)) {
-        problem->Set(Fault::Unsupported, std::string(format.name) + " files cannot hold " + DataTypeName(desc.dataType) +
-                                             " images" + WriteInstead(desc));
+        problem->Set(Fault::Unsupported, std::string(format.name) + " files cannot hold " +
+                                             DataTypeName(desc.dataType) + " images" + WriteInstead(desc));
         return false;
     }
     if (desc.extraSamples > 0 && !format.HoldsAlpha(desc.dataType)) {
@@ -304,8 +315,8 @@ bool CanWrite(const Format& format, const ImageDesc& desc, Problem* problem) {
             std::vector<std::string> kinds;
             for (FRMDATATYPE type : {FRM_DATATYPE_GREY, FRM_DATATYPE_RGB, FRM_DATATYPE_CMYK})
                 if (format.HoldsAlpha(type)) kinds.push_back(DataTypeName(type));
-            problem->Set(Fault::Unsupported, std::string(format.name) + " files hold alpha beside " + JoinWithOr(kinds) +
-                                                 " only" + WriteInstead(desc));
+            problem->Set(Fault::Unsupported, std::string(format.name) + " files hold alpha beside " +
+                                                 JoinWithOr(kinds) + " only" + WriteInstead(desc));
         }
         return false;
     }
@@ -338,7 +349,9 @@ ImageDesc DescForName(FileType type, const std::string& name, ImageDesc desc) {
     return desc;
 }
 
-bool TypeCanHold(FileType type, const ImageDesc& desc, Problem* problem) { return CanWrite(FindFormat(type), desc, problem); }
+bool TypeCanHold(FileType type, const ImageDesc& desc, Problem* problem) {
+    return CanWrite(FindFormat(type), desc, problem);
+}
 
 std::unique_ptr<ImageWriter> CreateImage(const std::string& path, FileType type, const ImageDesc& desc,
                                          ExtraRows* extras, Problem* problem) {
@@ -353,8 +366,8 @@ std::unique_ptr<ImageWriter> CreateImage(const std::string& path, FileType type,
     return format.create(file, path, StoredDepth(format, desc), extras, problem);
 }
 
-std::unique_ptr<ImageWriter> CreateImageOn(std::FILE* file, const std::string& name, FileType type, const ImageDesc& desc,
-                                           ExtraRows* extras, Problem* problem) {
+std::unique_ptr<ImageWriter> CreateImageOn(std::FILE* file, const std::string& name, FileType type,
+                                           const ImageDesc& desc, ExtraRows* extras, Problem* problem) {
     const Format& format = FindFormat(type);
     if (!CanWrite(format, desc, problem)) {
         std::fclose(file);

@@ -61,7 +61,10 @@ struct Problem {
     Fault fault = Fault::None;
     std::string text;
     void Set(Fault f, std::string t) {
-        if (fault == Fault::None) { fault = f; text = std::move(t); }
+        if (fault == Fault::None) {
+            fault = f;
+            text = std::move(t);
+        }
     }
     explicit operator bool() const { return fault != Fault::None; }
 };
@@ -72,23 +75,23 @@ struct ImageDesc {
     int width = 0;
     int height = 0;
     FRMDATATYPE dataType = FRM_DATATYPE_GREY;  // grey, RGB or CMYK
-    int extraSamples = 0;      // samples a pixel carried beside the colour ones
-    bool cmykInverted = false; // JPEG CMYK stored as 255 - ink, with the Adobe marker
-    int tiffCompression = 0;   // TIFF compression code of the input; 0 elsewhere
-    int tiffAlphaKind = 2;     // TIFF kind of the first extra sample (1: associated, 2: unassociated alpha)
-    bool tiffBilevel = false;  // TIFF of 1-bit grey: written back so while the result is grey
-    bool tiffWhiteIsZero = false; // TIFF grey stored with 0 for white
-    uint32_t tiffFaxOptions = 0;  // TIFF Group 3 coding options of the input
-    uint32_t tiffSubfileType = 0; // TIFF kind of page: 0 a full image, 1 a reduced one, 2 a page of several
+    int extraSamples = 0;                      // samples a pixel carried beside the colour ones
+    bool cmykInverted = false;                 // JPEG CMYK stored as 255 - ink, with the Adobe marker
+    int tiffCompression = 0;                   // TIFF compression code of the input; 0 elsewhere
+    int tiffAlphaKind = 2;         // TIFF kind of the first extra sample (1: associated, 2: unassociated alpha)
+    bool tiffBilevel = false;      // TIFF of 1-bit grey: written back so while the result is grey
+    bool tiffWhiteIsZero = false;  // TIFF grey stored with 0 for white
+    uint32_t tiffFaxOptions = 0;   // TIFF Group 3 coding options of the input
+    uint32_t tiffSubfileType = 0;  // TIFF kind of page: 0 a full image, 1 a reduced one, 2 a page of several
     // What the file says besides pixels (metadata.h), shared with the reader,
     // which may add to it until its last row; null when the file says nothing.
     std::shared_ptr<const Metadata> metadata;
-    int bitsPerSample = 8;     // the file's sample depth: 8, or 16 for anything deeper than 8 bits
+    int bitsPerSample = 8;              // the file's sample depth: 8, or 16 for anything deeper than 8 bits
     PnmForm pnmForm = PnmForm::Binary;  // which PNM form the input was; binary PGM/PPM elsewhere
-    bool pnmBilevel = false;   // the input was a PBM, or a PAM of black and white
-    int pnmMaxval = 0;         // the input's PNM maxval; 0: the full range of bitsPerSample
-    int compressionLevel = -1; // for writers: PNG and Deflate level 0 to 9; -1: the format's default
-    int quality = -1;          // for writers of lossy formats: 1 to 100; -1: the format's default
+    bool pnmBilevel = false;            // the input was a PBM, or a PAM of black and white
+    int pnmMaxval = 0;                  // the input's PNM maxval; 0: the full range of bitsPerSample
+    int compressionLevel = -1;          // for writers: PNG and Deflate level 0 to 9; -1: the format's default
+    int quality = -1;                   // for writers of lossy formats: 1 to 100; -1: the format's default
 };
 
 // The 8-bit value a row carries for a 16-bit sample: the nearest one.
@@ -241,8 +244,8 @@ protected:
 // The type a file name's extension names, if any, in any case (the names of
 // each format in formats.h).
 std::optional<FileType> TypeFromExtension(const std::string& path);
-const char* TypeName(FileType type);        // "PNG", "TIFF", "JPEG", "PNM"
-std::string TypeExtension(FileType type);   // ".png", ".tif", ".jpg", ".pnm"
+const char* TypeName(FileType type);       // "PNG", "TIFF", "JPEG", "PNM"
+std::string TypeExtension(FileType type);  // ".png", ".tif", ".jpg", ".pnm"
 // Whether this build reads and writes the type (PNM only on Windows).
 bool TypeAvailable(FileType type);
 
@@ -259,8 +262,8 @@ std::unique_ptr<ImageWriter> CreateImage(const std::string& path, FileType type,
 // The same on 'file', already open for writing ('name' for messages), which
 // the writer owns from then on, and closes even when it returns null. A
 // format that seeks (formats.h) needs a file that can seek.
-std::unique_ptr<ImageWriter> CreateImageOn(std::FILE* file, const std::string& name, FileType type, const ImageDesc& desc,
-                                           ExtraRows* extras, Problem* problem);
+std::unique_ptr<ImageWriter> CreateImageOn(std::FILE* file, const std::string& name, FileType type,
+                                           const ImageDesc& desc, ExtraRows* extras, Problem* problem);
 
 // Whether this build writes 'type' and it holds an image like 'desc'; false
 // with the reason (as CreateImage gives it) in 'problem' when not.

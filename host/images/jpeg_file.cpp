@@ -84,7 +84,8 @@ void UseSource(JpegRead* r) {
     JpegSource& s = r->source;
     r->info.client_data = r;
     s.file = r->file;
-    s.buffer = static_cast<JOCTET*>((*r->info.mem->alloc_large)(reinterpret_cast<j_common_ptr>(&r->info), JPOOL_PERMANENT, kReadPiece));
+    s.buffer = static_cast<JOCTET*>(
+        (*r->info.mem->alloc_large)(reinterpret_cast<j_common_ptr>(&r->info), JPOOL_PERMANENT, kReadPiece));
     s.manager.init_source = StartInput;
     s.manager.fill_input_buffer = FillInput;
     s.manager.skip_input_data = SkipInput;
@@ -112,10 +113,19 @@ bool JpegReadHeader(JpegRead* r, JpegHeader* h) {
     h->precision = r->info.data_precision;
     if (h->precision != 8) return true;
     switch (r->info.jpeg_color_space) {
-    case JCS_GRAYSCALE: r->info.out_color_space = JCS_GRAYSCALE; h->dataType = FRM_DATATYPE_GREY; break;
+    case JCS_GRAYSCALE:
+        r->info.out_color_space = JCS_GRAYSCALE;
+        h->dataType = FRM_DATATYPE_GREY;
+        break;
     case JCS_CMYK:
-    case JCS_YCCK: r->info.out_color_space = JCS_CMYK; h->dataType = FRM_DATATYPE_CMYK; break;
-    default: r->info.out_color_space = JCS_EXT_BGR; h->dataType = FRM_DATATYPE_RGB; break;
+    case JCS_YCCK:
+        r->info.out_color_space = JCS_CMYK;
+        h->dataType = FRM_DATATYPE_CMYK;
+        break;
+    default:
+        r->info.out_color_space = JCS_EXT_BGR;
+        h->dataType = FRM_DATATYPE_RGB;
+        break;
     }
     h->inverted = h->dataType == FRM_DATATYPE_CMYK && r->info.saw_Adobe_marker;
     jpeg_start_decompress(&r->info);
@@ -165,7 +175,8 @@ public:
     bool Open() {
         JpegHeader h{};
         if (!JpegReadHeader(&record_, &h)) return Fail(Fault::Unreadable);
-        if (h.precision != 8) return Fail(Fault::Unsupported, "JPEG files with other than 8-bit samples are not handled");
+        if (h.precision != 8)
+            return Fail(Fault::Unsupported, "JPEG files with other than 8-bit samples are not handled");
         desc_.type = FileType::Jpeg;
         desc_.width = h.width;
         desc_.height = h.height;
@@ -183,7 +194,8 @@ public:
     bool ReadBand(RowBand& band, Problem* problem) override {
         const std::size_t rowBytes = RowBytes();
         rows_.resize(static_cast<std::size_t>(band.count));
-        for (int r = 0; r < band.count; ++r) rows_[static_cast<std::size_t>(r)] = band.rows + rowBytes * static_cast<std::size_t>(r);
+        for (int r = 0; r < band.count; ++r)
+            rows_[static_cast<std::size_t>(r)] = band.rows + rowBytes * static_cast<std::size_t>(r);
         if (Read(rows_.data(), band.count)) return true;
         *problem = problem_;
         return false;
@@ -252,9 +264,12 @@ public:
     }
 
     bool CommitBand(RowBand& band, Problem* problem) override {
-        const bool ok = !problem_ && pending_.empty() && band.first == rowsDone_ && Put(band.encoded.data(), band.encoded.size());
-        if (ok) rowsDone_ += band.count;
-        else *problem = problem_ ? problem_ : Problem{Fault::WriteFailed, "write failed"};
+        const bool ok =
+            !problem_ && pending_.empty() && band.first == rowsDone_ && Put(band.encoded.data(), band.encoded.size());
+        if (ok)
+            rowsDone_ += band.count;
+        else
+            *problem = problem_ ? problem_ : Problem{Fault::WriteFailed, "write failed"};
         return ok;
     }
 

@@ -139,7 +139,8 @@ bool EncodeRows(Encoder* e, const JpegSettings* s, int count, const unsigned cha
         }
         for (int r = 0; r < n; ++r) pointers[r] = const_cast<JSAMPROW>(from + rowBytes * static_cast<std::size_t>(r));
         JDIMENSION done = 0;
-        while (done < static_cast<JDIMENSION>(n)) done += jpeg_write_scanlines(&e->info, pointers + done, static_cast<JDIMENSION>(n) - done);
+        while (done < static_cast<JDIMENSION>(n))
+            done += jpeg_write_scanlines(&e->info, pointers + done, static_cast<JDIMENSION>(n) - done);
     }
     jpeg_finish_compress(&e->info);
     return true;
@@ -202,7 +203,8 @@ bool JpegHeaderBytes(const JpegSettings& settings, const Metadata* metadata, std
 bool JpegIntervalBytes(const JpegSettings& settings, int first, int count, const unsigned char* rows,
                        std::vector<unsigned char>* bytes, std::string* error) {
     std::vector<unsigned char> scratch;
-    if (settings.inverted) scratch.resize(static_cast<std::size_t>(settings.width) * ColourSamples(settings.dataType) * kMcuSide);
+    if (settings.inverted)
+        scratch.resize(static_cast<std::size_t>(settings.width) * ColourSamples(settings.dataType) * kMcuSide);
     Encoder e{};
     InitJpegFault(&e.fault);
     e.info.err = &e.fault.manager;
@@ -212,7 +214,8 @@ bool JpegIntervalBytes(const JpegSettings& settings, int first, int count, const
     Destroy(&e);
     std::vector<unsigned char>& out = *bytes;
     const std::size_t start = ScanDataStart(out.data(), out.size());
-    if (start < 2 || out.size() < start + 2 || out[out.size() - 2] != kJpegEnd[0] || out[out.size() - 1] != kJpegEnd[1]) {
+    if (start < 2 || out.size() < start + 2 || out[out.size() - 2] != kJpegEnd[0] ||
+        out[out.size() - 1] != kJpegEnd[1]) {
         *error = "the JPEG encoder wrote no whole scan";
         return false;
     }

@@ -35,9 +35,9 @@ struct JpegSettings {
     int width = 0;
     int height = 0;
     FRMDATATYPE dataType = FRM_DATATYPE_GREY;  // rows in the frame's layout of this type
-    bool inverted = false;  // CMYK stored as 255 - ink, with the Adobe marker
-    int quality = 95;       // 1 to 100
-    int intervalRows = 0;   // JpegIntervalRows(width)
+    bool inverted = false;                     // CMYK stored as 255 - ink, with the Adobe marker
+    int quality = 95;                          // 1 to 100
+    int intervalRows = 0;                      // JpegIntervalRows(width)
 };
 
 // The end of the file: EOI.

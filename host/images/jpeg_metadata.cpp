@@ -14,12 +14,12 @@ constexpr int kApp1 = JPEG_APP0 + 1;
 constexpr int kApp2 = JPEG_APP0 + 2;
 constexpr unsigned kMostSegmentData = 65533;  // a segment's length field counts itself
 
-constexpr char kExifPrefix[] = "Exif\0";                          // 6 bytes with the final NUL
-constexpr char kXmpPrefix[] = "http://ns.adobe.com/xap/1.0/";     // 29 bytes with the NUL
-constexpr char kIccPrefix[] = "ICC_PROFILE";                      // 12 bytes with the NUL
+constexpr char kExifPrefix[] = "Exif\0";                       // 6 bytes with the final NUL
+constexpr char kXmpPrefix[] = "http://ns.adobe.com/xap/1.0/";  // 29 bytes with the NUL
+constexpr char kIccPrefix[] = "ICC_PROFILE";                   // 12 bytes with the NUL
 constexpr std::size_t kExifPrefixSize = sizeof kExifPrefix;
 constexpr std::size_t kXmpPrefixSize = sizeof kXmpPrefix;
-constexpr std::size_t kIccHeaderSize = sizeof kIccPrefix + 2;     // then sequence number, count
+constexpr std::size_t kIccHeaderSize = sizeof kIccPrefix + 2;  // then sequence number, count
 constexpr unsigned kIccChunkData = kMostSegmentData - kIccHeaderSize;
 
 // Comments (COM) travel as text entries under this keyword, as PNG names them.
@@ -35,7 +35,8 @@ std::vector<unsigned char> JoinIcc(j_decompress_ptr info) {
     int count = 0;
     jpeg_saved_marker_ptr chunks[256] = {};
     for (jpeg_saved_marker_ptr m = info->marker_list; m != nullptr; m = m->next) {
-        if (m->marker != kApp2 || !Starts(m, kIccPrefix, sizeof kIccPrefix) || m->data_length < kIccHeaderSize) continue;
+        if (m->marker != kApp2 || !Starts(m, kIccPrefix, sizeof kIccPrefix) || m->data_length < kIccHeaderSize)
+            continue;
         int sequence = m->data[sizeof kIccPrefix], total = m->data[sizeof kIccPrefix + 1];
         if (total == 0 || sequence == 0 || sequence > total || (count != 0 && total != count)) return {};
         if (chunks[sequence] != nullptr) return {};
@@ -64,7 +65,8 @@ void WriteIcc(j_compress_ptr info, const std::vector<unsigned char>& icc) {
         const std::size_t from = c * kIccChunkData;
         const std::size_t size = icc.size() - from < kIccChunkData ? icc.size() - from : kIccChunkData;
         jpeg_write_m_header(info, kApp2, static_cast<unsigned>(kIccHeaderSize + size));
-        for (std::size_t i = 0; i < sizeof kIccPrefix; ++i) jpeg_write_m_byte(info, static_cast<unsigned char>(kIccPrefix[i]));
+        for (std::size_t i = 0; i < sizeof kIccPrefix; ++i)
+            jpeg_write_m_byte(info, static_cast<unsigned char>(kIccPrefix[i]));
         jpeg_write_m_byte(info, static_cast<int>(c + 1));
         jpeg_write_m_byte(info, static_cast<int>(chunks));
         for (std::size_t i = 0; i < size; ++i) jpeg_write_m_byte(info, icc[from + i]);
@@ -85,7 +87,8 @@ std::shared_ptr<const Metadata> ReadJpegMetadata(j_decompress_ptr info) {
         if (m->marker == kApp1 && metadata->exif.empty() && Starts(m, kExifPrefix, kExifPrefixSize)) {
             metadata->exif.assign(m->data + kExifPrefixSize, m->data + m->data_length);
         } else if (m->marker == kApp1 && metadata->xmp.empty() && Starts(m, kXmpPrefix, kXmpPrefixSize)) {
-            metadata->xmp.assign(reinterpret_cast<const char*>(m->data) + kXmpPrefixSize, m->data_length - kXmpPrefixSize);
+            metadata->xmp.assign(reinterpret_cast<const char*>(m->data) + kXmpPrefixSize,
+                                 m->data_length - kXmpPrefixSize);
         } else if (m->marker == JPEG_COM) {
             TextEntry comment;
             comment.keyword = kCommentKeyword;
@@ -98,8 +101,9 @@ std::shared_ptr<const Metadata> ReadJpegMetadata(j_decompress_ptr info) {
     const bool jfifUnit = info->saw_JFIF_marker && (info->density_unit == 1 || info->density_unit == 2);
     ExifSummary exif;
     if (jfifUnit && info->X_density > 0 && info->Y_density > 0) {
-        metadata->resolution = MakeResolution(info->X_density, info->Y_density,
-                                              info->density_unit == 1 ? ResolutionUnit::Inch : ResolutionUnit::Centimetre);
+        metadata->resolution =
+            MakeResolution(info->X_density, info->Y_density,
+                           info->density_unit == 1 ? ResolutionUnit::Inch : ResolutionUnit::Centimetre);
     } else if (!metadata->exif.empty() && ReadExifSummary(metadata->exif.data(), metadata->exif.size(), &exif) &&
                exif.resolution) {
         metadata->resolution = exif.resolution;
@@ -126,17 +130,19 @@ void WriteJpegMetadata(j_compress_ptr info, const Metadata& metadata) {
         // A TIFF's orientation, and without a JFIF header (CMYK) the
         // resolution, go in an EXIF block of their own.
         unsigned char exif[kSmallExifSize];
-        const Resolution* resolution = metadata.resolution && !info->write_JFIF_header ? &*metadata.resolution : nullptr;
+        const Resolution* resolution =
+            metadata.resolution && !info->write_JFIF_header ? &*metadata.resolution : nullptr;
         std::size_t size = MakeSmallExif(resolution, metadata.orientation, exif);
         if (size > 0) WriteSegment(info, kApp1, kExifPrefix, kExifPrefixSize, exif, size);
     }
     if (!metadata.xmp.empty() && metadata.xmp.size() <= kMostSegmentData - kXmpPrefixSize)
-        WriteSegment(info, kApp1, kXmpPrefix, kXmpPrefixSize, reinterpret_cast<const unsigned char*>(metadata.xmp.data()),
-                     metadata.xmp.size());
+        WriteSegment(info, kApp1, kXmpPrefix, kXmpPrefixSize,
+                     reinterpret_cast<const unsigned char*>(metadata.xmp.data()), metadata.xmp.size());
     if (!metadata.icc.empty() && IccFitsImage(metadata.icc, info->input_components)) WriteIcc(info, metadata.icc);
     for (const TextEntry& entry : metadata.text)
         if (entry.keyword == kCommentKeyword && !entry.text.empty() && entry.text.size() <= kMostSegmentData)
-            WriteSegment(info, JPEG_COM, "", 0, reinterpret_cast<const unsigned char*>(entry.text.data()), entry.text.size());
+            WriteSegment(info, JPEG_COM, "", 0, reinterpret_cast<const unsigned char*>(entry.text.data()),
+                         entry.text.size());
 }
 
 }  // namespace images

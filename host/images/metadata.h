@@ -30,7 +30,7 @@
 namespace images {
 
 enum class ResolutionUnit {
-    None,        // only the pixels' aspect ratio is known
+    None,  // only the pixels' aspect ratio is known
     Inch,
     Centimetre,
 };
@@ -75,9 +75,9 @@ extern const std::array<DescriptiveField, kDescriptiveCount> kDescriptiveFields;
 
 struct Metadata {
     std::optional<Resolution> resolution;
-    std::vector<unsigned char> icc;    // an ICC profile
-    std::vector<unsigned char> exif;   // the EXIF block: a TIFF header and its directories
-    std::string xmp;                   // the XMP packet
+    std::vector<unsigned char> icc;   // an ICC profile
+    std::vector<unsigned char> exif;  // the EXIF block: a TIFF header and its directories
+    std::string xmp;                  // the XMP packet
     std::vector<TextEntry> text;
     std::array<std::string, kDescriptiveCount> descriptive;  // empty: absent
     // A TIFF's Orientation tag, 1 to 8; 0 when absent. Other formats keep

@@ -70,9 +70,15 @@ struct PngHeader {
 // record->message.
 bool PngReadHeader(PngRecord* r, PngHeader* h) {
     r->png = png_create_read_struct(PNG_LIBPNG_VER_STRING, r, OnPngError, OnPngWarning);
-    if (r->png == nullptr) { std::snprintf(r->message, sizeof r->message, "out of memory"); return false; }
+    if (r->png == nullptr) {
+        std::snprintf(r->message, sizeof r->message, "out of memory");
+        return false;
+    }
     r->info = png_create_info_struct(r->png);
-    if (r->info == nullptr) { std::snprintf(r->message, sizeof r->message, "out of memory"); return false; }
+    if (r->info == nullptr) {
+        std::snprintf(r->message, sizeof r->message, "out of memory");
+        return false;
+    }
     if (setjmp(png_jmpbuf(r->png))) return false;
     png_set_read_fn(r->png, r, ReadPngBytes);
     // The one inflate stream is the run's slowest stage: it is fed in large
@@ -134,14 +140,20 @@ void ScatterPassRow(const unsigned char* pass, int count, int pixelBytes, int pa
 bool PngWriteHeader(PngRecord* r, int width, int height, int bitDepth, int colourType, const PngMetadataPart& metadata,
                     int level) {
     r->png = png_create_write_struct(PNG_LIBPNG_VER_STRING, r, OnPngError, OnPngWarning);
-    if (r->png == nullptr) { std::snprintf(r->message, sizeof r->message, "out of memory"); return false; }
+    if (r->png == nullptr) {
+        std::snprintf(r->message, sizeof r->message, "out of memory");
+        return false;
+    }
     r->info = png_create_info_struct(r->png);
-    if (r->info == nullptr) { std::snprintf(r->message, sizeof r->message, "out of memory"); return false; }
+    if (r->info == nullptr) {
+        std::snprintf(r->message, sizeof r->message, "out of memory");
+        return false;
+    }
     if (setjmp(png_jmpbuf(r->png))) return false;
     png_set_write_fn(r->png, r, WritePngBytes, FlushPng);
     if (level >= 0) png_set_compression_level(r->png, level);
-    png_set_IHDR(r->png, r->info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), bitDepth, colourType,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(r->png, r->info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), bitDepth,
+                 colourType, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_set_benign_errors(r->png, 1);
     SetPngMetadata(r->png, r->info, metadata);
     png_write_info(r->png, r->info);
@@ -170,7 +182,8 @@ bool PngWriteData(PngRecord* r, const unsigned char* const* parts, const std::si
 // Writes raw chunks made elsewhere (with their lengths and checksums), then IEND.
 bool PngWriteTrailer(PngRecord* r, const std::string& chunks) {
     if (setjmp(png_jmpbuf(r->png))) return false;
-    if (!chunks.empty()) WritePngBytes(r->png, reinterpret_cast<png_bytep>(const_cast<char*>(chunks.data())), chunks.size());
+    if (!chunks.empty())
+        WritePngBytes(r->png, reinterpret_cast<png_bytep>(const_cast<char*>(chunks.data())), chunks.size());
     static const png_byte iend[5] = {'I', 'E', 'N', 'D', '\0'};
     png_write_chunk(r->png, iend, nullptr, 0);
     return true;
@@ -191,9 +204,15 @@ void WriteToMemory(png_structp png, png_bytep data, png_size_t length) {
 bool PngLateChunks(MemoryPng* m, const PngMetadataPart& metadata, std::size_t* start) {
     PngRecord* r = &m->record;
     r->png = png_create_write_struct(PNG_LIBPNG_VER_STRING, r, OnPngError, OnPngWarning);
-    if (r->png == nullptr) { std::snprintf(r->message, sizeof r->message, "out of memory"); return false; }
+    if (r->png == nullptr) {
+        std::snprintf(r->message, sizeof r->message, "out of memory");
+        return false;
+    }
     r->info = png_create_info_struct(r->png);
-    if (r->info == nullptr) { std::snprintf(r->message, sizeof r->message, "out of memory"); return false; }
+    if (r->info == nullptr) {
+        std::snprintf(r->message, sizeof r->message, "out of memory");
+        return false;
+    }
     if (setjmp(png_jmpbuf(r->png))) return false;
     png_set_write_fn(r->png, m, WriteToMemory, FlushPng);
     png_set_IHDR(r->png, r->info, 1, 1, 8, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
@@ -305,7 +324,8 @@ private:
                 return Fail(Fault::Unreadable, "the file changed while it was read");
         }
         windowFirst_ = first;
-        const int end = static_cast<int>(std::min<long long>(desc_.height, static_cast<long long>(first) + windowRows_));
+        const int end =
+            static_cast<int>(std::min<long long>(desc_.height, static_cast<long long>(first) + windowRows_));
         evenRows_.assign(rowBytes_ * static_cast<std::size_t>((end - first + 1) / 2), 0);
         oddRowsRead_ = 0;
         for (int pass = 0; pass < 6; ++pass) {
@@ -340,8 +360,8 @@ private:
 
     PngRecord record_{};
     std::shared_ptr<Metadata> metadata_ = std::make_shared<Metadata>();  // shared with desc_
-    std::vector<unsigned char> pixels_;  // one row as the file stores it
-    std::vector<uint16_t> deep_;         // one row of 16-bit samples
+    std::vector<unsigned char> pixels_;                                  // one row as the file stores it
+    std::vector<uint16_t> deep_;                                         // one row of 16-bit samples
     std::size_t rowBytes_ = 0;
     int pixelBytes_ = 0;
     int rowsRead_ = 0;
@@ -371,7 +391,7 @@ public:
 
     bool Start() {
         int type = desc_.dataType == FRM_DATATYPE_RGB ? (keep_ ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB)
-                                       : (keep_ ? PNG_COLOR_TYPE_GRAY_ALPHA : PNG_COLOR_TYPE_GRAY);
+                                                      : (keep_ ? PNG_COLOR_TYPE_GRAY_ALPHA : PNG_COLOR_TYPE_GRAY);
         PngMetadataPart part;
         if (desc_.metadata) {
             const Metadata& m = *desc_.metadata;
@@ -382,7 +402,8 @@ public:
             xmpAtStart_ = !m.xmp.empty();
         }
         return PngWriteHeader(&record_, desc_.width, desc_.height, deep_.empty() ? 8 : 16, type, part,
-                              desc_.compressionLevel) || Fail();
+                              desc_.compressionLevel) ||
+               Fail();
     }
 
     bool WriteRow(const unsigned char* row) override {
@@ -432,7 +453,7 @@ public:
             }
         }
         if (!DeflatePiece(filtered.data(), filtered.size(), before.empty() ? nullptr : before.data(), before.size(),
-                                 Level(), Z_DEFAULT_STRATEGY, last, &band.encoded)) {
+                          Level(), Z_DEFAULT_STRATEGY, last, &band.encoded)) {
             problem->Set(Fault::WriteFailed, "out of memory compressing rows");
             return false;
         }
@@ -464,7 +485,8 @@ public:
         unsigned char trailer[4] = {static_cast<unsigned char>(adler_ >> 24), static_cast<unsigned char>(adler_ >> 16),
                                     static_cast<unsigned char>(adler_ >> 8), static_cast<unsigned char>(adler_)};
         const unsigned char* parts[3] = {ZlibHeader(), band.encoded.data(), trailer};
-        const std::size_t sizes[3] = {band.first == 0 ? std::size_t{2} : 0, band.encoded.size(), last ? std::size_t{4} : 0};
+        const std::size_t sizes[3] = {band.first == 0 ? std::size_t{2} : 0, band.encoded.size(),
+                                      last ? std::size_t{4} : 0};
         if (!PngWriteData(&record_, parts, sizes, 3)) {
             Fail();
             *problem = problem_;
@@ -481,8 +503,10 @@ public:
         bool anyLate = false;
         if (desc_.metadata) {
             const Metadata& m = *desc_.metadata;
-            if (m.text.size() > textAtStart_) text_.assign(m.text.begin() + textAtStart_, m.text.end());
-            else text_.clear();
+            if (m.text.size() > textAtStart_)
+                text_.assign(m.text.begin() + textAtStart_, m.text.end());
+            else
+                text_.clear();
             late = PngMetadataPart{&m, false, !exifAtStart_, !xmpAtStart_, text_.data(), text_.size()};
             anyLate = !text_.empty() || (!exifAtStart_ && !m.exif.empty()) || (!xmpAtStart_ && !m.xmp.empty());
         }
@@ -495,7 +519,8 @@ public:
                 std::size_t start = 0;
                 const bool made = PngLateChunks(&memory, late, &start);
                 if (memory.record.png != nullptr)
-                    png_destroy_write_struct(&memory.record.png, memory.record.info != nullptr ? &memory.record.info : nullptr);
+                    png_destroy_write_struct(&memory.record.png,
+                                             memory.record.info != nullptr ? &memory.record.info : nullptr);
                 if (!made || memory.bytes.size() < start + 12) {
                     problem_.Set(Fault::WriteFailed, made ? "cannot write its metadata" : memory.record.message);
                     PngWriteClose(&record_);
@@ -536,9 +561,9 @@ private:
     std::mutex piecesMutex_;
     std::condition_variable tailAdded_;
     bool abandoned_ = false;
-    std::map<int, Piece> pieces_;                        // by the band's first row
-    std::map<int, std::vector<unsigned char>> tails_;    // by the row after the band
-    uint32_t adler_ = 1;                                 // of the data committed so far
+    std::map<int, Piece> pieces_;                      // by the band's first row
+    std::map<int, std::vector<unsigned char>> tails_;  // by the row after the band
+    uint32_t adler_ = 1;                               // of the data committed so far
     int rowsCommitted_ = 0;
     std::vector<uint16_t> deep_;  // one row of 16-bit samples, for a 16-bit file
     int keep_ = 0;

@@ -31,8 +31,8 @@ inline unsigned char Filtered(int type, const unsigned char* row, const unsigned
 
 }  // namespace
 
-void FilterRows(const unsigned char* rows, std::size_t rowBytes, int count, int pixelBytes, const unsigned char* previous,
-                unsigned char* out) {
+void FilterRows(const unsigned char* rows, std::size_t rowBytes, int count, int pixelBytes,
+                const unsigned char* previous, unsigned char* out) {
     for (int r = 0; r < count; ++r) {
         const unsigned char* row = rows + rowBytes * r;
         const unsigned char* up = r > 0 ? row - rowBytes : previous;

@@ -12,7 +12,7 @@ namespace images {
 // each row as its filter byte and its filtered bytes. 'previous' is the row
 // above the first one, or null when it is unknown (the first row then uses
 // None or Sub, which need no row above).
-void FilterRows(const unsigned char* rows, std::size_t rowBytes, int count, int pixelBytes, const unsigned char* previous,
-                unsigned char* out);
+void FilterRows(const unsigned char* rows, std::size_t rowBytes, int count, int pixelBytes,
+                const unsigned char* previous, unsigned char* out);
 
 }  // namespace images

@@ -50,7 +50,8 @@ void ReadPngMetadata(png_structp png, png_infop info, Metadata* out) {
     png_get_text(png, info, &text, &count);
     for (int i = 0; i < count; ++i) {
         const png_text& t = text[i];
-        const bool international = t.compression == PNG_ITXT_COMPRESSION_NONE || t.compression == PNG_ITXT_COMPRESSION_zTXt;
+        const bool international =
+            t.compression == PNG_ITXT_COMPRESSION_NONE || t.compression == PNG_ITXT_COMPRESSION_zTXt;
         const std::size_t size = international ? t.itxt_length : t.text_length;
         std::string value = t.text != nullptr ? std::string(t.text, size) : std::string();
         if (international && std::strcmp(t.key, kXmpKeyword) == 0 && out->xmp.empty()) {
@@ -77,12 +78,14 @@ void SetPngMetadata(png_structp png, png_infop info, const PngMetadataPart& part
             WholeDensity d = ToWholeDensity(r, 0x7fffffff);
             png_set_pHYs(png, info, d.x, d.y, PNG_RESOLUTION_UNKNOWN);
         } else {
-            png_set_pHYs(png, info, WholePixelsPerMetre(r.x, r.unit), WholePixelsPerMetre(r.y, r.unit), PNG_RESOLUTION_METER);
+            png_set_pHYs(png, info, WholePixelsPerMetre(r.x, r.unit), WholePixelsPerMetre(r.y, r.unit),
+                         PNG_RESOLUTION_METER);
         }
     }
     if (part.header && !m.icc.empty() && m.icc.size() <= 0xffffffffu &&
         IccFitsImage(m.icc, png_get_color_type(png, info) & PNG_COLOR_MASK_COLOR ? 3 : 1))
-        png_set_iCCP(png, info, kIccName, PNG_COMPRESSION_TYPE_BASE, m.icc.data(), static_cast<png_uint_32>(m.icc.size()));
+        png_set_iCCP(png, info, kIccName, PNG_COMPRESSION_TYPE_BASE, m.icc.data(),
+                     static_cast<png_uint_32>(m.icc.size()));
     if (part.exif && !m.exif.empty() && m.exif.size() <= 0x7fffffffu) {
         png_set_eXIf_1(png, info, static_cast<png_uint_32>(m.exif.size()), const_cast<png_bytep>(m.exif.data()));
     } else if (part.header && m.exif.empty()) {

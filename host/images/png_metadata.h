@@ -18,10 +18,10 @@ void ReadPngMetadata(png_structp png, png_infop info, Metadata* out);
 // What one call of SetPngMetadata puts in 'info'.
 struct PngMetadataPart {
     const Metadata* record = nullptr;
-    bool header = false;             // pHYs and iCCP, which must precede the pixels
-    bool exif = false;               // the record's EXIF block, when it has one
-    bool xmp = false;                // the record's XMP packet, when it has one
-    const TextEntry* text = nullptr; // these entries
+    bool header = false;              // pHYs and iCCP, which must precede the pixels
+    bool exif = false;                // the record's EXIF block, when it has one
+    bool xmp = false;                 // the record's XMP packet, when it has one
+    const TextEntry* text = nullptr;  // these entries
     std::size_t textCount = 0;
 };
 

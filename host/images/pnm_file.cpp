@@ -90,8 +90,11 @@ std::string ReadPamHeader(std::FILE* file, PamHeader* h) {
             h->tupleType += value;
             continue;
         }
-        long* field = key == "WIDTH" ? &h->width : key == "HEIGHT" ? &h->height
-                      : key == "DEPTH" ? &h->depth : key == "MAXVAL" ? &h->maxval : nullptr;
+        long* field = key == "WIDTH"    ? &h->width
+                      : key == "HEIGHT" ? &h->height
+                      : key == "DEPTH"  ? &h->depth
+                      : key == "MAXVAL" ? &h->maxval
+                                        : nullptr;
         if (field == nullptr) return "malformed PAM header: unknown field '" + key.substr(0, 32) + "'";
         long number = 0;
         if (value.empty() || value.size() > 9 || value.find_first_not_of("0123456789") != std::string::npos)
@@ -117,7 +120,8 @@ public:
             std::string error = ReadPamHeader(file_, &h);
             if (!error.empty()) return Fail(Fault::Unreadable, error);
             if (h.width <= 0 || h.height <= 0 || h.depth <= 0 || h.maxval <= 0 || h.maxval > 65535)
-                return Fail(Fault::Unreadable, "malformed PAM header: WIDTH, HEIGHT, DEPTH or MAXVAL missing or out of range");
+                return Fail(Fault::Unreadable,
+                            "malformed PAM header: WIDTH, HEIGHT, DEPTH or MAXVAL missing or out of range");
             width = h.width;
             height = h.height;
             maxval = h.maxval;
@@ -148,11 +152,15 @@ public:
         for (uint32_t v = 0; v <= static_cast<uint32_t>(maxval_); ++v)
             to8_[v] = static_cast<unsigned char>((v * 255 + static_cast<uint32_t>(maxval_) / 2) / maxval_);
         const std::size_t sampleBytes = maxval_ > 255 ? 2 : 1;
-        if (kind == '4') raw_.resize((static_cast<std::size_t>(width) + 7) / 8);
-        else if (kind >= '5') raw_.resize(samples_ * sampleBytes);
+        if (kind == '4')
+            raw_.resize((static_cast<std::size_t>(width) + 7) / 8);
+        else if (kind >= '5')
+            raw_.resize(samples_ * sampleBytes);
         values_.resize(samples_);
-        if (desc_.bitsPerSample > 8) deep_.resize(samples_);
-        else pixels_.resize(samples_);
+        if (desc_.bitsPerSample > 8)
+            deep_.resize(samples_);
+        else
+            pixels_.resize(samples_);
         return true;
     }
 
@@ -168,13 +176,15 @@ public:
                 Split(raw_.data(), row, desc_.dataType == FRM_DATATYPE_RGB, false);
                 return true;
             }
-            if (maxval_ > 255) FromBigEndian16(raw_.data(), values_.data(), samples_);
+            if (maxval_ > 255)
+                FromBigEndian16(raw_.data(), values_.data(), samples_);
             else
                 for (std::size_t i = 0; i < samples_; ++i) values_[i] = raw_[i];
         } else {
             for (std::size_t i = 0; i < samples_; ++i) {
                 long v = ReadPlainNumber(file_);
-                if (v == -1) return Fail(Fault::Unreadable, std::ferror(file_) ? std::strerror(errno) : "file is truncated");
+                if (v == -1)
+                    return Fail(Fault::Unreadable, std::ferror(file_) ? std::strerror(errno) : "file is truncated");
                 if (v < 0 || v > 65535) return Fail(Fault::Unreadable, "malformed sample in a plain PNM file");
                 values_[i] = static_cast<uint16_t>(v);
             }
@@ -194,7 +204,8 @@ public:
             *problem = problem_;
             return false;
         }
-        if (desc_.dataType == FRM_DATATYPE_RGB) SwapThreeSamples(band.rows, band.rows, static_cast<std::size_t>(band.count) * desc_.width);
+        if (desc_.dataType == FRM_DATATYPE_RGB)
+            SwapThreeSamples(band.rows, band.rows, static_cast<std::size_t>(band.count) * desc_.width);
         return true;
     }
 
@@ -204,17 +215,20 @@ private:
         struct Known {
             const char* name;
             long depth;
-        } const known[] = {{"BLACKANDWHITE", 1}, {"BLACKANDWHITE_ALPHA", 2}, {"GRAYSCALE", 1},
-                           {"GRAYSCALE_ALPHA", 2}, {"RGB", 3}, {"RGB_ALPHA", 4}};
+        } const known[] = {{"BLACKANDWHITE", 1}, {"BLACKANDWHITE_ALPHA", 2},
+                           {"GRAYSCALE", 1},     {"GRAYSCALE_ALPHA", 2},
+                           {"RGB", 3},           {"RGB_ALPHA", 4}};
         if (type.empty()) {
             // No tuple type: grey or RGB by the depth alone.
             if (depth == 1 || depth == 3) return true;
-            return Fail(Fault::Unsupported, "PAM images of depth " + std::to_string(depth) + " without a tuple type are not handled");
+            return Fail(Fault::Unsupported,
+                        "PAM images of depth " + std::to_string(depth) + " without a tuple type are not handled");
         }
         for (const Known& k : known) {
             if (type != k.name) continue;
             if (depth != k.depth)
-                return Fail(Fault::Unreadable, "PAM depth " + std::to_string(depth) + " does not fit tuple type " + type);
+                return Fail(Fault::Unreadable,
+                            "PAM depth " + std::to_string(depth) + " does not fit tuple type " + type);
             *bilevel = type.rfind("BLACKANDWHITE", 0) == 0 && maxval == 1;
             return true;
         }
@@ -231,7 +245,8 @@ private:
         }
         const uint32_t m = static_cast<uint32_t>(maxval_);
         for (std::size_t i = 0; i < samples_; ++i)
-            if (values_[i] > m) return Fail(Fault::Unreadable, "a sample is larger than the file's maxval " + std::to_string(m));
+            if (values_[i] > m)
+                return Fail(Fault::Unreadable, "a sample is larger than the file's maxval " + std::to_string(m));
         if (deep_.empty()) {
             for (std::size_t i = 0; i < samples_; ++i) pixels_[i] = to8_[values_[i]];
             Split(pixels_.data(), row, desc_.dataType == FRM_DATATYPE_RGB, false);
@@ -243,9 +258,8 @@ private:
         const int colour = ColourSamples(desc_.dataType);
         for (std::size_t i = 0; i < samples_; ++i) {
             const uint32_t v = values_[i];
-            deep_[i] = static_cast<int>(i % depth) < colour
-                           ? To16Bit(to8_[v])
-                           : static_cast<uint16_t>((v * 65535 + m / 2) / m);
+            deep_[i] = static_cast<int>(i % depth) < colour ? To16Bit(to8_[v])
+                                                            : static_cast<uint16_t>((v * 65535 + m / 2) / m);
         }
         Split16(deep_.data(), row, desc_.dataType == FRM_DATATYPE_RGB);
         return true;
@@ -264,7 +278,8 @@ private:
         for (int x = 0; x < desc_.width; ++x) {
             int c = std::fgetc(file_);
             while (IsBlank(c)) c = std::fgetc(file_);
-            if (c == EOF) return Fail(Fault::Unreadable, std::ferror(file_) ? std::strerror(errno) : "file is truncated");
+            if (c == EOF)
+                return Fail(Fault::Unreadable, std::ferror(file_) ? std::strerror(errno) : "file is truncated");
             if (c != '0' && c != '1') return Fail(Fault::Unreadable, "malformed pixel in a plain PBM file");
             row[x] = c == '1' ? 0 : 255;
         }
@@ -318,9 +333,9 @@ public:
             const char* tuple = bilevel_ ? (alpha ? "BLACKANDWHITE_ALPHA" : "BLACKANDWHITE")
                                 : rgb    ? (alpha ? "RGB_ALPHA" : "RGB")
                                          : (alpha ? "GRAYSCALE_ALPHA" : "GRAYSCALE");
-            written = std::fprintf(file_, "P7\nWIDTH %d\nHEIGHT %d\nDEPTH %d\nMAXVAL %d\nTUPLTYPE %s\nENDHDR\n",
-                                   desc_.width, desc_.height, ColourSamples(desc_.dataType) + desc_.extraSamples,
-                                   maxval_, tuple);
+            written =
+                std::fprintf(file_, "P7\nWIDTH %d\nHEIGHT %d\nDEPTH %d\nMAXVAL %d\nTUPLTYPE %s\nENDHDR\n", desc_.width,
+                             desc_.height, ColourSamples(desc_.dataType) + desc_.extraSamples, maxval_, tuple);
         } else {
             const bool plain = form_ == PnmForm::Plain;
             const char kind = bilevel_ ? (plain ? '1' : '4') : rgb ? (plain ? '3' : '6') : (plain ? '2' : '5');
@@ -335,8 +350,10 @@ public:
         const bool swap = desc_.dataType == FRM_DATATYPE_RGB;
         const int keep = desc_.extraSamples;
         if (bilevel_ && form_ != PnmForm::Pam) return WriteBits(row);
-        if (!deep_.empty()) Join16(row, deep_.data(), keep, swap);
-        else Join(row, pixels_.data(), keep, swap, false);
+        if (!deep_.empty())
+            Join16(row, deep_.data(), keep, swap);
+        else
+            Join(row, pixels_.data(), keep, swap, false);
         if (bilevel_ && !BlackAndWhite(row)) return false;
         if (form_ == PnmForm::Plain) return WritePlain();
         if (maxval_ == 255) return Put(pixels_.data(), pixels_.size());
@@ -356,7 +373,8 @@ public:
     int ParallelBandRows() const override { return Raw8() ? 1 : 0; }
 
     bool EncodeBand(RowBand& band, Problem*) override {
-        if (desc_.dataType == FRM_DATATYPE_RGB) SwapThreeSamples(band.rows, band.rows, static_cast<std::size_t>(band.count) * desc_.width);
+        if (desc_.dataType == FRM_DATATYPE_RGB)
+            SwapThreeSamples(band.rows, band.rows, static_cast<std::size_t>(band.count) * desc_.width);
         return true;
     }
 
@@ -438,9 +456,7 @@ private:
         return Put(text_.data(), text_.size());
     }
 
-    bool Put(const void* data, std::size_t size) {
-        return std::fwrite(data, 1, size, file_) == size || Fail();
-    }
+    bool Put(const void* data, std::size_t size) { return std::fwrite(data, 1, size, file_) == size || Fail(); }
     bool Fail() {
         problem_.Set(Fault::WriteFailed, std::strerror(errno));
         return false;

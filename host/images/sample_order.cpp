@@ -92,12 +92,15 @@ __attribute__((target("avx2"))) void SwapAvx2(const unsigned char* in, unsigned 
         const __m256i u12 = _mm256_permute2x128_si256(r0, r1, 0x21);  // units 1, 2
         const __m256i u34 = _mm256_permute2x128_si256(r1, r2, 0x21);  // units 3, 4
         const __m256i u55 = _mm256_permute2x128_si256(r2, r2, 0x11);  // units 5, 5
-        const __m256i o0 = _mm256_or_si256(_mm256_or_si256(_mm256_shuffle_epi8(u00, mask[0][0]), _mm256_shuffle_epi8(r0, mask[0][1])),
-                                           _mm256_shuffle_epi8(u12, mask[0][2]));
-        const __m256i o1 = _mm256_or_si256(_mm256_or_si256(_mm256_shuffle_epi8(u12, mask[1][0]), _mm256_shuffle_epi8(r1, mask[1][1])),
-                                           _mm256_shuffle_epi8(u34, mask[1][2]));
-        const __m256i o2 = _mm256_or_si256(_mm256_or_si256(_mm256_shuffle_epi8(u34, mask[2][0]), _mm256_shuffle_epi8(r2, mask[2][1])),
-                                           _mm256_shuffle_epi8(u55, mask[2][2]));
+        const __m256i o0 =
+            _mm256_or_si256(_mm256_or_si256(_mm256_shuffle_epi8(u00, mask[0][0]), _mm256_shuffle_epi8(r0, mask[0][1])),
+                            _mm256_shuffle_epi8(u12, mask[0][2]));
+        const __m256i o1 =
+            _mm256_or_si256(_mm256_or_si256(_mm256_shuffle_epi8(u12, mask[1][0]), _mm256_shuffle_epi8(r1, mask[1][1])),
+                            _mm256_shuffle_epi8(u34, mask[1][2]));
+        const __m256i o2 =
+            _mm256_or_si256(_mm256_or_si256(_mm256_shuffle_epi8(u34, mask[2][0]), _mm256_shuffle_epi8(r2, mask[2][1])),
+                            _mm256_shuffle_epi8(u55, mask[2][2]));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), o0);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 32), o1);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 64), o2);
@@ -119,7 +122,9 @@ bool Has(SwapKernel kernel) { return kernel == SwapKernel::Plain; }
 #endif
 
 SwapKernel Best() {
-    static const SwapKernel best = Has(SwapKernel::Avx2) ? SwapKernel::Avx2 : Has(SwapKernel::Ssse3) ? SwapKernel::Ssse3 : SwapKernel::Plain;
+    static const SwapKernel best = Has(SwapKernel::Avx2)    ? SwapKernel::Avx2
+                                   : Has(SwapKernel::Ssse3) ? SwapKernel::Ssse3
+                                                            : SwapKernel::Plain;
     return best;
 }
 

@@ -99,13 +99,13 @@ bool KeptCompression(int code) {
 
 // Which kind of samples a page holds, as the reader converts them.
 enum class Model {
-    Grey,      // grey, black is zero, 8 bits: as stored
-    GreyTable, // grey of 1 to 8 bits or white-is-zero: through a table
-    Palette,   // indices of 1 to 8 bits into a colour map: to RGB
-    Rgb,       // RGB, or YCbCr that the JPEG codec converts: as stored
-    YCbCr,     // YCbCr one sample each per pixel: converted pixel by pixel
-    Packed,    // subsampled YCbCr: converted while a band is filled
-    Cmyk,      // separated, CMYK inks: as stored
+    Grey,       // grey, black is zero, 8 bits: as stored
+    GreyTable,  // grey of 1 to 8 bits or white-is-zero: through a table
+    Palette,    // indices of 1 to 8 bits into a colour map: to RGB
+    Rgb,        // RGB, or YCbCr that the JPEG codec converts: as stored
+    YCbCr,      // YCbCr one sample each per pixel: converted pixel by pixel
+    Packed,     // subsampled YCbCr: converted while a band is filled
+    Cmyk,       // separated, CMYK inks: as stored
 };
 
 class TiffReader final : public ImageReader {
@@ -133,7 +133,8 @@ public:
         ++page_;
         CloseSpareHandles();
         if (!TIFFReadDirectory(tiff_))
-            return Fail(Fault::Unreadable, "page " + std::to_string(page_ + 1) + ": " + TakeTiffError("cannot be read"));
+            return Fail(Fault::Unreadable,
+                        "page " + std::to_string(page_ + 1) + ": " + TakeTiffError("cannot be read"));
         if (!DescribePage()) {
             problem_.text = "page " + std::to_string(page_ + 1) + ": " + problem_.text;
             return false;
@@ -192,9 +193,11 @@ private:
     void PlanParallelBands(uint16_t compression) {
         parallelRows_ = 0;
         maxHandles_ = static_cast<std::size_t>(-1);
-        const bool plain = model_ == Model::Grey || model_ == Model::Cmyk ||
-                           (model_ == Model::Rgb && compression != COMPRESSION_JPEG);
-        if (!plain || bits_ != 8 || planes_ != 1 || associated_ || desc_.extraSamples != 0 || !KeptCompression(compression)) return;
+        const bool plain =
+            model_ == Model::Grey || model_ == Model::Cmyk || (model_ == Model::Rgb && compression != COMPRESSION_JPEG);
+        if (!plain || bits_ != 8 || planes_ != 1 || associated_ || desc_.extraSamples != 0 ||
+            !KeptCompression(compression))
+            return;
         const std::size_t rowBytes = bandRowBytes_;
         uint32_t rows = 0;
         if (TIFFIsTiled(tiff_)) {
@@ -217,7 +220,8 @@ private:
     TIFF* TakeHandle() {
         {
             std::unique_lock<std::mutex> lock(handlesMutex_);
-            handleFree_.wait(lock, [&] { return handlesOpen_ < maxHandles_ || !spareHandles_.empty() || !mainHandleTaken_; });
+            handleFree_.wait(lock,
+                             [&] { return handlesOpen_ < maxHandles_ || !spareHandles_.empty() || !mainHandleTaken_; });
             if (!mainHandleTaken_) {
                 mainHandleTaken_ = true;
                 return tiff_;
@@ -244,8 +248,10 @@ private:
 
     void GiveBackHandle(TIFF* handle) {
         std::lock_guard<std::mutex> lock(handlesMutex_);
-        if (handle == tiff_) mainHandleTaken_ = false;
-        else spareHandles_.push_back(handle);
+        if (handle == tiff_)
+            mainHandleTaken_ = false;
+        else
+            spareHandles_.push_back(handle);
         handleFree_.notify_one();
     }
 
@@ -266,7 +272,8 @@ private:
                 problem->Set(Fault::Unreadable, TakeTiffError("file is truncated"));
                 return false;
             }
-            if (desc_.dataType == FRM_DATATYPE_RGB) SwapThreeSamples(at, at, static_cast<std::size_t>(rows) * desc_.width);
+            if (desc_.dataType == FRM_DATATYPE_RGB)
+                SwapThreeSamples(at, at, static_cast<std::size_t>(rows) * desc_.width);
             done += static_cast<int>(rows);
         }
         return true;
@@ -290,7 +297,8 @@ private:
                     std::memcpy(at + r * bandRowBytes_ + x * pixelBytes, tile.data() + r * unitWidth_ * pixelBytes,
                                 columns * pixelBytes);
             }
-            if (desc_.dataType == FRM_DATATYPE_RGB) SwapThreeSamples(at, at, static_cast<std::size_t>(rows) * desc_.width);
+            if (desc_.dataType == FRM_DATATYPE_RGB)
+                SwapThreeSamples(at, at, static_cast<std::size_t>(rows) * desc_.width);
             done += static_cast<int>(rows);
         }
         return true;
@@ -320,9 +328,11 @@ private:
         const bool separate = planar == PLANARCONFIG_SEPARATE && samples > 1;
         const bool lowBits = bits == 1 || bits == 2 || bits == 4;
         if (bits != 8 && bits != 16 && !lowBits)
-            return Fail(Fault::Unsupported, "TIFF images with " + std::to_string(bits) + "-bit samples are not handled");
+            return Fail(Fault::Unsupported,
+                        "TIFF images with " + std::to_string(bits) + "-bit samples are not handled");
         if (lowBits && samples != 1)
-            return Fail(Fault::Unsupported, "TIFF images with " + std::to_string(bits) + "-bit samples and alpha are not handled");
+            return Fail(Fault::Unsupported,
+                        "TIFF images with " + std::to_string(bits) + "-bit samples and alpha are not handled");
 
         desc_ = ImageDesc{};
         desc_.type = FileType::Tiff;
@@ -344,7 +354,8 @@ private:
             desc_.tiffBilevel = bits == 1;
             model_ = bits >= 8 && !desc_.tiffWhiteIsZero ? Model::Grey : Model::GreyTable;
             if (bits <= 8) GreyScale(bits, desc_.tiffWhiteIsZero, greyTable_);
-            if (compression == COMPRESSION_CCITTFAX3) TIFFGetFieldDefaulted(tiff_, TIFFTAG_GROUP3OPTIONS, &desc_.tiffFaxOptions);
+            if (compression == COMPRESSION_CCITTFAX3)
+                TIFFGetFieldDefaulted(tiff_, TIFFTAG_GROUP3OPTIONS, &desc_.tiffFaxOptions);
             break;
         case PHOTOMETRIC_PALETTE:
             if (samples != 1) return Fail(Fault::Unsupported, "palette TIFF images with alpha are not handled");
@@ -358,12 +369,14 @@ private:
             colour = 3;
             break;
         case PHOTOMETRIC_YCBCR:
-            if (bits != 8 || samples != 3) return Fail(Fault::Unsupported, "YCbCr TIFF images other than 8-bit, three samples are not handled");
+            if (bits != 8 || samples != 3)
+                return Fail(Fault::Unsupported, "YCbCr TIFF images other than 8-bit, three samples are not handled");
             colour = 3;
             if (!DescribeYCbCr(compression, separate)) return false;
             break;
         case PHOTOMETRIC_SEPARATED:
-            if (inkSet != INKSET_CMYK) return Fail(Fault::Unsupported, "separated TIFF images other than CMYK are not handled");
+            if (inkSet != INKSET_CMYK)
+                return Fail(Fault::Unsupported, "separated TIFF images other than CMYK are not handled");
             model_ = Model::Cmyk;
             colour = 4;
             break;
@@ -384,23 +397,25 @@ private:
         // (in the machine's order) for 16-bit files.
         sampleBytes_ = bits == 16 ? 2 : 1;
         bandRowBytes_ = static_cast<std::size_t>(width) * samples * sampleBytes_;
-        if (bandRowBytes_ > kMaxReaderBuffer / 2) return Fail(Fault::Unsupported, "TIFF rows this long are not handled");
+        if (bandRowBytes_ > kMaxReaderBuffer / 2)
+            return Fail(Fault::Unsupported, "TIFF rows this long are not handled");
         deep_.resize(bits == 16 ? static_cast<std::size_t>(width) * samples : 0);
         if (model_ == Model::Palette) pixels_.resize(static_cast<std::size_t>(width) * 3);
         planes_ = separate ? samples : 1;
         // Rows come a scanline at a time where the library streams them;
         // tiles, separate planes, subsampled YCbCr and old-style JPEG come a
         // band of strips or tiles at a time.
-        if (TIFFIsTiled(tiff_) || separate || model_ == Model::Packed || compression == COMPRESSION_OJPEG)
-        {
+        if (TIFFIsTiled(tiff_) || separate || model_ == Model::Packed || compression == COMPRESSION_OJPEG) {
             if (!PrepareBands()) return false;
             PlanParallelBands(compression);
             return true;
         }
         tmsize_t size = TIFFScanlineSize(tiff_);
         const std::size_t packed = (static_cast<std::size_t>(width) * samples * bits + 7) / 8;
-        if (size <= 0 || static_cast<std::size_t>(size) < packed) return Fail(Fault::Unreadable, "TIFF file with an invalid row size");
-        if (static_cast<std::size_t>(size) > kMaxReaderBuffer) return Fail(Fault::Unsupported, "TIFF rows this long are not handled");
+        if (size <= 0 || static_cast<std::size_t>(size) < packed)
+            return Fail(Fault::Unreadable, "TIFF file with an invalid row size");
+        if (static_cast<std::size_t>(size) > kMaxReaderBuffer)
+            return Fail(Fault::Unsupported, "TIFF rows this long are not handled");
         line_.resize(static_cast<std::size_t>(size));
         if (bits_ < 8) unpacked_.resize(bandRowBytes_);
         PlanParallelBands(compression);
@@ -409,7 +424,8 @@ private:
 
     bool ReadPalette() {
         uint16_t *red = nullptr, *green = nullptr, *blue = nullptr;
-        if (!TIFFGetField(tiff_, TIFFTAG_COLORMAP, &red, &green, &blue) || red == nullptr || green == nullptr || blue == nullptr)
+        if (!TIFFGetField(tiff_, TIFFTAG_COLORMAP, &red, &green, &blue) || red == nullptr || green == nullptr ||
+            blue == nullptr)
             return Fail(Fault::Unreadable, "palette TIFF file without a colour map");
         const int entries = 1 << bits_;
         // Colour maps hold 16-bit values; some writers store 8-bit ones
@@ -427,7 +443,8 @@ private:
 
     bool DescribeYCbCr(uint16_t compression, bool separate) {
         if (compression == COMPRESSION_JPEG) {
-            if (separate) return Fail(Fault::Unsupported, "JPEG-compressed YCbCr TIFF images in separate planes are not handled");
+            if (separate)
+                return Fail(Fault::Unsupported, "JPEG-compressed YCbCr TIFF images in separate planes are not handled");
             // The JPEG codec converts to RGB and undoes the subsampling.
             TIFFSetField(tiff_, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
             model_ = Model::Rgb;
@@ -454,7 +471,8 @@ private:
             model_ = Model::YCbCr;
             return true;
         }
-        if (separate) return Fail(Fault::Unsupported, "subsampled YCbCr TIFF images in separate planes are not handled");
+        if (separate)
+            return Fail(Fault::Unsupported, "subsampled YCbCr TIFF images in separate planes are not handled");
         model_ = Model::Packed;
         return true;
     }
@@ -466,7 +484,8 @@ private:
         if (TIFFIsTiled(tiff_)) {
             TIFFGetField(tiff_, TIFFTAG_TILEWIDTH, &unitWidth_);
             TIFFGetField(tiff_, TIFFTAG_TILELENGTH, &unitRows_);
-            if (unitWidth_ == 0 || unitRows_ == 0) return Fail(Fault::Unreadable, "TIFF file with an invalid tile size");
+            if (unitWidth_ == 0 || unitRows_ == 0)
+                return Fail(Fault::Unreadable, "TIFF file with an invalid tile size");
             unitSize = TIFFTileSize(tiff_);
             unitRowBytes_ = TIFFTileRowSize(tiff_);
         } else {
@@ -514,10 +533,12 @@ private:
                 }
                 for (uint32_t r = 0; r < rows; ++r) {
                     const unsigned char* from = unit_.data() + r * static_cast<std::size_t>(unitRowBytes_);
-                    unsigned char* to = band_.data() + r * bandRowBytes_ + static_cast<std::size_t>(x) * samples_ * sampleBytes_;
+                    unsigned char* to =
+                        band_.data() + r * bandRowBytes_ + static_cast<std::size_t>(x) * samples_ * sampleBytes_;
                     if (planes_ > 1) {
                         for (uint32_t c = 0; c < columns; ++c)
-                            std::memcpy(to + (c * samples_ + plane) * sampleBytes_, from + c * sampleBytes_, sampleBytes_);
+                            std::memcpy(to + (c * samples_ + plane) * sampleBytes_, from + c * sampleBytes_,
+                                        sampleBytes_);
                     } else if (bits_ < 8) {
                         UnpackSamples(from, bits_, columns, to);
                     } else {
@@ -552,7 +573,8 @@ private:
             for (uint32_t left = 0; left < columns; left += subH_, block += lumas + 2) {
                 for (int dy = 0; dy < subV_ && top + dy < rows; ++dy)
                     for (int dx = 0; dx < subH_ && left + dx < columns; ++dx) {
-                        unsigned char* rgb = band_.data() + (top + dy) * bandRowBytes_ + (x + left + dx) * std::size_t{3};
+                        unsigned char* rgb =
+                            band_.data() + (top + dy) * bandRowBytes_ + (x + left + dx) * std::size_t{3};
                         YCbCrToRgb(ycbcr_, block[dy * subH_ + dx], block[lumas], block[lumas + 1], rgb);
                     }
             }
@@ -590,7 +612,8 @@ private:
         const std::size_t width = static_cast<std::size_t>(desc_.width);
         if (associated_) Unpremultiply16(samples, width, ColourSamples(desc_.dataType), samples_);
         if (model_ == Model::GreyTable)
-            for (std::size_t i = 0; i < width; ++i) samples[i * samples_] = static_cast<uint16_t>(65535 - samples[i * samples_]);
+            for (std::size_t i = 0; i < width; ++i)
+                samples[i * samples_] = static_cast<uint16_t>(65535 - samples[i * samples_]);
     }
 
     bool Fail(Fault fault, const std::string& text) {
@@ -696,7 +719,8 @@ public:
             const std::size_t bytes = rowBytes * rows;
             unsigned char* strip = band.rows + rowBytes * done;
             done += rows;
-            if (desc_.dataType == FRM_DATATYPE_RGB) SwapThreeSamples(strip, strip, static_cast<std::size_t>(rows) * desc_.width);
+            if (desc_.dataType == FRM_DATATYPE_RGB)
+                SwapThreeSamples(strip, strip, static_cast<std::size_t>(rows) * desc_.width);
             if (compression_ == COMPRESSION_NONE) continue;
             if (band.first == 0 && strip == band.rows) ChoosePredictor(strip, rows);
             if (predictor_) ApplyPredictor(strip, rows);
@@ -798,9 +822,10 @@ private:
         TIFFSetField(tiff_, TIFFTAG_COMPRESSION, compression);
         if (compression == COMPRESSION_CCITTFAX3) TIFFSetField(tiff_, TIFFTAG_GROUP3OPTIONS, desc_.tiffFaxOptions);
         TIFFSetField(tiff_, TIFFTAG_PHOTOMETRIC,
-                     desc_.dataType == FRM_DATATYPE_GREY   ? (whiteIsZero_ ? PHOTOMETRIC_MINISWHITE : PHOTOMETRIC_MINISBLACK)
+                     desc_.dataType == FRM_DATATYPE_GREY
+                         ? (whiteIsZero_ ? PHOTOMETRIC_MINISWHITE : PHOTOMETRIC_MINISBLACK)
                      : desc_.dataType == FRM_DATATYPE_RGB ? PHOTOMETRIC_RGB
-                                           : PHOTOMETRIC_SEPARATED);
+                                                          : PHOTOMETRIC_SEPARATED);
         if (desc_.dataType == FRM_DATATYPE_CMYK) TIFFSetField(tiff_, TIFFTAG_INKSET, INKSET_CMYK);
         if (desc_.extraSamples > 0) {
             std::vector<uint16_t> kinds(desc_.extraSamples, EXTRASAMPLE_UNSPECIFIED);
@@ -809,7 +834,8 @@ private:
         }
         if (desc_.type == FileType::Tiff && desc_.tiffSubfileType != 0)
             TIFFSetField(tiff_, TIFFTAG_SUBFILETYPE, desc_.tiffSubfileType);
-        if ((compression == COMPRESSION_ADOBE_DEFLATE || compression == COMPRESSION_DEFLATE) && desc_.compressionLevel >= 0)
+        if ((compression == COMPRESSION_ADOBE_DEFLATE || compression == COMPRESSION_DEFLATE) &&
+            desc_.compressionLevel >= 0)
             TIFFSetField(tiff_, TIFFTAG_ZIPQUALITY, desc_.compressionLevel);
         PlanStrips(compression);
         TIFFSetField(tiff_, TIFFTAG_ROWSPERSTRIP, stripRows_);
@@ -823,7 +849,8 @@ private:
     int Compression() const {
         const int input = desc_.type == FileType::Tiff ? desc_.tiffCompression : COMPRESSION_LZW;
         if (KeptCompression(input)) return input;
-        const bool fax = input == COMPRESSION_CCITTRLE || input == COMPRESSION_CCITTFAX3 || input == COMPRESSION_CCITTFAX4;
+        const bool fax =
+            input == COMPRESSION_CCITTRLE || input == COMPRESSION_CCITTFAX3 || input == COMPRESSION_CCITTFAX4;
         return fax && bilevel_ ? input : COMPRESSION_LZW;
     }
 
@@ -841,7 +868,8 @@ private:
         uint32_t rows = 1;
         while (rows * rowBytes < kStripBytes && rows < 0x40000000u) rows *= 2;
         stripRows_ = std::min<uint32_t>(rows, static_cast<uint32_t>(desc_.height));
-        parallel_ = !bilevel_ && !whiteIsZero_ && !premultiply_ && desc_.extraSamples == 0 && desc_.bitsPerSample <= 8 &&
+        parallel_ = !bilevel_ && !whiteIsZero_ && !premultiply_ && desc_.extraSamples == 0 &&
+                    desc_.bitsPerSample <= 8 &&
                     (compression == COMPRESSION_NONE || compression == COMPRESSION_LZW ||
                      compression == COMPRESSION_ADOBE_DEFLATE || compression == COMPRESSION_DEFLATE);
     }
@@ -873,7 +901,8 @@ private:
             LzwCompress(bytes, size, out);
             return true;
         }
-        return DeflateCompress(bytes, size, desc_.compressionLevel >= 0 ? desc_.compressionLevel : kDefaultDeflateLevel, out);
+        return DeflateCompress(bytes, size, desc_.compressionLevel >= 0 ? desc_.compressionLevel : kDefaultDeflateLevel,
+                               out);
     }
 
     bool Fail(const std::string& text) {
@@ -912,8 +941,8 @@ std::unique_ptr<ImageReader> OpenTiff(const std::string& path, Problem* problem)
     return reader;
 }
 
-std::unique_ptr<ImageWriter> CreateTiff(std::FILE* file, const std::string& name, const ImageDesc& desc, ExtraRows* extras,
-                                        Problem* problem) {
+std::unique_ptr<ImageWriter> CreateTiff(std::FILE* file, const std::string& name, const ImageDesc& desc,
+                                        ExtraRows* extras, Problem* problem) {
     InstallTiffHandlers();
     auto writer = std::make_unique<TiffWriter>(desc, extras);
     if (!writer->Start(file, name)) {

@@ -49,8 +49,7 @@ std::string ReadableTiffMessage(const std::string& text, int error) {
     if (StartsWith(text, "Write error")) return "cut short" + Where(text) + (error != 0 ? ": " + Reason(error) : "");
     if (StartsWith(text, "Error writing") || StartsWith(text, "Error post-encoding"))
         return "cannot complete the file" + (error != 0 ? ": " + Reason(error) : std::string());
-    if (StartsWith(text, "Read error"))
-        return "cut short" + Where(text) + ": the file ends before its data";
+    if (StartsWith(text, "Read error")) return "cut short" + Where(text) + ": the file ends before its data";
     if (StartsWith(text, "Failed to read directory") || StartsWith(text, "Seek error accessing TIFF directory") ||
         StartsWith(text, "Can not read TIFF directory") || StartsWith(text, "Cannot read TIFF directory"))
         return "cut short: the file ends before its directory of tags";

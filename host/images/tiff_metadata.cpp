@@ -55,7 +55,8 @@ std::shared_ptr<const Metadata> ReadTiffMetadata(TIFF* tiff) {
         metadata->xmp.assign(static_cast<const char*>(data), size);
     for (const DescriptiveField& f : kDescriptiveFields) {
         const char* text = nullptr;
-        if (TIFFGetField(tiff, static_cast<uint32_t>(f.tiffTag), &text) && text != nullptr) metadata->Set(f.field, text);
+        if (TIFFGetField(tiff, static_cast<uint32_t>(f.tiffTag), &text) && text != nullptr)
+            metadata->Set(f.field, text);
     }
     uint16_t orientation = 0;
     if (TIFFGetField(tiff, TIFFTAG_ORIENTATION, &orientation) && orientation >= 1 && orientation <= 8)
@@ -77,9 +78,13 @@ bool WriteTiffMetadata(TIFF* tiff, const Metadata& metadata, int colourSamples) 
         ok = TIFFSetField(tiff, TIFFTAG_RESOLUTIONUNIT, unit) == 1 && ok;
     }
     if (!metadata.icc.empty() && metadata.icc.size() <= 0xffffffffu && IccFitsImage(metadata.icc, colourSamples))
-        ok = TIFFSetField(tiff, TIFFTAG_ICCPROFILE, static_cast<uint32_t>(metadata.icc.size()), metadata.icc.data()) == 1 && ok;
+        ok = TIFFSetField(tiff, TIFFTAG_ICCPROFILE, static_cast<uint32_t>(metadata.icc.size()), metadata.icc.data()) ==
+                 1 &&
+             ok;
     if (!metadata.xmp.empty() && metadata.xmp.size() <= 0xffffffffu)
-        ok = TIFFSetField(tiff, TIFFTAG_XMLPACKET, static_cast<uint32_t>(metadata.xmp.size()), metadata.xmp.data()) == 1 && ok;
+        ok = TIFFSetField(tiff, TIFFTAG_XMLPACKET, static_cast<uint32_t>(metadata.xmp.size()), metadata.xmp.data()) ==
+                 1 &&
+             ok;
     const int orientation = TiffOrientation(metadata);
     if (orientation != 0) ok = TIFFSetField(tiff, TIFFTAG_ORIENTATION, static_cast<uint16_t>(orientation)) == 1 && ok;
     return WriteTiffDescriptive(tiff, metadata) && ok;
@@ -98,7 +103,8 @@ bool WriteTiffDescriptive(TIFF* tiff, const Metadata& metadata) {
 int TiffOrientation(const Metadata& metadata) {
     if (metadata.orientation != 0) return metadata.orientation;
     ExifSummary exif;
-    if (!metadata.exif.empty() && ReadExifSummary(metadata.exif.data(), metadata.exif.size(), &exif)) return exif.orientation;
+    if (!metadata.exif.empty() && ReadExifSummary(metadata.exif.data(), metadata.exif.size(), &exif))
+        return exif.orientation;
     return 0;
 }
 

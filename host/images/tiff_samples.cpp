@@ -76,8 +76,9 @@ void Unpremultiply16(uint16_t* pixels, std::size_t width, int colour, int step) 
     for (std::size_t x = 0; x < width; ++x, pixels += step) {
         const uint32_t alpha = pixels[colour];
         for (int c = 0; c < colour; ++c)
-            pixels[c] = alpha == 0 ? 0
-                                   : static_cast<uint16_t>(std::min<uint32_t>(65535, (pixels[c] * 65535u + alpha / 2) / alpha));
+            pixels[c] =
+                alpha == 0 ? 0
+                           : static_cast<uint16_t>(std::min<uint32_t>(65535, (pixels[c] * 65535u + alpha / 2) / alpha));
     }
 }
 

@@ -110,9 +110,10 @@ public:
         pixels_.resize(bytes);
         // Blue, green, red: the frame's order.
         const int stride = features.width * step;
-        const uint8_t* done = features.has_alpha
-                                  ? WebPDecodeBGRAInto(file_bytes_.data(), file_bytes_.size(), pixels_.data(), bytes, stride)
-                                  : WebPDecodeBGRInto(file_bytes_.data(), file_bytes_.size(), pixels_.data(), bytes, stride);
+        const uint8_t* done =
+            features.has_alpha
+                ? WebPDecodeBGRAInto(file_bytes_.data(), file_bytes_.size(), pixels_.data(), bytes, stride)
+                : WebPDecodeBGRInto(file_bytes_.data(), file_bytes_.size(), pixels_.data(), bytes, stride);
         if (done == nullptr) return Fail(Fault::Unreadable, "the WebP image data is corrupt or cut short");
         file_bytes_.clear();
         file_bytes_.shrink_to_fit();
@@ -152,17 +153,20 @@ private:
     // the canvas, a frame cleared to the transparent background before the next).
     bool OpenAnimation(const WebPBitstreamFeatures& features) {
         // An animation's canvas may be far wider than a still can be.
-        if (features.width > kMaxWidth) return Fail(Fault::Unsupported, "images wider than 1000000 pixels are not handled");
+        if (features.width > kMaxWidth)
+            return Fail(Fault::Unsupported, "images wider than 1000000 pixels are not handled");
         const std::size_t canvas = static_cast<std::size_t>(features.width) * features.height * 4;
         // The decoder holds the canvas and the one before it.
-        if (canvas * 2 > kMaxReaderBuffer) return Fail(Fault::Unsupported, "WebP animations this large are not handled");
+        if (canvas * 2 > kMaxReaderBuffer)
+            return Fail(Fault::Unsupported, "WebP animations this large are not handled");
         WebPData data{file_bytes_.data(), file_bytes_.size()};
         WebPDemuxer* demux = WebPDemux(&data);
         if (demux == nullptr) return Fail(Fault::Unreadable, "malformed WebP animation");
         bool alpha = false;
         WebPIterator frame;
         if (WebPDemuxGetFrame(demux, 1, &frame)) {
-            alpha = frame.x_offset != 0 || frame.y_offset != 0 || frame.width != features.width || frame.height != features.height;
+            alpha = frame.x_offset != 0 || frame.y_offset != 0 || frame.width != features.width ||
+                    frame.height != features.height;
             do {
                 alpha = alpha || frame.has_alpha ||
                         (frame.dispose_method == WEBP_MUX_DISPOSE_BACKGROUND && frame.frame_num < frame.num_frames);
@@ -172,7 +176,8 @@ private:
         WebPDemuxDelete(demux);
 
         WebPAnimDecoderOptions options;
-        if (!WebPAnimDecoderOptionsInit(&options)) return Fail(Fault::Unreadable, "the WebP library does not match its headers");
+        if (!WebPAnimDecoderOptionsInit(&options))
+            return Fail(Fault::Unreadable, "the WebP library does not match its headers");
         options.color_mode = MODE_BGRA;  // the frame's order, alpha last
         options.use_threads = 0;
         animation_ = WebPAnimDecoderNew(&data, &options);
@@ -180,7 +185,8 @@ private:
         WebPAnimInfo info;
         if (!WebPAnimDecoderGetInfo(animation_, &info) || info.frame_count == 0)
             return Fail(Fault::Unreadable, "the WebP animation has no frames");
-        if (static_cast<int>(info.canvas_width) != features.width || static_cast<int>(info.canvas_height) != features.height)
+        if (static_cast<int>(info.canvas_width) != features.width ||
+            static_cast<int>(info.canvas_height) != features.height)
             return Fail(Fault::Unreadable, "malformed WebP animation");
         desc_.type = FileType::WebP;
         desc_.width = features.width;
@@ -195,7 +201,8 @@ private:
         uint8_t* frame = nullptr;
         int timestamp = 0;
         if (!WebPAnimDecoderGetNext(animation_, &frame, &timestamp) || frame == nullptr) {
-            const std::string text = "frame " + std::to_string(page_ + 1) + " of the WebP animation is corrupt or cut short";
+            const std::string text =
+                "frame " + std::to_string(page_ + 1) + " of the WebP animation is corrupt or cut short";
             problem_.Set(Fault::Unreadable, text);
             return false;
         }
@@ -205,7 +212,8 @@ private:
     }
 
     bool Truncated() {
-        return Fail(Fault::Unreadable, file_ != nullptr && std::ferror(file_) ? std::strerror(errno) : "file is truncated");
+        return Fail(Fault::Unreadable,
+                    file_ != nullptr && std::ferror(file_) ? std::strerror(errno) : "file is truncated");
     }
     bool Fail(Fault fault, const char* text) {
         problem_.Set(fault, text);
@@ -218,7 +226,7 @@ private:
     WebPAnimDecoder* animation_ = nullptr;   // an animation's decoder, over file_bytes_
     const unsigned char* frame_ = nullptr;   // its canvas as the page shows it: blue, green, red, alpha
     int pages_ = 1;
-    int page_ = 0;                           // the pages drawn
+    int page_ = 0;  // the pages drawn
     int rowsRead_ = 0;
 };
 
@@ -242,7 +250,8 @@ public:
         extras_ = extras;
         step_ = 3 + (desc.extraSamples > 0 ? 1 : 0);
         pixels_.resize(static_cast<std::size_t>(desc.width) * desc.height * step_);
-        if (desc.dataType == FRM_DATATYPE_GREY && desc.extraSamples > 0) joined_.resize(static_cast<std::size_t>(desc.width) * 2);
+        if (desc.dataType == FRM_DATATYPE_GREY && desc.extraSamples > 0)
+            joined_.resize(static_cast<std::size_t>(desc.width) * 2);
     }
     ~WebPWriter() override {
         if (file_ != nullptr) std::fclose(file_);

@@ -12,11 +12,11 @@
 namespace preview {
 
 struct ChannelStats {
-    std::string name;                    // "grey", "red", ... "black"
-    int level = 50;                      // the parameter string's level for it
-    int cutOff = 130;                    // first value that becomes 255; 0 all, 256 none; -1 copied (level 101)
+    std::string name;  // "grey", "red", ... "black"
+    int level = 50;    // the parameter string's level for it
+    int cutOff = 130;  // first value that becomes 255; 0 all, 256 none; -1 copied (level 101)
     std::array<uint32_t, 256> histogram{};
-    double share = 0;                    // of the channel's values in the result, those that are 255
+    double share = 0;  // of the channel's values in the result, those that are 255
 };
 
 // The five numbers of a parameter string (locked, then levels 1 to 4); a

@@ -10,7 +10,8 @@ namespace {
 int32_t FX_CALL KeepGoing(int32_t, int32_t, int32_t) { return 0; }
 
 // Runs the module from 'in' into 'out'.
-bool Run(const fxhost::EffectModule& module, const std::string& params, kelfrm::MemoryFrame& in, kelfrm::MemoryFrame& out) {
+bool Run(const fxhost::EffectModule& module, const std::string& params, kelfrm::MemoryFrame& in,
+         kelfrm::MemoryFrame& out) {
     const FRMDATATYPE type = in.Type();
     EffectRecord record{};
     record.progressProc = KeepGoing;

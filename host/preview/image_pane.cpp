@@ -16,7 +16,8 @@ void ConvertColumnsOf(const unsigned char* line, int samples, const int* columns
         out[x] = columns[x] < 0 ? ImagePane::kBackground : ToArgb(type, line + columns[x] * samples);
 }
 
-void ConvertColumns(FRMDATATYPE type, const unsigned char* line, int samples, const int* columns, int width, Argb* out) {
+void ConvertColumns(FRMDATATYPE type, const unsigned char* line, int samples, const int* columns, int width,
+                    Argb* out) {
     switch (type) {
     case FRM_DATATYPE_RGB: ConvertColumnsOf<FRM_DATATYPE_RGB>(line, samples, columns, width, out); break;
     case FRM_DATATYPE_CMYK: ConvertColumnsOf<FRM_DATATYPE_CMYK>(line, samples, columns, width, out); break;
@@ -103,7 +104,8 @@ bool ImagePane::Render(Argb* canvas, int stride, bool original, images::Problem*
     if (OneToOne() && cache_) return RenderOneToOne(canvas, stride, original, problem);
     const Pixels& source = original ? view_.pixels : result_;
     if (source.bytes.empty()) {
-        for (int y = 0; y < areaHeight_; ++y) std::fill(canvas + y * stride, canvas + y * stride + areaWidth_, kBackground);
+        for (int y = 0; y < areaHeight_; ++y)
+            std::fill(canvas + y * stride, canvas + y * stride + areaWidth_, kBackground);
         return true;
     }
     const int samples = source.Samples();

@@ -13,11 +13,11 @@ namespace preview {
 
 struct PreviewOptions {
     std::string input;
-    std::string output;                  // empty: the input's name with -threshold before its extension
-    std::optional<std::string> params;   // --params
-    fxhost::LevelOptions levels;         // --level, --red, ...
-    std::string plugin;                  // empty: the module beside the tool
-    int width = 0, height = 0;           // the window; 0: 1280 x 800, or less to fit the screen
+    std::string output;                              // empty: the input's name with -threshold before its extension
+    std::optional<std::string> params;               // --params
+    fxhost::LevelOptions levels;                     // --level, --red, ...
+    std::string plugin;                              // empty: the module beside the tool
+    int width = 0, height = 0;                       // the window; 0: 1280 x 800, or less to fit the screen
     std::size_t cacheBytes = std::size_t{32} << 20;  // tiles of 1:1 pixels kept at most
 };
 

@@ -354,7 +354,7 @@ void SdlPreview::OnMouse(const SDL_Event& event) {
     if (!motion && event.button.button != SDL_BUTTON_LEFT) return;
     const bool toPanel = GetCapture() != nullptr || layout_.panel.Contains(x, y);
     if (toPanel) {
-        live::MouseAction action = motion ? live::MouseAction::Move
+        live::MouseAction action = motion                              ? live::MouseAction::Move
                                    : event.type == SDL_MOUSEBUTTONDOWN ? live::MouseAction::Down
                                                                        : live::MouseAction::Up;
         live::DeliverMouse(action, POINT{x, y});
@@ -461,7 +461,10 @@ int SdlPreview::ShowMessageBox(const std::string& text, const std::string& capti
         SDL_Event event;
         if (!SDL_WaitEventTimeout(&event, 200)) continue;
         switch (event.type) {
-        case SDL_QUIT: quitDuringBox_ = true; open = false; break;
+        case SDL_QUIT:
+            quitDuringBox_ = true;
+            open = false;
+            break;
         case SDL_WINDOWEVENT:
             if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
                 quitDuringBox_ = true;
@@ -538,7 +541,8 @@ void SdlPreview::DrawSide() {
     }
     FillBox(c, layout_.apply, ButtonFace());
     FrameBox(c, layout_.apply, 0x000000);
-    DrawText(layout_.apply.x + 8, layout_.apply.y + 7, "Apply (Enter): " + std::filesystem::path(start_.output).filename().string(), kText,
+    DrawText(layout_.apply.x + 8, layout_.apply.y + 7,
+             "Apply (Enter): " + std::filesystem::path(start_.output).filename().string(), kText,
              layout_.apply.width - 16);
     sideDirty_ = false;
     presentDue_ = true;
@@ -574,7 +578,8 @@ void SdlPreview::DrawText(int x, int y, const std::string& text, Argb colour, in
     const int width = maxWidth > 0 ? std::min(argb->w, maxWidth) : argb->w;
     for (int row = 0; row < argb->h; ++row) {
         if (y + row < 0 || y + row >= layout_.height) continue;
-        const Uint32* from = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(argb->pixels) + row * argb->pitch);
+        const Uint32* from =
+            reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(argb->pixels) + row * argb->pitch);
         Argb* to = canvas_.data() + static_cast<std::size_t>(y + row) * layout_.width;
         for (int col = 0; col < width && x + col < layout_.width; ++col) {
             if (x + col < 0) continue;
@@ -583,8 +588,8 @@ void SdlPreview::DrawText(int x, int y, const std::string& text, Argb colour, in
             if (a == 0) continue;
             const Argb under = to[x + col];
             auto mix = [a](unsigned fgc, unsigned bg) { return (fgc * a + bg * (255 - a) + 127) / 255; };
-            to[x + col] = (mix((p >> 16) & 255, (under >> 16) & 255) << 16) | (mix((p >> 8) & 255, (under >> 8) & 255) << 8) |
-                          mix(p & 255, under & 255);
+            to[x + col] = (mix((p >> 16) & 255, (under >> 16) & 255) << 16) |
+                          (mix((p >> 8) & 255, (under >> 8) & 255) << 8) | mix(p & 255, under & 255);
         }
     }
     SDL_FreeSurface(argb);

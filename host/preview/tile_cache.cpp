@@ -36,7 +36,8 @@ bool TileCache::Read(int x, int y, int width, int height, Pixels* out, images::P
         int fromY = std::max(y, top), toY = std::min(y + height, top + tile.height);
         for (int row = fromY; row < toY; ++row)
             std::memcpy(out->Row(row - y) + static_cast<std::size_t>(fromX - x) * samples_,
-                        tile.bytes.data() + (static_cast<std::size_t>(row - top) * tile.width + (fromX - left)) * samples_,
+                        tile.bytes.data() +
+                            (static_cast<std::size_t>(row - top) * tile.width + (fromX - left)) * samples_,
                         static_cast<std::size_t>(toX - fromX) * samples_);
     }
     Trim(needed);

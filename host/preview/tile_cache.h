@@ -42,7 +42,9 @@ private:
         int width = 0, height = 0;
         std::list<uint64_t>::iterator use;
     };
-    static uint64_t Key(int column, int row) { return (static_cast<uint64_t>(row) << 32) | static_cast<uint32_t>(column); }
+    static uint64_t Key(int column, int row) {
+        return (static_cast<uint64_t>(row) << 32) | static_cast<uint32_t>(column);
+    }
     bool Fetch(const std::vector<uint64_t>& missing, images::Problem* problem);
     void Trim(const std::vector<uint64_t>& keep);
 

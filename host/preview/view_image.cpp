@@ -8,12 +8,14 @@
 
 namespace preview {
 
-void ViewSize(int width, int height, int maxWidth, int maxHeight, long long maxPixels, int* viewWidth, int* viewHeight) {
+void ViewSize(int width, int height, int maxWidth, int maxHeight, long long maxPixels, int* viewWidth,
+              int* viewHeight) {
     double scale = 1.0;
     scale = std::min(scale, static_cast<double>(std::max(maxWidth, 1)) / width);
     scale = std::min(scale, static_cast<double>(std::max(maxHeight, 1)) / height);
     double pixels = static_cast<double>(width) * height;
-    if (pixels > static_cast<double>(maxPixels)) scale = std::min(scale, std::sqrt(static_cast<double>(maxPixels) / pixels));
+    if (pixels > static_cast<double>(maxPixels))
+        scale = std::min(scale, std::sqrt(static_cast<double>(maxPixels) / pixels));
     *viewWidth = std::clamp(static_cast<int>(std::floor(width * scale)), 1, width);
     *viewHeight = std::clamp(static_cast<int>(std::floor(height * scale)), 1, height);
 }

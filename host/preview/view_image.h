@@ -26,8 +26,8 @@ struct Pixels {
 };
 
 struct View {
-    Pixels pixels;            // the reduced image
-    int imageWidth = 0;       // the file's own size
+    Pixels pixels;       // the reduced image
+    int imageWidth = 0;  // the file's own size
     int imageHeight = 0;
     images::FileType type = images::FileType::Pnm;
 };

@@ -79,12 +79,14 @@ void RenderSide(Session* s) {
     const Canvas c = CanvasOf(s);
     const Layout& l = s->layout;
     FillBox(c, Box{0, l.histograms.y, l.histograms.width, l.status.y - l.histograms.y}, SideBackground());
-    for (std::size_t i = 0; i < s->channels.size(); ++i) DrawHistogram(c, l.Histogram(static_cast<int>(i)), s->channels[i]);
+    for (std::size_t i = 0; i < s->channels.size(); ++i)
+        DrawHistogram(c, l.Histogram(static_cast<int>(i)), s->channels[i]);
     FillBox(c, l.apply, ButtonFace());
     FrameBox(c, l.apply, 0x000000);
     FillBox(c, l.status, SideBackground());
     FillBox(c, Box{0, l.status.y, l.width, 1}, 0x808080);
-    if (s->apply.Started()) DrawProgress(c, Box{l.status.x + 8, l.status.y + 5, 200, l.status.height - 10}, s->apply.Fraction());
+    if (s->apply.Started())
+        DrawProgress(c, Box{l.status.x + 8, l.status.y + 5, 200, l.status.height - 10}, s->apply.Fraction());
 }
 
 // Reads the panel's parameters; when they changed, thresholds the view again.
@@ -100,7 +102,8 @@ void Refresh(Session* s) {
 
 void TextAt(HDC dc, int x, int y, const std::string& text, int maxWidth) {
     RECT r{x, y, x + maxWidth, y + 20};
-    DrawTextA(dc, text.c_str(), static_cast<int>(text.size()), &r, DT_LEFT | DT_TOP | DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX);
+    DrawTextA(dc, text.c_str(), static_cast<int>(text.size()), &r,
+              DT_LEFT | DT_TOP | DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX);
 }
 
 void Paint(Session* s) {
@@ -113,8 +116,8 @@ void Paint(Session* s) {
     info.bmiHeader.biPlanes = 1;
     info.bmiHeader.biBitCount = 32;
     info.bmiHeader.biCompression = BI_RGB;
-    StretchDIBits(dc, 0, 0, s->layout.width, s->layout.height, 0, 0, s->layout.width, s->layout.height, s->canvas.data(),
-                  &info, DIB_RGB_COLORS, SRCCOPY);
+    StretchDIBits(dc, 0, 0, s->layout.width, s->layout.height, 0, 0, s->layout.width, s->layout.height,
+                  s->canvas.data(), &info, DIB_RGB_COLORS, SRCCOPY);
     SetBkMode(dc, TRANSPARENT);
     HGDIOBJ oldFont = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
     const Layout& l = s->layout;
@@ -122,7 +125,8 @@ void Paint(Session* s) {
         Box bars = l.Histogram(static_cast<int>(i));
         TextAt(dc, bars.x, bars.y + bars.height + 2, ChannelLine(s->channels[i]), bars.width);
     }
-    TextAt(dc, l.apply.x + 8, l.apply.y + 7, "Apply (Enter): " + std::filesystem::path(s->start->output).filename().string(), l.apply.width - 16);
+    TextAt(dc, l.apply.x + 8, l.apply.y + 7,
+           "Apply (Enter): " + std::filesystem::path(s->start->output).filename().string(), l.apply.width - 16);
     if (s->apply.Started())
         TextAt(dc, l.status.x + 216, l.status.y + 5, "writing " + s->start->output + " (Esc stops)", l.width - 224);
     else
@@ -215,8 +219,10 @@ LRESULT CALLBACK FrameProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
     case WM_PAINT: Paint(s); return 0;
     case WM_ERASEBKGND: return 1;
     case WM_CLOSE:
-        if (s->apply.Started()) fxhost::RequestStop();
-        else Finish(s, fxhost::kExitStopped);
+        if (s->apply.Started())
+            fxhost::RequestStop();
+        else
+            Finish(s, fxhost::kExitStopped);
         return 0;
     case WM_TIMER: OnTimer(s); return 0;
     case WM_LBUTTONDOWN:
@@ -243,8 +249,10 @@ bool HostKey(Session* s, const MSG& msg) {
         return true;
     case VK_ESCAPE:
         if (down) {
-            if (s->apply.Started()) fxhost::RequestStop();
-            else Finish(s, fxhost::kExitStopped);
+            if (s->apply.Started())
+                fxhost::RequestStop();
+            else
+                Finish(s, fxhost::kExitStopped);
         }
         return true;
     case VK_SPACE:
@@ -301,8 +309,8 @@ int Run(Session* s) {
         fxhost::Complain("cannot open a window: no display");
         return fxhost::kExitUsage;
     }
-    s->panelHost = CreateWindowExA(WS_EX_CONTROLPARENT, kPanelHostClass, "", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0,
-                                   400, 400, s->frame, nullptr, instance, nullptr);
+    s->panelHost = CreateWindowExA(WS_EX_CONTROLPARENT, kPanelHostClass, "", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0,
+                                   0, 400, 400, s->frame, nullptr, instance, nullptr);
     s->record.parentWindow = s->panelHost;
     s->record.dataType = dataType;
     std::snprintf(s->record.fontFace, sizeof s->record.fontFace, "%s", "MS Sans Serif");
@@ -328,7 +336,8 @@ int Run(Session* s) {
     s->layout = MakeLayout(width, height, panelWidth, panelHeight, images::ColourSamples(dataType));
     RECT outer{0, 0, s->layout.width, s->layout.height};
     AdjustWindowRect(&outer, style, FALSE);
-    SetWindowPos(s->frame, nullptr, 0, 0, outer.right - outer.left, outer.bottom - outer.top, SWP_NOMOVE | SWP_NOZORDER);
+    SetWindowPos(s->frame, nullptr, 0, 0, outer.right - outer.left, outer.bottom - outer.top,
+                 SWP_NOMOVE | SWP_NOZORDER);
 
     View view;
     if (!ReadView(o.input, s->layout.image.width, s->layout.image.height, kMaxViewPixels, &view, &problem)) {

@@ -107,7 +107,8 @@ int RunPage(const EffectModule& module, const std::string& params, images::Image
         }
         kelfrm::BandFrame frame(desc.width, desc.height, desc.dataType, band.first, band.count, band.rows);
         RunContext context{progress, job.stopAtRow, 0, top};
-        int result = RunEffectOnRect(module, params, frame, frame, WorkRect{area.left, top, area.right, bottom}, &context);
+        int result =
+            RunEffectOnRect(module, params, frame, frame, WorkRect{area.left, top, area.right, bottom}, &context);
         if (progress != nullptr && result) progress->Advance(band.count - context.lastPosition);
         return result != 0;
     };
@@ -118,8 +119,8 @@ int RunPage(const EffectModule& module, const std::string& params, images::Image
     outcome->source = Larger(outcome->source, kelfrm::FrameMemory{0, run.peakBytes});
     outcome->destination = Larger(outcome->destination, kelfrm::FrameMemory{0, run.peakBytes});
 
-    const bool stopped = StopRequested() || (job.stopAtRow >= 0 && job.stopAtRow < desc.height &&
-                                             run.failedStage == BandStage::Effect);
+    const bool stopped =
+        StopRequested() || (job.stopAtRow >= 0 && job.stopAtRow < desc.height && run.failedStage == BandStage::Effect);
     if (stopped) return kExitStopped;
     if (run.failedStage == BandStage::Read) {
         *error = run.problem ? run.problem.text : std::string("read failed");
@@ -150,7 +151,8 @@ ApplyOutcome ApplyFileOrThrow(const EffectModule& module, const ApplyJob& job, P
     std::string inputPath = job.input;
     if (job.input == "-") {
         std::string error;
-        if (!BufferInput(stdin, &bufferedInput, &error)) return fail(kExitUnreadable, "cannot read standard input: " + error);
+        if (!BufferInput(stdin, &bufferedInput, &error))
+            return fail(kExitUnreadable, "cannot read standard input: " + error);
         inputPath = bufferedInput.path;
     } else if (ReadableOnlyOnce(job.input)) {
         std::string error;
@@ -178,9 +180,11 @@ ApplyOutcome ApplyFileOrThrow(const EffectModule& module, const ApplyJob& job, P
     const int pages = reader->Pages();
     if (job.page > pages)
         return fail(kExitUsage, "cannot read " + shownIn + ": it has " + std::to_string(pages) +
-                                    (pages == 1 ? " page" : " pages") + ", so there is no page " + std::to_string(job.page));
+                                    (pages == 1 ? " page" : " pages") + ", so there is no page " +
+                                    std::to_string(job.page));
     for (int page = 1; page < job.page; ++page)
-        if (!reader->NextPage()) return fail(ExitFor(reader->Error().fault), "cannot read " + shownIn + ": " + reader->Error().text);
+        if (!reader->NextPage())
+            return fail(ExitFor(reader->Error().fault), "cannot read " + shownIn + ": " + reader->Error().text);
     const int first = job.page > 0 ? job.page : 1, last = job.page > 0 ? job.page : pages;
     const images::ImageDesc desc = reader->Desc();
     // Level options name channels: each page they go to must have them;
@@ -192,7 +196,8 @@ ApplyOutcome ApplyFileOrThrow(const EffectModule& module, const ApplyJob& job, P
         const std::vector<std::string> unfit = UnfitLevelOptions(job.levelOptions, dataType);
         if (unfit.empty()) return std::string();
         std::string options;
-        for (std::size_t i = 0; i < unfit.size(); ++i) options += (i == 0 ? "" : i + 1 == unfit.size() ? " and " : ", ") + unfit[i];
+        for (std::size_t i = 0; i < unfit.size(); ++i)
+            options += (i == 0 ? "" : i + 1 == unfit.size() ? " and " : ", ") + unfit[i];
         return options + (unfit.size() == 1 ? " does" : " do") + " not fit " + shownIn + where +
                (dataType == FRM_DATATYPE_RGB ? ", an " : ", a ") + images::DataTypeName(dataType) + " image";
     };
@@ -203,9 +208,11 @@ ApplyOutcome ApplyFileOrThrow(const EffectModule& module, const ApplyJob& job, P
 
     // What the module works on: the region's part of each page, else all of it.
     auto areaOf = [&](const images::ImageDesc& page, PixelRect* area) {
-        *area = job.region ? ClipRegion(*job.region, page.width, page.height) : PixelRect{0, 0, page.width - 1, page.height - 1};
+        *area = job.region ? ClipRegion(*job.region, page.width, page.height)
+                           : PixelRect{0, 0, page.width - 1, page.height - 1};
         if (!area->Empty()) return std::string();
-        return "the region lies outside " + shownIn + " (" + std::to_string(page.width) + "x" + std::to_string(page.height) + ")";
+        return "the region lies outside " + shownIn + " (" + std::to_string(page.width) + "x" +
+               std::to_string(page.height) + ")";
     };
     PixelRect area;
     if (std::string outside = areaOf(desc, &area); !outside.empty()) return fail(kExitUsage, outside);
@@ -225,8 +232,8 @@ ApplyOutcome ApplyFileOrThrow(const EffectModule& module, const ApplyJob& job, P
     const images::Format& format = images::FindFormat(type);
     if (byName == nullptr) named.clear();
     if (last > first && !format.writesPages)
-        return fail(kExitUnsupported, "cannot write " + shownOut + ": " + format.name + " holds one page and " + shownIn +
-                                          " has " + std::to_string(pages) + "; pick one with --page N");
+        return fail(kExitUnsupported, "cannot write " + shownOut + ": " + format.name + " holds one page and " +
+                                          shownIn + " has " + std::to_string(pages) + "; pick one with --page N");
 
     // --auto chooses each page's levels from that page alone (its region,
     // its mask), read through a reader of its own.
@@ -235,12 +242,14 @@ ApplyOutcome ApplyFileOrThrow(const EffectModule& module, const ApplyJob& job, P
         std::unique_ptr<images::ImageReader> look = OpenInput(inputPath, job.toGrey, &problem);
         if (!look) return fail(ExitFor(problem.fault), "cannot read " + shownIn + ": " + problem.text);
         for (int page = 1; page < first; ++page)
-            if (!look->NextPage()) return fail(ExitFor(look->Error().fault), "cannot read " + shownIn + ": " + look->Error().text);
+            if (!look->NextPage())
+                return fail(ExitFor(look->Error().fault), "cannot read " + shownIn + ": " + look->Error().text);
         for (int page = first; page <= last; ++page) {
             if (page > first && !look->NextPage())
                 return fail(ExitFor(look->Error().fault), "cannot read " + shownIn + ": " + look->Error().text);
             PixelRect lookArea;
-            if (std::string outside = areaOf(look->Desc(), &lookArea); !outside.empty()) return fail(kExitUsage, outside);
+            if (std::string outside = areaOf(look->Desc(), &lookArea); !outside.empty())
+                return fail(kExitUsage, outside);
             std::unique_ptr<images::ImageReader> lookMask;
             if (!job.mask.empty()) {
                 int code = kExitOk;
@@ -248,7 +257,8 @@ ApplyOutcome ApplyFileOrThrow(const EffectModule& module, const ApplyJob& job, P
                 if (!lookMask) return fail(code, error);
             }
             AutoLevels chosen;
-            if (int code = ChooseLevels(*look, lookArea, lookMask.get(), shownIn, &chosen, &error)) return fail(code, error);
+            if (int code = ChooseLevels(*look, lookArea, lookMask.get(), shownIn, &chosen, &error))
+                return fail(code, error);
             pageParams.push_back(chosen.params);
             outcome.params = chosen.params;
             outcome.autoReport = chosen.report;
@@ -278,7 +288,8 @@ ApplyOutcome ApplyFileOrThrow(const EffectModule& module, const ApplyJob& job, P
         std::unique_ptr<images::ImageReader> again = OpenInput(inputPath, job.toGrey, &problem);
         if (!again) return fail(ExitFor(problem.fault), "cannot read " + shownIn + ": " + problem.text);
         for (int page = 1; page < first; ++page)
-            if (!again->NextPage()) return fail(ExitFor(again->Error().fault), "cannot read " + shownIn + ": " + again->Error().text);
+            if (!again->NextPage())
+                return fail(ExitFor(again->Error().fault), "cannot read " + shownIn + ": " + again->Error().text);
         writer = BlendingWriter(std::move(writer), std::move(again), std::move(mask));
     }
 
@@ -286,13 +297,15 @@ ApplyOutcome ApplyFileOrThrow(const EffectModule& module, const ApplyJob& job, P
         if (page > first) {
             if (!reader->NextPage())
                 return fail(ExitFor(reader->Error().fault), "cannot read " + shownIn + ": " + reader->Error().text);
-            if (std::string unfit = unfitOptions(reader->Desc().dataType, page); !unfit.empty()) return fail(kExitUsage, unfit);
+            if (std::string unfit = unfitOptions(reader->Desc().dataType, page); !unfit.empty())
+                return fail(kExitUsage, unfit);
             if (std::string outside = areaOf(reader->Desc(), &area); !outside.empty()) return fail(kExitUsage, outside);
             images::ImageDesc next = job.eightBit ? images::AtMost8Bits(reader->Desc()) : reader->Desc();
             next.compressionLevel = job.compressionLevel;
             next.quality = job.quality;
             if (!images::TypeCanHold(type, next, &problem) || !images::NameHolds(format, named, next, &problem))
-                return fail(ExitFor(problem.fault), "cannot write " + shownOut + ": page " + std::to_string(page) + ": " + problem.text);
+                return fail(ExitFor(problem.fault),
+                            "cannot write " + shownOut + ": page " + std::to_string(page) + ": " + problem.text);
             if (!writer->NextPage(images::DescForName(type, named, next)))
                 return fail(ExitFor(writer->Error().fault), "cannot write " + shownOut + ": " + writer->Error().text);
         }

@@ -28,8 +28,8 @@ int ByteForLevel(FRMDATATYPE dataType, int level) { return dataType == FRM_DATAT
 
 }  // namespace
 
-int ChooseLevels(images::ImageReader& reader, const PixelRect& area, images::ImageReader* mask, const std::string& shown,
-                 AutoLevels* chosen, std::string* error) {
+int ChooseLevels(images::ImageReader& reader, const PixelRect& area, images::ImageReader* mask,
+                 const std::string& shown, AutoLevels* chosen, std::string* error) {
     const images::ImageDesc& desc = reader.Desc();
     const int samples = images::ColourSamples(desc.dataType);
     std::vector<std::array<uint64_t, 256>> histograms(samples);
@@ -47,7 +47,8 @@ int ChooseLevels(images::ImageReader& reader, const PixelRect& area, images::Ima
         }
         if (y < area.top || y > area.bottom) continue;
         for (int x = area.left; x <= area.right; ++x)
-            for (int s = 0; s < samples; ++s) histograms[s][row[static_cast<std::size_t>(x) * samples + s]] += weights[x];
+            for (int s = 0; s < samples; ++s)
+                histograms[s][row[static_cast<std::size_t>(x) * samples + s]] += weights[x];
     }
     Levels levels;
     levels.locked = 0;

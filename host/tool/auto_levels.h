@@ -20,7 +20,7 @@ struct AutoLevels {
 // as the matching pixel of 'mask' (a grey image of the same size) is bright:
 // never where it is 0. Without a mask every pixel counts once. Returns 0 on
 // success, else an exit code with the reason in 'error'.
-int ChooseLevels(images::ImageReader& reader, const PixelRect& area, images::ImageReader* mask, const std::string& shown,
-                 AutoLevels* chosen, std::string* error);
+int ChooseLevels(images::ImageReader& reader, const PixelRect& area, images::ImageReader* mask,
+                 const std::string& shown, AutoLevels* chosen, std::string* error);
 
 }  // namespace fxhost

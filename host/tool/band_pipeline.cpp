@@ -43,7 +43,8 @@ Plan MakePlan(std::size_t rowBytes, int height, const PipelineShape& shape, int 
     long long unit = writerRows > 0 ? writerRows : 1;
     if (readerRows > 0) {
         long long aligned = std::lcm(unit, static_cast<long long>(readerRows));
-        if (static_cast<double>(aligned) * static_cast<double>(rowBytes) <= static_cast<double>(std::max(kMaxAlignedBand, 4 * shape.bandBytes))) {
+        if (static_cast<double>(aligned) * static_cast<double>(rowBytes) <=
+            static_cast<double>(std::max(kMaxAlignedBand, 4 * shape.bandBytes))) {
             unit = aligned;
             plan.parallelRead = true;
         }
@@ -78,7 +79,7 @@ struct Shared {
     // bands in flight at once, and the one given out is the most recently used.
     std::vector<std::vector<unsigned char>> buffers;  // per slot
     std::vector<images::RowBand> slots;
-    std::vector<int> ring;         // by band % window: the band's slot
+    std::vector<int> ring;  // by band % window: the band's slot
     std::vector<int> freeSlots;
     std::vector<char> done;        // by band % window: the band is ready to commit
     std::size_t bufferBytes = 0;   // the slots' buffers
@@ -86,9 +87,9 @@ struct Shared {
     std::vector<std::size_t> encodedRoom;
     std::size_t peakBytes = 0;
 
-    int nextBand = 0;        // the next band to read (or, read apart, to take)
-    bool reading = false;    // a thread is reading, when bands are read in turn
-    std::deque<int> read;    // bands read in turn, waiting for the effect
+    int nextBand = 0;      // the next band to read (or, read apart, to take)
+    bool reading = false;  // a thread is reading, when bands are read in turn
+    std::deque<int> read;  // bands read in turn, waiting for the effect
     int commitTurn = 0;
     bool committing = false;
     bool failed = false;
@@ -255,17 +256,22 @@ void Worker(Shared& s) {
             break;
         case Work::Commit: s.committing = true; break;
         case Work::Process:
-            if (inTurn) s.read.pop_front();
-            else StartBand(s, s.nextBand++);
+            if (inTurn)
+                s.read.pop_front();
+            else
+                StartBand(s, s.nextBand++);
             break;
         }
         int more = -1;
         if (NextWork(s, &more) != Work::None) PIPELINE_NOTIFY_ONE(s);
         PIPELINE_UNLOCK();
         bool ok = true;
-        if (work == Work::Read) ok = ReadBand(s, i);
-        else if (work == Work::Commit) ok = CommitBand(s, i);
-        else ok = (inTurn || ReadBand(s, i)) && ProcessBand(s, i);
+        if (work == Work::Read)
+            ok = ReadBand(s, i);
+        else if (work == Work::Commit)
+            ok = CommitBand(s, i);
+        else
+            ok = (inTurn || ReadBand(s, i)) && ProcessBand(s, i);
         PIPELINE_RELOCK();
         if (!ok) return;
         switch (work) {
@@ -315,7 +321,8 @@ PipelineOutcome RunPipeline(images::ImageReader& reader, images::ImageWriter& wr
     // turns busy while the others run the effect, within a bound on memory
     // (bands as large as a reader's strips can be several megabytes).
     const std::size_t bandBytes = rowBytes * static_cast<std::size_t>(plan.bandRows);
-    const int affordable = static_cast<int>(std::min<std::size_t>(1024, kWindowBytes / std::max<std::size_t>(bandBytes, 1)));
+    const int affordable =
+        static_cast<int>(std::min<std::size_t>(1024, kWindowBytes / std::max<std::size_t>(bandBytes, 1)));
     s.window = threads == 1 ? 1 : std::max(2, std::min(threads + 2, affordable));
     threads = std::min(threads, s.window);
     s.buffers.resize(static_cast<std::size_t>(s.window));

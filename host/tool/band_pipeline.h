@@ -25,9 +25,9 @@ using BandEffect = std::function<bool(images::RowBand& band)>;
 enum class BandStage { None, Read, Effect, Write };
 
 struct PipelineShape {
-    int threads = 1;                        // threads the image may use, the caller's included
+    int threads = 1;                               // threads the image may use, the caller's included
     std::size_t bandBytes = std::size_t{1} << 20;  // about this much pixel data a band
-    int bandRows = 0;                       // rows a band, when not 0 (rounded to the codecs' needs)
+    int bandRows = 0;                              // rows a band, when not 0 (rounded to the codecs' needs)
 };
 
 struct PipelineOutcome {
@@ -35,7 +35,7 @@ struct PipelineOutcome {
     images::Problem problem;                  // why, for a read or write failure
     int bandRows = 0;                         // rows a band (the last may have fewer)
     int bands = 0;
-    std::size_t peakBytes = 0;                // band memory held at most
+    std::size_t peakBytes = 0;  // band memory held at most
     explicit operator bool() const { return failedStage == BandStage::None; }
 };
 

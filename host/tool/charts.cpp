@@ -11,7 +11,8 @@ namespace {
 const Chart kCharts[] = {
     {"grey", "grey gradient, 0 to 255 left to right, finer steps below", FRM_DATATYPE_GREY, 256, 96},
     {"rgb", "RGB ramps: red left to right, green top to bottom, blue along the diagonal", FRM_DATATYPE_RGB, 256, 256},
-    {"cmyk", "CMYK ramps: cyan left to right, magenta top to bottom, yellow diagonal, black in bands", FRM_DATATYPE_CMYK, 256, 256},
+    {"cmyk", "CMYK ramps: cyan left to right, magenta top to bottom, yellow diagonal, black in bands",
+     FRM_DATATYPE_CMYK, 256, 256},
 };
 
 }  // namespace
@@ -51,7 +52,8 @@ bool WriteChart(const Chart& chart, const std::string& path, images::FileType ty
     std::vector<unsigned char> row(static_cast<std::size_t>(chart.width) * samples);
     for (int y = 0; y < chart.height; ++y) {
         for (int x = 0; x < chart.width; ++x)
-            for (int s = 0; s < samples; ++s) row[static_cast<std::size_t>(x) * samples + s] = ChartSample(chart, x, y, s);
+            for (int s = 0; s < samples; ++s)
+                row[static_cast<std::size_t>(x) * samples + s] = ChartSample(chart, x, y, s);
         if (!writer->WriteRow(row.data())) {
             *problem = writer->Error();
             return false;

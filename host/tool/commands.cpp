@@ -143,7 +143,8 @@ int RunApply(const ApplyOptions& o) {
     std::vector<int> codes(o.inputs.size(), kExitOk);
     // One budget of threads: -j files at once, each on its share of the rest.
     const int threads = o.threads > 0 ? o.threads : AvailableCores();
-    const int jobs = static_cast<int>(std::min<std::size_t>(std::max(1, o.jobs), std::max<std::size_t>(1, o.inputs.size())));
+    const int jobs =
+        static_cast<int>(std::min<std::size_t>(std::max(1, o.jobs), std::max<std::size_t>(1, o.inputs.size())));
     const int filesAtOnce = std::min(jobs, threads);
     const int threadsPerFile = std::max(1, threads / filesAtOnce);
     std::vector<std::string> notes(o.inputs.size());
@@ -221,10 +222,14 @@ int RunInfo(const std::string& plugin) {
         const char* name;
         bool present;
     } exports[] = {
-        {"FXQuery", module.query != nullptr},           {"FXBeginEffect", module.beginEffect != nullptr},
-        {"FXApplyEffect", module.applyEffect != nullptr}, {"FXEndEffect", module.endEffect != nullptr},
-        {"FXBeginParms", module.beginParms != nullptr}, {"FXGetParms", module.getParms != nullptr},
-        {"FXEndParms", module.endParms != nullptr},     {"DlgProc", module.dlgProc != nullptr},
+        {"FXQuery", module.query != nullptr},
+        {"FXBeginEffect", module.beginEffect != nullptr},
+        {"FXApplyEffect", module.applyEffect != nullptr},
+        {"FXEndEffect", module.endEffect != nullptr},
+        {"FXBeginParms", module.beginParms != nullptr},
+        {"FXGetParms", module.getParms != nullptr},
+        {"FXEndParms", module.endParms != nullptr},
+        {"DlgProc", module.dlgProc != nullptr},
         {"DllRegisterServer", module.registerServer != nullptr},
     };
     std::printf("exports:");
@@ -232,7 +237,8 @@ int RunInfo(const std::string& plugin) {
     std::printf("\n");
     std::string menu = module.String(IDS_MENU_PATH), category = module.String(IDS_CATEGORY);
     std::size_t split = menu.find('>');
-    std::string name = split == std::string::npos ? std::string() : menu.substr(split + 1, menu.find('>', split + 1) - split - 1);
+    std::string name =
+        split == std::string::npos ? std::string() : menu.substr(split + 1, menu.find('>', split + 1) - split - 1);
     std::printf("name: %s\n", name.empty() ? "(none)" : name.c_str());
     std::printf("category: %s\n", category.empty() ? "(none)" : category.c_str());
     std::printf("menu path: %s\n", menu.empty() ? "(none)" : menu.c_str());
@@ -256,9 +262,10 @@ int RunDemo(const std::string& folder, const std::string& plugin) {
     const Chart* charts = Charts(&count);
     for (int i = 0; i < count; ++i) {
         const Chart& chart = charts[i];
-        images::FileType type = images::TypeAvailable(images::FileType::Png)
-                                    ? (chart.dataType == FRM_DATATYPE_CMYK ? images::FileType::Tiff : images::FileType::Png)
-                                    : images::FileType::Pnm;
+        images::FileType type =
+            images::TypeAvailable(images::FileType::Png)
+                ? (chart.dataType == FRM_DATATYPE_CMYK ? images::FileType::Tiff : images::FileType::Png)
+                : images::FileType::Pnm;
         const std::string ext = type == images::FileType::Pnm ? (chart.dataType == FRM_DATATYPE_GREY ? ".pgm" : ".ppm")
                                                               : images::TypeExtension(type);
         std::string source = (fs::path(folder) / (std::string(chart.name) + "-chart" + ext)).string();

@@ -19,8 +19,8 @@ int32_t FX_CALL OnProgress(int32_t position, int32_t /*total*/, int32_t /*flag*/
 
 }  // namespace
 
-int RunEffect(const EffectModule& module, const std::string& params, kelfrm::Frame& source,
-              kelfrm::Frame& destination, RunContext* context) {
+int RunEffect(const EffectModule& module, const std::string& params, kelfrm::Frame& source, kelfrm::Frame& destination,
+              RunContext* context) {
     return RunEffectOnRows(module, params, source, destination, 0, source.Height(), context);
 }
 

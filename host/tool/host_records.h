@@ -23,8 +23,8 @@ struct RunContext {
 // Runs the module over the whole of 'source' into 'destination' with the
 // parameter string 'params'. Returns the module's result: 1 when the run
 // completed, 0 when it failed or was stopped (by Ctrl-C or context->stopAtRow).
-int RunEffect(const EffectModule& module, const std::string& params, kelfrm::Frame& source,
-              kelfrm::Frame& destination, RunContext* context);
+int RunEffect(const EffectModule& module, const std::string& params, kelfrm::Frame& source, kelfrm::Frame& destination,
+              RunContext* context);
 
 // The same over rows top..top+rows-1 only (the module's working rectangle):
 // one band of an image run on several threads at once.

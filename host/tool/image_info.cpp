@@ -24,8 +24,10 @@ const char* UnitName(images::ResolutionUnit unit) {
 
 std::string Samples(const images::ImageDesc& desc) {
     std::string text = images::DataTypeName(desc.dataType);
-    if (desc.extraSamples == 1) text += " with alpha";
-    else if (desc.extraSamples > 1) text += " with " + std::to_string(desc.extraSamples) + " extra samples";
+    if (desc.extraSamples == 1)
+        text += " with alpha";
+    else if (desc.extraSamples > 1)
+        text += " with " + std::to_string(desc.extraSamples) + " extra samples";
     const int bits = desc.tiffBilevel || desc.pnmBilevel ? 1 : desc.bitsPerSample;
     text += ", " + std::to_string(bits) + "-bit";
     if (desc.type == images::FileType::Pnm && desc.pnmMaxval > 0 && !desc.pnmBilevel)

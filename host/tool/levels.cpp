@@ -71,10 +71,10 @@ std::vector<std::string> UnfitLevelOptions(const LevelOptions& o, FRMDATATYPE da
         const std::optional<int>* value;
         FRMDATATYPE suits;
     } options[] = {
-        {"--grey", &o.grey, FRM_DATATYPE_GREY},       {"--red", &o.red, FRM_DATATYPE_RGB},
-        {"--green", &o.green, FRM_DATATYPE_RGB},      {"--blue", &o.blue, FRM_DATATYPE_RGB},
-        {"--cyan", &o.cyan, FRM_DATATYPE_CMYK},       {"--magenta", &o.magenta, FRM_DATATYPE_CMYK},
-        {"--yellow", &o.yellow, FRM_DATATYPE_CMYK},   {"--black", &o.black, FRM_DATATYPE_CMYK},
+        {"--grey", &o.grey, FRM_DATATYPE_GREY},     {"--red", &o.red, FRM_DATATYPE_RGB},
+        {"--green", &o.green, FRM_DATATYPE_RGB},    {"--blue", &o.blue, FRM_DATATYPE_RGB},
+        {"--cyan", &o.cyan, FRM_DATATYPE_CMYK},     {"--magenta", &o.magenta, FRM_DATATYPE_CMYK},
+        {"--yellow", &o.yellow, FRM_DATATYPE_CMYK}, {"--black", &o.black, FRM_DATATYPE_CMYK},
     };
     std::vector<std::string> unfit;
     for (const auto& option : options)
@@ -107,7 +107,8 @@ bool CheckParamString(const std::string& text, std::string* error) {
         at = end;
     }
     if (fits && fields == 5) return true;
-    *error = "--params \"" + text + "\" is not five integers separated by blanks, each within 32 bits "
+    *error = "--params \"" + text +
+             "\" is not five integers separated by blanks, each within 32 bits "
              "(locked, then levels 1 to 4, e.g. \"1 50 50 50 50\")";
     return false;
 }

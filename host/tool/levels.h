@@ -33,11 +33,11 @@ std::string FormatParams(const Levels& levels);
 // The friendly options, each of them set or not (unset by default); every
 // one is 0 to 100.
 struct LevelOptions {
-    std::optional<int> all{};                            // --level
-    std::optional<int> grey{}, red{}, cyan{};            // level1
-    std::optional<int> green{}, magenta{};               // level2
-    std::optional<int> blue{}, yellow{};                 // level3
-    std::optional<int> black{};                          // level4
+    std::optional<int> all{};                  // --level
+    std::optional<int> grey{}, red{}, cyan{};  // level1
+    std::optional<int> green{}, magenta{};     // level2
+    std::optional<int> blue{}, yellow{};       // level3
+    std::optional<int> black{};                // level4
 };
 
 // Composes the parameter string from the options: the defaults (locked, all

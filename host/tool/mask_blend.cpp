@@ -9,7 +9,8 @@ void BlendRow(const unsigned char* input, const unsigned char* mask, unsigned ch
     for (int x = 0; x < width; ++x, input += samples, result += samples) {
         const unsigned m = mask[x];
         if (m == 255) continue;
-        for (int s = 0; s < samples; ++s) result[s] = static_cast<unsigned char>((input[s] * (255 - m) + result[s] * m + 127) / 255);
+        for (int s = 0; s < samples; ++s)
+            result[s] = static_cast<unsigned char>((input[s] * (255 - m) + result[s] * m + 127) / 255);
     }
 }
 
@@ -54,7 +55,8 @@ public:
 
 private:
     bool Fail(const images::Problem& why, const char* what) {
-        problem_.Set(images::Fault::Unreadable, std::string(what) + ": " + (why ? why.text : std::string("read failed")));
+        problem_.Set(images::Fault::Unreadable,
+                     std::string(what) + ": " + (why ? why.text : std::string("read failed")));
         return false;
     }
 

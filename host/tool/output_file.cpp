@@ -105,8 +105,10 @@ void KeepModeAndOwner(int fd, const struct stat& old) {
     if (fstat(fd, &now) != 0) return;
     bool ownerKept = now.st_uid == old.st_uid, groupKept = now.st_gid == old.st_gid;
     if (!ownerKept || !groupKept) {
-        if (fchown(fd, old.st_uid, old.st_gid) == 0) ownerKept = groupKept = true;
-        else if (!groupKept && fchown(fd, static_cast<uid_t>(-1), old.st_gid) == 0) groupKept = true;
+        if (fchown(fd, old.st_uid, old.st_gid) == 0)
+            ownerKept = groupKept = true;
+        else if (!groupKept && fchown(fd, static_cast<uid_t>(-1), old.st_gid) == 0)
+            groupKept = true;
     }
     mode_t mode = old.st_mode & 07777;
     if (!ownerKept) mode &= ~static_cast<mode_t>(S_ISUID);
@@ -132,8 +134,10 @@ bool CopyFileTo(const std::string& path, int fd) {
             const ssize_t wrote = write(fd, buffer + done, n - done);
             if (wrote < 0 && errno == EINTR) continue;
 #endif
-            if (wrote <= 0) ok = false;
-            else done += static_cast<std::size_t>(wrote);
+            if (wrote <= 0)
+                ok = false;
+            else
+                done += static_cast<std::size_t>(wrote);
         }
     }
     const int saved = errno;

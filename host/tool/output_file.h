@@ -45,11 +45,11 @@ private:
     enum class Kind { StandardOutput, Replace, InPlace };
 
     Kind kind_ = Kind::Replace;
-    std::string target_;  // the file renamed over, or written in place
-    TempFile temp_;       // the image, when it is not written in place
+    std::string target_;           // the file renamed over, or written in place
+    TempFile temp_;                // the image, when it is not written in place
     std::FILE* stream_ = nullptr;  // the temporary file beside a replaced one, until taken
-    int placeFd_ = -1;    // the target opened for writing in place
-    bool viaTemp_ = false;  // an in-place target written through a temporary file
+    int placeFd_ = -1;             // the target opened for writing in place
+    bool viaTemp_ = false;         // an in-place target written through a temporary file
 };
 
 // Copies the file at 'path' to the descriptor 'fd'. False with errno set.

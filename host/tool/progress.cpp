@@ -54,7 +54,8 @@ ProgressBar::ProgressBar(bool enabled) : enabled_(enabled), start_(std::chrono::
 void ProgressBar::Advance(int64_t rows) {
     done_ += rows;
     if (!enabled_) return;
-    int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start_).count();
+    int64_t now =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start_).count();
     if (now - lastDrawMs_.load() < 100) return;
     if (drawing_.test_and_set()) return;  // another thread is drawing
     lastDrawMs_ = now;

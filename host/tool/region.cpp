@@ -12,7 +12,8 @@ namespace {
 bool ReadNumber(const std::string& text, std::size_t* at, int* value) {
     std::size_t start = *at;
     long long v = 0;
-    while (*at < text.size() && text[*at] >= '0' && text[*at] <= '9' && *at - start < 9) v = v * 10 + (text[(*at)++] - '0');
+    while (*at < text.size() && text[*at] >= '0' && text[*at] <= '9' && *at - start < 9)
+        v = v * 10 + (text[(*at)++] - '0');
     if (*at == start || (*at < text.size() && text[*at] >= '0' && text[*at] <= '9')) return false;
     *value = static_cast<int>(v);
     return true;
@@ -35,7 +36,8 @@ bool ParseRegion(const std::string& text, Region* region, std::string* error) {
               ReadNumber(text, &++at, &r.height) && r.width > 0 && r.height > 0;
     if (ok && at < text.size()) ok = ReadOffset(text, &at, &r.x) && ReadOffset(text, &at, &r.y) && at == text.size();
     if (!ok) {
-        *error = "--region \"" + text + "\" is not WxH+X+Y (width and height from 1, offsets optional, e.g. 200x100+10+20)";
+        *error =
+            "--region \"" + text + "\" is not WxH+X+Y (width and height from 1, offsets optional, e.g. 200x100+10+20)";
         return false;
     }
     *region = r;

@@ -35,8 +35,8 @@ const char* const kSettingsFontFace = "MS Sans Serif";
 namespace {
 
 const std::map<std::string, unsigned> kKeys = {
-    {"left", VK_LEFT},     {"right", VK_RIGHT}, {"up", VK_UP},     {"down", VK_DOWN},
-    {"pageup", VK_PRIOR},  {"pagedown", VK_NEXT}, {"home", VK_HOME}, {"end", VK_END},
+    {"left", VK_LEFT},    {"right", VK_RIGHT},   {"up", VK_UP},     {"down", VK_DOWN},
+    {"pageup", VK_PRIOR}, {"pagedown", VK_NEXT}, {"home", VK_HOME}, {"end", VK_END},
 };
 
 std::string Lower(std::string text) {
@@ -84,7 +84,8 @@ bool ParseSettingsAction(SettingsAction::Kind kind, const std::string& text, Set
     case SettingsAction::Key: {
         auto key = ReadRow(text, &parsed.row, &rest) ? kKeys.find(Lower(rest)) : kKeys.end();
         if (key == kKeys.end()) {
-            *error = "--key " + text + ": give N=KEY, a slider 1 to 4 and one of Left, Right, Up, Down, PageUp, "
+            *error = "--key " + text +
+                     ": give N=KEY, a slider 1 to 4 and one of Left, Right, Up, Down, PageUp, "
                      "PageDown, Home, End";
             return false;
         }
@@ -152,8 +153,7 @@ bool OpenHost(SettingsSession* s) {
 
 // The control an action works on, when the panel shows it enabled.
 HWND Target(const SettingsSession& s, const SettingsAction& a, FRMDATATYPE dataType, std::string* error) {
-    int id = a.kind == SettingsAction::Click ? (a.what == "lock" ? IDC_LOCK : IDC_TITLE)
-                                             : kPanelRows[a.row - 1].slider;
+    int id = a.kind == SettingsAction::Click ? (a.what == "lock" ? IDC_LOCK : IDC_TITLE) : kPanelRows[a.row - 1].slider;
     HWND control = GetDlgItem(s.panel, id);
     std::string name = "slider ";
     if (a.kind == SettingsAction::Click)

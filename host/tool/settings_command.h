@@ -15,21 +15,21 @@ namespace fxhost {
 struct SettingsAction {
     enum Kind { Drag, Key, Click };
     Kind kind = Drag;
-    int row = 0;        // Drag, Key: slider 1 to 4
-    int position = 0;   // Drag: 0 to 100
-    unsigned key = 0;   // Key: a virtual key code
-    std::string what;   // Click: "lock" or "help"; every kind: the text as given, for messages
+    int row = 0;       // Drag, Key: slider 1 to 4
+    int position = 0;  // Drag: 0 to 100
+    unsigned key = 0;  // Key: a virtual key code
+    std::string what;  // Click: "lock" or "help"; every kind: the text as given, for messages
 };
 
 struct SettingsOptions {
     FRMDATATYPE dataType = FRM_DATATYPE_RGB;  // the image the panel is shown for
     bool hasParams = false;
-    std::string params;                  // used when hasParams
+    std::string params;  // used when hasParams
     std::vector<SettingsAction> actions;
-    std::string png;                     // empty: no picture
-    std::string helpBox;                 // empty: no picture of the help box
-    int dpi = 96;                        // the display's logical pixels per inch: 96, 120 or 144
-    std::string plugin;                  // empty: the module beside the tool
+    std::string png;      // empty: no picture
+    std::string helpBox;  // empty: no picture of the help box
+    int dpi = 96;         // the display's logical pixels per inch: 96, 120 or 144
+    std::string plugin;   // empty: the module beside the tool
 };
 
 // The face and size the host gives the panel: the classic dialog face,

@@ -22,9 +22,9 @@ namespace kit = win32::testkit;
 const char kBoxClass[] = "fxhosthelpbox";
 
 // Sizes at 96 dpi, scaled to the display.
-const int kMargin = 12;          // around the text, and from the button to the bottom
-const int kCaptionHeight = 18;   // the caption bar
-const int kFrame = 3;            // the raised frame around the box
+const int kMargin = 12;         // around the text, and from the button to the bottom
+const int kCaptionHeight = 18;  // the caption bar
+const int kFrame = 3;           // the raised frame around the box
 const int kButtonWidth = 75;
 const int kButtonHeight = 23;
 const int kTextWidthLimit = 440;  // longer lines wrap
@@ -86,7 +86,7 @@ bool DrawHelpBox(const std::string& caption, const std::string& text, std::vecto
         DrawTextA(measure, text.c_str(), -1, &textRect, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
         SelectObject(measure, old);
         DeleteDC(measure);
-        int margin = Scaled(kMargin), frame = Scaled(kFrame) , bar = Scaled(kCaptionHeight) + 1;
+        int margin = Scaled(kMargin), frame = Scaled(kFrame), bar = Scaled(kCaptionHeight) + 1;
         int buttonWidth = Scaled(kButtonWidth), buttonHeight = Scaled(kButtonHeight);
         int inner = std::max<int>(textRect.right, buttonWidth);
         int boxWidth = inner + 2 * margin + 2 * frame;

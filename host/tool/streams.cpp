@@ -28,7 +28,8 @@ std::FILE* CreateTempFile(const std::string& folder, const std::string& stem, Te
 #ifdef _WIN32
     static std::atomic<unsigned> counter{0};
     for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string name = folder + "/." + stem + "-" + std::to_string(_getpid()) + "-" + std::to_string(counter++) + ".tmp";
+        std::string name =
+            folder + "/." + stem + "-" + std::to_string(_getpid()) + "-" + std::to_string(counter++) + ".tmp";
         int fd = _open(name.c_str(), _O_CREAT | _O_EXCL | _O_WRONLY | _O_BINARY, 0666);
         if (fd < 0 && errno == EEXIST) continue;
         if (fd < 0) return nullptr;
@@ -44,7 +45,11 @@ std::FILE* CreateTempFile(const std::string& folder, const std::string& stem, Te
     if (fd < 0) return nullptr;
     temp->path = name;
     // mkstemp makes the file private; the output gets the usual mode.
-    static const mode_t mask = [] { mode_t m = umask(0); umask(m); return m; }();
+    static const mode_t mask = [] {
+        mode_t m = umask(0);
+        umask(m);
+        return m;
+    }();
     fchmod(fd, 0666 & ~mask);
     std::FILE* file = fdopen(fd, "wb");
     if (file == nullptr) close(fd);

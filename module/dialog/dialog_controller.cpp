@@ -39,14 +39,13 @@ struct PanelLayout {
 };
 
 static const int kGreyDisabled[] = {IDC_LOCK, IDC_SLIDER4, IDC_VALUE4};
-static const int kGreyHidden[] = {IDC_SLIDER2, IDC_VALUE2, IDC_PATCH2, IDC_SLIDER3, IDC_VALUE3,
+static const int kGreyHidden[] = {IDC_SLIDER2, IDC_VALUE2,  IDC_PATCH2, IDC_SLIDER3, IDC_VALUE3,
                                   IDC_PATCH3,  IDC_SLIDER4, IDC_VALUE4, IDC_PATCH4};
 static const PatchColour kGreyColours[] = {{IDC_PATCH1, 128, 128, 128}};
 
 static const int kRgbDisabled[] = {IDC_SLIDER4, IDC_VALUE4};
 static const int kRgbHidden[] = {IDC_SLIDER4, IDC_VALUE4, IDC_PATCH4};
-static const PatchColour kRgbColours[] = {
-    {IDC_PATCH1, 255, 0, 0}, {IDC_PATCH2, 0, 255, 0}, {IDC_PATCH3, 0, 0, 255}};
+static const PatchColour kRgbColours[] = {{IDC_PATCH1, 255, 0, 0}, {IDC_PATCH2, 0, 255, 0}, {IDC_PATCH3, 0, 0, 255}};
 
 static const PatchColour kCmykColours[] = {
     {IDC_PATCH1, 0, 255, 255}, {IDC_PATCH2, 255, 0, 255}, {IDC_PATCH3, 255, 255, 0}, {IDC_PATCH4, 0, 0, 0}};
@@ -191,14 +190,14 @@ BOOL OnSetCursor(HWND dialog, HWND window) {
 
 INT_PTR CALLBACK PanelDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-    case WM_INITDIALOG:  InitPanel(dialog); return FALSE;
-    case WM_COMMAND:     OnCommand(dialog, LOWORD(wParam), (HWND)lParam, HIWORD(wParam)); return TRUE;
-    case WM_ERASEBKGND:  return TRUE;
-    case WM_SETCURSOR:   return OnSetCursor(dialog, (HWND)wParam);
-    case WM_DRAWITEM:    return TRUE;
+    case WM_INITDIALOG: InitPanel(dialog); return FALSE;
+    case WM_COMMAND: OnCommand(dialog, LOWORD(wParam), (HWND)lParam, HIWORD(wParam)); return TRUE;
+    case WM_ERASEBKGND: return TRUE;
+    case WM_SETCURSOR: return OnSetCursor(dialog, (HWND)wParam);
+    case WM_DRAWITEM: return TRUE;
     case WM_MEASUREITEM: return TRUE;
-    case WM_HSCROLL:     ForwardSliderScroll(dialog, (HWND)lParam, LOWORD(wParam), HIWORD(wParam)); return FALSE;
-    case WM_VSCROLL:     ForwardSliderScroll(dialog, (HWND)lParam, LOWORD(wParam), HIWORD(wParam)); return FALSE;
+    case WM_HSCROLL: ForwardSliderScroll(dialog, (HWND)lParam, LOWORD(wParam), HIWORD(wParam)); return FALSE;
+    case WM_VSCROLL: ForwardSliderScroll(dialog, (HWND)lParam, LOWORD(wParam), HIWORD(wParam)); return FALSE;
     }
     return FALSE;
 }

@@ -5,9 +5,7 @@
 
 #include "kelfrm40/frame_library.h"
 
-static const unsigned char* MapTable(const ChannelMapSet* set, uint16_t id) {
-    return set->maps[id - MAP_MASTER].table;
-}
+static const unsigned char* MapTable(const ChannelMapSet* set, uint16_t id) { return set->maps[id - MAP_MASTER].table; }
 
 // Grey and RGB go through the master table as 255 - s and come back as
 // 255 - M[...]. With the master at the identity, as the effect leaves it,
@@ -52,9 +50,12 @@ static void Classify(ComposedTables* out, int32_t channel) {
     const unsigned char* table = out->table[channel];
     int32_t cut = TableStepCut(table);
     out->cut[channel] = cut < 0 ? 0 : cut;
-    if (cut >= 0) out->shape[channel] = TABLE_SHAPE_STEP;
-    else if (TableIsIdentity(table)) out->shape[channel] = TABLE_SHAPE_IDENTITY;
-    else out->shape[channel] = TABLE_SHAPE_OTHER;
+    if (cut >= 0)
+        out->shape[channel] = TABLE_SHAPE_STEP;
+    else if (TableIsIdentity(table))
+        out->shape[channel] = TABLE_SHAPE_IDENTITY;
+    else
+        out->shape[channel] = TABLE_SHAPE_OTHER;
 }
 
 int32_t ComposeTables(ComposedTables* out, const ChannelMapSet* set, int32_t dataType) {
@@ -81,9 +82,7 @@ int32_t ComposeTables(ComposedTables* out, const ChannelMapSet* set, int32_t dat
         ComposeDirect(out->table[2], MapTable(set, MAP_YELLOW), master, identity);
         ComposeDirect(out->table[3], MapTable(set, MAP_BLACK), master, identity);
         break;
-    default:
-        out->channels = 0;
-        return 1;
+    default: out->channels = 0; return 1;
     }
     for (int32_t c = 0; c < out->channels; ++c) Classify(out, c);
     return 1;

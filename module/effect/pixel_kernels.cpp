@@ -53,9 +53,7 @@ static void RunTable(const ComposedTables* t, const unsigned char* src, unsigned
         }
         break;
     }
-    default:
-        MapBytesInOrder(t, src, dst, 0, n);
-        break;
+    default: MapBytesInOrder(t, src, dst, 0, n); break;
     }
 }
 
@@ -70,8 +68,8 @@ __attribute__((target("sse2"))) static inline __m128i Masked16(__m128i s, __m128
     return _mm_or_si128(_mm_and_si128(AtLeast16(s, k), step), _mm_and_si128(s, keep));
 }
 
-__attribute__((target("sse2"))) static void RunSse2(const PixelPlan* plan, const unsigned char* src,
-                                                     unsigned char* dst, size_t n) {
+__attribute__((target("sse2"))) static void RunSse2(const PixelPlan* plan, const unsigned char* src, unsigned char* dst,
+                                                    size_t n) {
     const __m128i k0 = _mm_loadu_si128((const __m128i*)(plan->cut));
     const __m128i k1 = _mm_loadu_si128((const __m128i*)(plan->cut + 16));
     const __m128i k2 = _mm_loadu_si128((const __m128i*)(plan->cut + 32));
@@ -124,8 +122,8 @@ __attribute__((target("avx2"))) static inline __m256i Masked32(__m256i s, __m256
     return _mm256_or_si256(_mm256_and_si256(AtLeast32(s, k), step), _mm256_and_si256(s, keep));
 }
 
-__attribute__((target("avx2"))) static void RunAvx2(const PixelPlan* plan, const unsigned char* src,
-                                                     unsigned char* dst, size_t n) {
+__attribute__((target("avx2"))) static void RunAvx2(const PixelPlan* plan, const unsigned char* src, unsigned char* dst,
+                                                    size_t n) {
     const __m256i k0 = _mm256_loadu_si256((const __m256i*)(plan->cut));
     const __m256i k1 = _mm256_loadu_si256((const __m256i*)(plan->cut + 32));
     const __m256i k2 = _mm256_loadu_si256((const __m256i*)(plan->cut + 64));
@@ -173,15 +171,10 @@ __attribute__((target("avx2"))) static void RunAvx2(const PixelPlan* plan, const
 int32_t PixelKernelAvailable(int32_t kernel) {
     switch (kernel) {
     case PIXEL_KERNEL_AUTO:
-    case PIXEL_KERNEL_TABLE:
-        return 1;
+    case PIXEL_KERNEL_TABLE: return 1;
 #ifdef PIXEL_HAS_X86
-    case PIXEL_KERNEL_SSE2:
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("sse2") ? 1 : 0;
-    case PIXEL_KERNEL_AVX2:
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx2") ? 1 : 0;
+    case PIXEL_KERNEL_SSE2: __builtin_cpu_init(); return __builtin_cpu_supports("sse2") ? 1 : 0;
+    case PIXEL_KERNEL_AVX2: __builtin_cpu_init(); return __builtin_cpu_supports("avx2") ? 1 : 0;
 #endif
     }
     return 0;

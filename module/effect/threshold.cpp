@@ -26,9 +26,7 @@ int32_t BuildThresholdMaps(ChannelMapSet* set, int32_t dataType, const Threshold
     if (!set || !params) return 0;
     switch (dataType) {
     case FRM_DATATYPE_GREY:
-    case FRM_DATATYPE_GREY_ALT:
-        SetChannelLevel(set, MAP_BLACK, params->level1);
-        break;
+    case FRM_DATATYPE_GREY_ALT: SetChannelLevel(set, MAP_BLACK, params->level1); break;
     case FRM_DATATYPE_RGB:
         SetChannelLevel(set, MAP_RED, params->level1);
         SetChannelLevel(set, MAP_GREEN, params->level2);
@@ -64,9 +62,7 @@ int32_t ApplyThreshold(EffectRecord* record, const ThresholdParams* params) {
     return result;
 }
 
-static const unsigned char* MapTable(const ChannelMapSet* set, uint16_t id) {
-    return set->maps[id - MAP_MASTER].table;
-}
+static const unsigned char* MapTable(const ChannelMapSet* set, uint16_t id) { return set->maps[id - MAP_MASTER].table; }
 
 int32_t ThresholdRowProc(int32_t left, int32_t row, int32_t width, unsigned char* srcLine, unsigned char* dstLine,
                          int32_t dataType, FRMTYPEINFO* typeInfo, void* privateData) {

@@ -24,8 +24,8 @@ int32_t ThresholdRunPrepare(ThresholdRun* run, int32_t dataType, int32_t kernel)
     return 1;
 }
 
-int32_t ThresholdRunRowProc(int32_t left, int32_t row, int32_t width, unsigned char* srcLine,
-                            unsigned char* dstLine, int32_t dataType, FRMTYPEINFO* typeInfo, void* privateData) {
+int32_t ThresholdRunRowProc(int32_t left, int32_t row, int32_t width, unsigned char* srcLine, unsigned char* dstLine,
+                            int32_t dataType, FRMTYPEINFO* typeInfo, void* privateData) {
     ThresholdRun* run = (ThresholdRun*)privateData;
     if (!run || dataType < 0 || width <= 0 || !srcLine || !dstLine) return 0;
     if (dataType != run->dataType) {

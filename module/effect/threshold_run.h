@@ -13,7 +13,7 @@
 
 struct ThresholdRun {
     ChannelMapSet set;
-    int32_t dataType;   // the type that 'plan' was made for
+    int32_t dataType;  // the type that 'plan' was made for
     PixelPlan plan;
 };
 
@@ -33,5 +33,5 @@ int32_t ThresholdRunPrepare(ThresholdRun* run, int32_t dataType, int32_t kernel)
 // data type other than the prepared one goes through ThresholdRowProc.
 // Writes nothing for width 0 or less, a negative or unhandled data type, a
 // null line, or without a run.
-int32_t ThresholdRunRowProc(int32_t left, int32_t row, int32_t width, unsigned char* srcLine,
-                            unsigned char* dstLine, int32_t dataType, FRMTYPEINFO* typeInfo, void* privateData);
+int32_t ThresholdRunRowProc(int32_t left, int32_t row, int32_t width, unsigned char* srcLine, unsigned char* dstLine,
+                            int32_t dataType, FRMTYPEINFO* typeInfo, void* privateData);

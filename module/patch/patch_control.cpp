@@ -83,21 +83,29 @@ static void OnSetFont(HWND patch, LPARAM redraw) {
 
 LRESULT CALLBACK PatchWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-    case WM_DESTROY:        Abandon(); return 0;
-    case WM_SETFOCUS:       OnFocusChange(window); return 0;
-    case WM_KILLFOCUS:      OnFocusChange(window); return 0;
-    case WM_ENABLE:         DefWindowProcA(window, message, wParam, 0); RepaintNow(window); return 0;
-    case WM_SETTEXT:        DefWindowProcA(window, message, 0, lParam); RepaintNow(window); return 0;
-    case WM_PAINT:          PaintPatch(window); return 0;
-    case WM_ERASEBKGND:     return 1;  // painting covers the whole client area
-    case WM_SETFONT:        OnSetFont(window, lParam); return 0;
-    case WM_GETDLGCODE:     return DLGC_WANTARROWS;
-    case WM_KEYDOWN:        OnKeyDown(window, wParam); return 0;
-    case WM_KEYUP:          OnKeyUp(window, wParam); return 0;
-    case WM_MOUSEMOVE:      if (patchPressed == 1) Track(window, lParam); return 0;
-    case WM_LBUTTONDOWN:    Press(window); return 0;
-    case WM_LBUTTONUP:      Release(window); return 0;
-    case WM_LBUTTONDBLCLK:  Notify(window, PATCH_DOUBLECLICKED); return 0;
+    case WM_DESTROY: Abandon(); return 0;
+    case WM_SETFOCUS: OnFocusChange(window); return 0;
+    case WM_KILLFOCUS: OnFocusChange(window); return 0;
+    case WM_ENABLE:
+        DefWindowProcA(window, message, wParam, 0);
+        RepaintNow(window);
+        return 0;
+    case WM_SETTEXT:
+        DefWindowProcA(window, message, 0, lParam);
+        RepaintNow(window);
+        return 0;
+    case WM_PAINT: PaintPatch(window); return 0;
+    case WM_ERASEBKGND: return 1;  // painting covers the whole client area
+    case WM_SETFONT: OnSetFont(window, lParam); return 0;
+    case WM_GETDLGCODE: return DLGC_WANTARROWS;
+    case WM_KEYDOWN: OnKeyDown(window, wParam); return 0;
+    case WM_KEYUP: OnKeyUp(window, wParam); return 0;
+    case WM_MOUSEMOVE:
+        if (patchPressed == 1) Track(window, lParam);
+        return 0;
+    case WM_LBUTTONDOWN: Press(window); return 0;
+    case WM_LBUTTONUP: Release(window); return 0;
+    case WM_LBUTTONDBLCLK: Notify(window, PATCH_DOUBLECLICKED); return 0;
     case WM_PALETTECHANGED: InvalidateRect(window, 0, FALSE); return 0;
     }
     return DefWindowProcA(window, message, wParam, lParam);

@@ -15,9 +15,7 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved
         CaptureCodePage();
         RegisterPanelDialogClass();
         break;
-    case DLL_PROCESS_DETACH:
-        UnregisterPanelDialogClass();
-        break;
+    case DLL_PROCESS_DETACH: UnregisterPanelDialogClass(); break;
     }
     return TRUE;
 }

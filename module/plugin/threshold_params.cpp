@@ -48,8 +48,8 @@ char* FormatThresholdParams(const ThresholdParams* record) {
     // Formatted aside first: the block holds only 127 characters, whatever
     // the format resource says.
     char formatted[kFormatterLimit];
-    FormatInto(formatted, format, (int)record->locked, (int)record->level1, (int)record->level2,
-               (int)record->level3, (int)record->level4);
+    FormatInto(formatted, format, (int)record->locked, (int)record->level1, (int)record->level2, (int)record->level3,
+               (int)record->level4);
     lstrcpynA(text, formatted, kParamsStringSize);
     return text;
 }

@@ -56,52 +56,52 @@ struct WorkRect {
 // Given to FXBeginEffect, FXApplyEffect and FXEndEffect.
 struct EffectRecord {
     int32_t hostReserved0;
-    ProgressProc progressProc;           // 4
-    ProgressRange* progressRange;        // 8: or null
+    ProgressProc progressProc;     // 4
+    ProgressRange* progressRange;  // 8: or null
     unsigned char hostReserved12[20];
-    FRMTYPEINFO typeInfo;                // 32 to 75
+    FRMTYPEINFO typeInfo;  // 32 to 75
     unsigned char hostReserved76[44];
-    CFrame* srcFrame;                    // 120
-    CFrame* dstFrame;                    // 124
+    CFrame* srcFrame;  // 120
+    CFrame* dstFrame;  // 124
     unsigned char hostReserved128[12];
-    FRMDATATYPE dataType;                // 140
+    FRMDATATYPE dataType;  // 140
     unsigned char hostReserved144[16];
-    unsigned char* altDstLine;           // 160
+    unsigned char* altDstLine;  // 160
     unsigned char hostReserved164[4];
-    WorkRect workRect;                   // 168 to 183
-    void* privateData;                   // 184: owned by the module
+    WorkRect workRect;  // 168 to 183
+    void* privateData;  // 184: owned by the module
 };
 
 // Given to FXBeginParms, FXGetParms and FXEndParms; kept during the settings phase.
 struct ParmsRecord {
     int32_t hostReserved0;
-    HWND parentWindow;                   // 4
+    HWND parentWindow;  // 4
     unsigned char hostReserved8[100];
-    FRMDATATYPE dataType;                // 108
+    FRMDATATYPE dataType;  // 108
     unsigned char hostReserved112[4];
-    ThresholdParams* params;             // 116: owned by the module
+    ThresholdParams* params;  // 116: owned by the module
     unsigned char hostReserved120[4];
-    char fontFace[32];                   // 124 to 155: zero-terminated
-    uint16_t fontSize;                   // 156: points
+    char fontFace[32];  // 124 to 155: zero-terminated
+    uint16_t fontSize;  // 156: points
     unsigned char hostReserved158[2];
 };
 
 // The host record that FXQuery reads for kind 1.
 struct HostRecord {
     unsigned char hostReserved0[132];
-    int32_t capacity;                    // 132
+    int32_t capacity;  // 132
 };
 
 // Filled by FXQuery.
 struct QueryRecord {
-    int32_t answer;                      // 0
-    uint16_t units;                      // 4
+    int32_t answer;  // 0
+    uint16_t units;  // 4
     unsigned char hostReserved6[2];
-    int32_t reserved1;                   // 8
-    int32_t reserved2;                   // 12
+    int32_t reserved1;  // 8
+    int32_t reserved2;  // 12
 };
 
-#define FX_ASSERT_OFFSET(type, field, offset) \
+#define FX_ASSERT_OFFSET(type, field, offset)                                                                          \
     static_assert(sizeof(void*) != 4 || offsetof(type, field) == (offset), #type "." #field " sits at " #offset)
 FX_ASSERT_OFFSET(EffectRecord, progressProc, 4);
 FX_ASSERT_OFFSET(EffectRecord, progressRange, 8);

@@ -47,8 +47,7 @@ const char* NextChar(const char* text) {
 uint16_t CharValue(const char* text) {
     if (!text) return 0;
     unsigned char lead = (unsigned char)text[0];
-    if (lead != 0 && CharIsLead(lead) && text[1] != 0)
-        return (uint16_t)(lead | ((unsigned char)text[1] << 8));
+    if (lead != 0 && CharIsLead(lead) && text[1] != 0) return (uint16_t)(lead | ((unsigned char)text[1] << 8));
     return lead;
 }
 

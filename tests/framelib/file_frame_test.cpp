@@ -61,15 +61,14 @@ TEST(SourceFileFrame, RefusesWhatItCannotGive) {
     kelfrm::SourceFileFrame frame(reader, 4, 10, static_cast<FRMDATATYPE>(0));
     int count = 4;
     ASSERT_NE(frame.BuildLine(0, 3, 0, &count), nullptr);
-    struct Case { int x, y, count; } cases[] = {
-        {0, 2, 4},   // above the row last given
-        {0, 10, 4},  // below the image
-        {0, -1, 4},
-        {1, 3, 4},   // past the row's end
-        {0, 3, 0},
-        {-1, 3, 1},
-        {0, 6, 4},   // the reader fails at row 5
-        {0, 7, 4},   // and nothing after it comes back
+    struct Case {
+        int x, y, count;
+    } cases[] = {
+        {0, 2, 4},                          // above the row last given
+        {0, 10, 4},                         // below the image
+        {0, -1, 4}, {1, 3, 4},              // past the row's end
+        {0, 3, 0},  {-1, 3, 1}, {0, 6, 4},  // the reader fails at row 5
+        {0, 7, 4},                          // and nothing after it comes back
     };
     for (const Case& c : cases) {
         count = c.count;

@@ -37,8 +37,10 @@ TEST(MemoryFrame, StrideBelowThePixelsIsWidened) {
 
 TEST(MemoryFrame, BuildLineOutsideGivesCountZero) {
     MemoryFrame frame(6, 3, Type(4));
-    const struct { int x, y, wanted, count; } cases[] = {
-        {0, 0, 6, 6}, {0, 0, 2, 2}, {5, 2, 6, 1}, {6, 0, 1, 0}, {-1, 0, 6, 0},
+    const struct {
+        int x, y, wanted, count;
+    } cases[] = {
+        {0, 0, 6, 6}, {0, 0, 2, 2},  {5, 2, 6, 1}, {6, 0, 1, 0},  {-1, 0, 6, 0},
         {0, 3, 6, 0}, {0, -1, 6, 0}, {0, 0, 0, 0}, {0, 0, -4, 0},
     };
     for (const auto& c : cases) {

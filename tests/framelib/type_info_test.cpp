@@ -55,8 +55,14 @@ TEST(Hsl, GreyBlackWhiteAndPrimaries) {
     HSLtoRGB(40, 255, 255, &out);
     EXPECT_EQ(out.red & out.green & out.blue, 255);
     // Fully saturated primaries at middle lightness, within one step of pure.
-    const struct { unsigned char hue; int red, green, blue; } primaries[] = {
-        {0, 255, 0, 0}, {85, 0, 255, 0}, {171, 0, 0, 255}, {43, 255, 255, 0},
+    const struct {
+        unsigned char hue;
+        int red, green, blue;
+    } primaries[] = {
+        {0, 255, 0, 0},
+        {85, 0, 255, 0},
+        {171, 0, 0, 255},
+        {43, 255, 255, 0},
     };
     for (const auto& p : primaries) {
         HSLtoRGB(p.hue, 255, 128, &out);

@@ -57,8 +57,10 @@ std::vector<uint8_t> ExifBlock(bool bigEndian, int orientation, int dpi) {
         PutU16(&b, at, tag, bigEndian);
         PutU16(&b, at + 2, type, bigEndian);
         PutU32(&b, at + 4, 1, bigEndian);
-        if (type == 3) PutU16(&b, at + 8, value, bigEndian);
-        else PutU32(&b, at + 8, value, bigEndian);
+        if (type == 3)
+            PutU16(&b, at + 8, value, bigEndian);
+        else
+            PutU32(&b, at + 8, value, bigEndian);
     };
     entry(0, 274, 3, orientation);
     if (dpi > 0) {
@@ -99,8 +101,10 @@ bool PngWriteAll(png_structp png, png_infop info, std::FILE* file, const Picture
                  const std::vector<images::TextEntry>& late) {
     if (setjmp(png_jmpbuf(png))) return false;
     png_init_io(png, file);
-    int type = p.channels == 1 ? PNG_COLOR_TYPE_GRAY : p.channels == 2 ? PNG_COLOR_TYPE_GRAY_ALPHA
-               : p.channels == 3 ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGB_ALPHA;
+    int type = p.channels == 1   ? PNG_COLOR_TYPE_GRAY
+               : p.channels == 2 ? PNG_COLOR_TYPE_GRAY_ALPHA
+               : p.channels == 3 ? PNG_COLOR_TYPE_RGB
+                                 : PNG_COLOR_TYPE_RGB_ALPHA;
     png_set_IHDR(png, info, p.width, p.height, 8, type, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
     if (m.resolution) {
@@ -110,9 +114,9 @@ bool PngWriteAll(png_structp png, png_infop info, std::FILE* file, const Picture
                      static_cast<png_uint_32>(std::lround(m.resolution->y * scale)),
                      metre ? PNG_RESOLUTION_METER : PNG_RESOLUTION_UNKNOWN);
     }
-    if (!m.icc.empty())
-        png_set_iCCP(png, info, "test", 0, m.icc.data(), static_cast<png_uint_32>(m.icc.size()));
-    if (!m.exif.empty()) png_set_eXIf_1(png, info, static_cast<png_uint_32>(m.exif.size()), const_cast<uint8_t*>(m.exif.data()));
+    if (!m.icc.empty()) png_set_iCCP(png, info, "test", 0, m.icc.data(), static_cast<png_uint_32>(m.icc.size()));
+    if (!m.exif.empty())
+        png_set_eXIf_1(png, info, static_cast<png_uint_32>(m.exif.size()), const_cast<uint8_t*>(m.exif.data()));
     for (const images::TextEntry& e : m.text) SetPngText(png, info, e);
     if (!m.xmp.empty()) {
         images::TextEntry x;
@@ -192,11 +196,13 @@ bool JpegWriteAll(jpeg_compress_struct* c, JpegError* error, std::FILE* file, co
         if (!m.icc.empty()) jpeg_write_icc_profile(c, m.icc.data(), static_cast<unsigned>(m.icc.size()));
         for (const images::TextEntry& e : m.text)
             if (e.keyword == "Comment")
-                jpeg_write_marker(c, JPEG_COM, reinterpret_cast<const JOCTET*>(e.text.data()), static_cast<unsigned>(e.text.size()));
+                jpeg_write_marker(c, JPEG_COM, reinterpret_cast<const JOCTET*>(e.text.data()),
+                                  static_cast<unsigned>(e.text.size()));
     }
     if (job.app2 != nullptr)
         for (const std::string& s : *job.app2)
-            jpeg_write_marker(c, JPEG_APP0 + 2, reinterpret_cast<const JOCTET*>(s.data()), static_cast<unsigned>(s.size()));
+            jpeg_write_marker(c, JPEG_APP0 + 2, reinterpret_cast<const JOCTET*>(s.data()),
+                              static_cast<unsigned>(s.size()));
     for (int y = 0; y < p.height; ++y) {
         JSAMPROW row = const_cast<JSAMPROW>(p.samples.data() + static_cast<std::size_t>(y) * p.width * p.channels);
         jpeg_write_scanlines(c, &row, 1);
@@ -269,7 +275,9 @@ bool WriteTiffWithMetadata(const std::string& path, const Picture& p, const imag
     TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, p.channels);
     TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
     TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC,
-                 p.channels == 1 ? PHOTOMETRIC_MINISBLACK : p.channels == 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_SEPARATED);
+                 p.channels == 1   ? PHOTOMETRIC_MINISBLACK
+                 : p.channels == 3 ? PHOTOMETRIC_RGB
+                                   : PHOTOMETRIC_SEPARATED);
     TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, 8);
     if (m.resolution) {
         TIFFSetField(tiff, TIFFTAG_XRESOLUTION, static_cast<float>(m.resolution->x));
@@ -285,16 +293,20 @@ bool WriteTiffWithMetadata(const std::string& path, const Picture& p, const imag
         images::Descriptive field;
         uint32_t tag;
     } descriptive[] = {
-        {images::Descriptive::ImageDescription, TIFFTAG_IMAGEDESCRIPTION}, {images::Descriptive::Artist, TIFFTAG_ARTIST},
-        {images::Descriptive::Copyright, TIFFTAG_COPYRIGHT},               {images::Descriptive::DateTime, TIFFTAG_DATETIME},
-        {images::Descriptive::DocumentName, TIFFTAG_DOCUMENTNAME},         {images::Descriptive::PageName, TIFFTAG_PAGENAME},
+        {images::Descriptive::ImageDescription, TIFFTAG_IMAGEDESCRIPTION},
+        {images::Descriptive::Artist, TIFFTAG_ARTIST},
+        {images::Descriptive::Copyright, TIFFTAG_COPYRIGHT},
+        {images::Descriptive::DateTime, TIFFTAG_DATETIME},
+        {images::Descriptive::DocumentName, TIFFTAG_DOCUMENTNAME},
+        {images::Descriptive::PageName, TIFFTAG_PAGENAME},
     };
     for (const auto& d : descriptive)
         if (!m.Get(d.field).empty()) TIFFSetField(tiff, d.tag, m.Get(d.field).c_str());
     bool ok = true;
     for (int y = 0; y < p.height && ok; ++y)
-        ok = TIFFWriteScanline(tiff, const_cast<uint8_t*>(p.samples.data() + static_cast<std::size_t>(y) * p.width * p.channels),
-                               y, 0) >= 0;
+        ok = TIFFWriteScanline(
+                 tiff, const_cast<uint8_t*>(p.samples.data() + static_cast<std::size_t>(y) * p.width * p.channels), y,
+                 0) >= 0;
     TIFFClose(tiff);
     return ok;
 }
@@ -361,10 +373,10 @@ bool WriteTiffWithExif(const std::string& path, bool bigEndian, int orientation,
     for (uint8_t v : {0, 85, 170, 255}) t.b.push_back(v);
     if (exif) {
         t.U16(exifEntries);
-        t.Entry(33434, 5, 1, exifValues);            // ExposureTime
-        t.Entry(36867, 2, 20, exifValues + 8);       // DateTimeOriginal
-        t.Entry(37500, 7, 40, exifValues + 28);      // MakerNote
-        t.Entry(40965, 4, 1, 0x7fffffff);            // interoperability, pointing nowhere
+        t.Entry(33434, 5, 1, exifValues);        // ExposureTime
+        t.Entry(36867, 2, 20, exifValues + 8);   // DateTimeOriginal
+        t.Entry(37500, 7, 40, exifValues + 28);  // MakerNote
+        t.Entry(40965, 4, 1, 0x7fffffff);        // interoperability, pointing nowhere
         t.U32(0);
         if (!cutValues) {
             t.U32(1);
@@ -373,8 +385,8 @@ bool WriteTiffWithExif(const std::string& path, bool bigEndian, int orientation,
             t.b.insert(t.b.end(), date, date + 20);
             for (int i = 0; i < 40; ++i) t.b.push_back(static_cast<uint8_t>(i * 3));
             t.U16(gpsEntries);
-            t.Entry(0, 1, 4, 0x02030000);                // GPSVersionID
-            t.Entry(2, 5, 3, gpsValues);                 // GPSLatitude
+            t.Entry(0, 1, 4, 0x02030000);  // GPSVersionID
+            t.Entry(2, 5, 3, gpsValues);   // GPSLatitude
             t.U32(0);
             for (uint32_t v : {51u, 1u, 30u, 1u, 0u, 1u}) t.U32(v);
         }

@@ -15,8 +15,8 @@ public:
     Scratch() {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         // The process id keeps two builds' runs of the same test apart.
-        std::string name = std::string("fxhost-") + info->test_suite_name() + "-" + info->name() + "-" +
-                           std::to_string(getpid());
+        std::string name =
+            std::string("fxhost-") + info->test_suite_name() + "-" + info->name() + "-" + std::to_string(getpid());
         for (char& c : name)
             if (c == '/') c = '_';
         dir_ = std::filesystem::temp_directory_path() / name;
@@ -31,7 +31,8 @@ public:
     // Names of the files in the folder, sorted.
     std::vector<std::string> Files() const {
         std::vector<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(dir_)) names.push_back(entry.path().filename().string());
+        for (const auto& entry : std::filesystem::directory_iterator(dir_))
+            names.push_back(entry.path().filename().string());
         std::sort(names.begin(), names.end());
         return names;
     }

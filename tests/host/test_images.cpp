@@ -26,7 +26,8 @@ Picture Pattern(int width, int height, int channels) {
     Picture p{width, height, channels, std::vector<uint8_t>(static_cast<size_t>(width) * height * channels)};
     const int steps[] = {1, 7, 31, 101};
     for (int i = 0; i < width * height; ++i)
-        for (int c = 0; c < channels; ++c) p.samples[static_cast<size_t>(i) * channels + c] = static_cast<uint8_t>((i * steps[c % 4] + c * 50) & 255);
+        for (int c = 0; c < channels; ++c)
+            p.samples[static_cast<size_t>(i) * channels + c] = static_cast<uint8_t>((i * steps[c % 4] + c * 50) & 255);
     return p;
 }
 
@@ -69,11 +70,13 @@ bool WritePngRows(PngWrite* w, int width, int height, int bitDepth, int colourTy
                   const std::vector<uint8_t>* palette, bool interlaced) {
     if (setjmp(png_jmpbuf(w->png))) return false;
     png_init_io(w->png, w->file);
-    png_set_IHDR(w->png, w->info, width, height, bitDepth, colourType, interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(w->png, w->info, width, height, bitDepth, colourType,
+                 interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
     if (palette != nullptr) {
         std::vector<png_color> colours(palette->size() / 3);
-        for (size_t i = 0; i < colours.size(); ++i) colours[i] = {(*palette)[3 * i], (*palette)[3 * i + 1], (*palette)[3 * i + 2]};
+        for (size_t i = 0; i < colours.size(); ++i)
+            colours[i] = {(*palette)[3 * i], (*palette)[3 * i + 1], (*palette)[3 * i + 2]};
         png_set_PLTE(w->png, w->info, colours.data(), static_cast<int>(colours.size()));
     }
     png_write_info(w->png, w->info);
@@ -86,7 +89,8 @@ bool WritePngRows(PngWrite* w, int width, int height, int bitDepth, int colourTy
 }
 
 bool WriteRawPng(const std::string& path, int width, int height, int bitDepth, int colourType,
-                 const std::vector<uint8_t>& rows, const std::vector<uint8_t>* palette = nullptr, bool interlaced = false) {
+                 const std::vector<uint8_t>& rows, const std::vector<uint8_t>* palette = nullptr,
+                 bool interlaced = false) {
     PngWrite w{png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr), nullptr,
                std::fopen(path.c_str(), "wb")};
     w.info = png_create_info_struct(w.png);
@@ -102,7 +106,10 @@ bool WritePng(const std::string& path, const Picture& p, int bitDepth) {
     if (bitDepth == 16) {
         // Big-endian 16-bit samples: each 8-bit value doubled.
         std::vector<uint8_t> rows;
-        for (uint8_t v : p.samples) { rows.push_back(v); rows.push_back(v); }
+        for (uint8_t v : p.samples) {
+            rows.push_back(v);
+            rows.push_back(v);
+        }
         int type = p.channels == 1 ? PNG_COLOR_TYPE_GRAY : p.channels == 3 ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGBA;
         return WriteRawPng(path, p.width, p.height, 16, type, rows);
     }
@@ -115,8 +122,8 @@ bool WritePng(const std::string& path, const Picture& p, int bitDepth) {
 }
 
 bool WriteInterlacedPng(const std::string& path, const Picture& p) {
-    return WriteRawPng(path, p.width, p.height, 8, p.channels == 1 ? PNG_COLOR_TYPE_GRAY : PNG_COLOR_TYPE_RGB, p.samples,
-                       nullptr, true);
+    return WriteRawPng(path, p.width, p.height, 8, p.channels == 1 ? PNG_COLOR_TYPE_GRAY : PNG_COLOR_TYPE_RGB,
+                       p.samples, nullptr, true);
 }
 
 bool ReadPng(const std::string& path, Picture* p) {
@@ -144,7 +151,8 @@ bool WriteBilevelPng(const std::string& path, int width, int height, const std::
     std::vector<uint8_t> rows(static_cast<size_t>(stride) * height, 0);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
-            if (bits[static_cast<size_t>(y) * width + x]) rows[static_cast<size_t>(y) * stride + x / 8] |= 0x80 >> (x % 8);
+            if (bits[static_cast<size_t>(y) * width + x])
+                rows[static_cast<size_t>(y) * stride + x / 8] |= 0x80 >> (x % 8);
     return WriteRawPng(path, width, height, 1, PNG_COLOR_TYPE_GRAY, rows);
 }
 
@@ -205,7 +213,9 @@ bool WriteTiff(const std::string& path, const Picture& p, int compression, bool 
     TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
     TIFFSetField(tiff, TIFFTAG_COMPRESSION, compression);
     TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC,
-                 colour == 1 ? PHOTOMETRIC_MINISBLACK : colour == 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_SEPARATED);
+                 colour == 1   ? PHOTOMETRIC_MINISBLACK
+                 : colour == 3 ? PHOTOMETRIC_RGB
+                               : PHOTOMETRIC_SEPARATED);
     if (colour == 4) TIFFSetField(tiff, TIFFTAG_INKSET, INKSET_CMYK);
     if (alpha) {
         uint16_t kind = EXTRASAMPLE_UNASSALPHA;
@@ -228,7 +238,8 @@ bool WriteTiff(const std::string& path, const Picture& p, int compression, bool 
                 std::fill(tile.begin(), tile.end(), 0);
                 for (int r = 0; r < tl && ty + r < p.height; ++r)
                     for (int c = 0; c < tw && tx + c < p.width; ++c)
-                        std::memcpy(&tile[(r * tw + c) * pixelBytes], &data[(ty + r) * rowBytes + (tx + c) * pixelBytes], pixelBytes);
+                        std::memcpy(&tile[(r * tw + c) * pixelBytes],
+                                    &data[(ty + r) * rowBytes + (tx + c) * pixelBytes], pixelBytes);
                 ok = ok && TIFFWriteTile(tiff, tile.data(), tx, ty, 0, 0) >= 0;
             }
     } else {
@@ -256,7 +267,8 @@ bool ReadTiff(const std::string& path, Picture* p, int* photometric, int* compre
     p->channels = spp;
     p->samples.assign(static_cast<size_t>(w) * h * spp, 0);
     bool ok = !TIFFIsTiled(tiff);
-    for (uint32_t y = 0; ok && y < h; ++y) ok = TIFFReadScanline(tiff, &p->samples[static_cast<size_t>(y) * w * spp], y, 0) >= 0;
+    for (uint32_t y = 0; ok && y < h; ++y)
+        ok = TIFFReadScanline(tiff, &p->samples[static_cast<size_t>(y) * w * spp], y, 0) >= 0;
     TIFFClose(tiff);
     return ok;
 }
@@ -317,8 +329,10 @@ bool DecompressJpeg(JpegIn* j, Picture* p, bool* adobe) {
     jpeg_create_decompress(&j->info);
     jpeg_stdio_src(&j->info, j->file);
     jpeg_read_header(&j->info, TRUE);
-    if (j->info.jpeg_color_space == JCS_CMYK || j->info.jpeg_color_space == JCS_YCCK) j->info.out_color_space = JCS_CMYK;
-    else if (j->info.jpeg_color_space != JCS_GRAYSCALE) j->info.out_color_space = JCS_RGB;
+    if (j->info.jpeg_color_space == JCS_CMYK || j->info.jpeg_color_space == JCS_YCCK)
+        j->info.out_color_space = JCS_CMYK;
+    else if (j->info.jpeg_color_space != JCS_GRAYSCALE)
+        j->info.out_color_space = JCS_RGB;
     jpeg_start_decompress(&j->info);
     if (adobe) *adobe = j->info.saw_Adobe_marker;
     p->width = j->info.output_width;
@@ -416,7 +430,8 @@ bool WriteRawUnits(TIFF* tiff, const RawTiff& p) {
             for (int s = 0; s < strips; ++s) {
                 const int n = std::min(stored, p.StoredRows() - s * stored);
                 const uint8_t* from = &p.data[plane * planeBytes + s * stored * rowBytes];
-                if (TIFFWriteEncodedStrip(tiff, plane * strips + s, const_cast<uint8_t*>(from), n * rowBytes) < 0) return false;
+                if (TIFFWriteEncodedStrip(tiff, plane * strips + s, const_cast<uint8_t*>(from), n * rowBytes) < 0)
+                    return false;
             }
         return true;
     }
@@ -429,7 +444,8 @@ bool WriteRawUnits(TIFF* tiff, const RawTiff& p) {
                 for (int r = 0; r < p.tileLength && ty + r < p.height; ++r)
                     for (int c = 0; c < p.tileWidth && tx + c < p.width; ++c)
                         std::memcpy(&tile[(r * p.tileWidth + c) * pixelBytes],
-                                    &p.data[plane * planeBytes + (ty + r) * rowBytes + (tx + c) * pixelBytes], pixelBytes);
+                                    &p.data[plane * planeBytes + (ty + r) * rowBytes + (tx + c) * pixelBytes],
+                                    pixelBytes);
                 if (TIFFWriteTile(tiff, tile.data(), tx, ty, 0, static_cast<uint16_t>(plane)) < 0) return false;
             }
     return true;
@@ -486,8 +502,13 @@ bool ReadRawTiff(const std::string& path, RawTiff* p) {
 
 namespace {
 
-void Put16(std::vector<uint8_t>& b, unsigned v) { b.insert(b.end(), {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8)}); }
-void Put32(std::vector<uint8_t>& b, unsigned v) { Put16(b, v & 0xffff); Put16(b, v >> 16); }
+void Put16(std::vector<uint8_t>& b, unsigned v) {
+    b.insert(b.end(), {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8)});
+}
+void Put32(std::vector<uint8_t>& b, unsigned v) {
+    Put16(b, v & 0xffff);
+    Put16(b, v >> 16);
+}
 // A directory entry whose value fits in its four bytes, or points elsewhere.
 void Entry(std::vector<uint8_t>& b, unsigned tag, unsigned type, unsigned count, unsigned value) {
     Put16(b, tag);
@@ -609,10 +630,14 @@ std::string EncodePnm(const DeepPicture& p) {
         }
         for (int i = 0; i < p.width * p.channels; ++i) {
             const uint16_t v = p.samples[row + i];
-            if (p.kind == "P1") out << (v == 0 ? '1' : '0') << (i % 3 == 2 ? " " : "");
-            else if (plain) out << v << ((i + 1) % 5 == 0 ? "\n" : "  ");
-            else if (p.maxval > 255) out << static_cast<char>(v >> 8) << static_cast<char>(v & 255);
-            else out << static_cast<char>(v);
+            if (p.kind == "P1")
+                out << (v == 0 ? '1' : '0') << (i % 3 == 2 ? " " : "");
+            else if (plain)
+                out << v << ((i + 1) % 5 == 0 ? "\n" : "  ");
+            else if (p.maxval > 255)
+                out << static_cast<char>(v >> 8) << static_cast<char>(v & 255);
+            else
+                out << static_cast<char>(v);
         }
         if (plain) out << "\n";
     }
@@ -713,7 +738,8 @@ std::string EncodeBmp(const BmpSpec& b) {
         info.append(reinterpret_cast<const char*>(&b.palette[i]), 3);
         if (!core) info.push_back('\0');
     }
-    const uint32_t offset = b.pixelOffset >= 0 ? static_cast<uint32_t>(b.pixelOffset) : static_cast<uint32_t>(14 + info.size());
+    const uint32_t offset =
+        b.pixelOffset >= 0 ? static_cast<uint32_t>(b.pixelOffset) : static_cast<uint32_t>(14 + info.size());
     std::string pixels;
     for (int row = 0; row < b.height; ++row) {
         const int y = b.topDown ? row : b.height - 1 - row;
@@ -870,8 +896,9 @@ bool WriteGifAnimation(const std::string& path, const GifAnimation& a) {
     for (const GifAnimation::Frame& f : a.frames) {
         if (!ok) break;
         if (f.transparent >= 0 || f.disposal != 0) {
-            const unsigned char control[4] = {static_cast<unsigned char>(f.disposal << 2 | (f.transparent >= 0 ? 1 : 0)), 0, 0,
-                                              static_cast<unsigned char>(f.transparent >= 0 ? f.transparent : 0)};
+            const unsigned char control[4] = {
+                static_cast<unsigned char>(f.disposal << 2 | (f.transparent >= 0 ? 1 : 0)), 0, 0,
+                static_cast<unsigned char>(f.transparent >= 0 ? f.transparent : 0)};
             ok = EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, control) == GIF_OK;
         }
         ColorMapObject* local = f.colours.empty() ? nullptr : GifTable(f.colours);
@@ -887,7 +914,8 @@ bool WriteGifAnimation(const std::string& path, const GifAnimation& a) {
         std::vector<int> order;
         if (f.interlaced) {
             for (int start : {0, 4, 2, 1})
-                for (int y = start; y < f.height; y += start == 0 || start == 4 ? 8 : start == 2 ? 4 : 2) order.push_back(y);
+                for (int y = start; y < f.height; y += start == 0 || start == 4 ? 8 : start == 2 ? 4 : 2)
+                    order.push_back(y);
         } else {
             for (int y = 0; y < f.height; ++y) order.push_back(y);
         }

@@ -51,11 +51,11 @@ struct RawTiff {
     int photometric = 1, bits = 8, samples = 1, planar = 1, compression = 1;
     int rowsPerStrip = 0;  // 0: one strip
     int tileWidth = 0, tileLength = 0;
-    int subH = 0, subV = 0;     // YCbCrSubsampling, written when set
-    int extraKind = -1;         // ExtraSamples kind of the last sample; -1: none
+    int subH = 0, subV = 0;                  // YCbCrSubsampling, written when set
+    int extraKind = -1;                      // ExtraSamples kind of the last sample; -1: none
     std::vector<float> luma{}, reference{};  // YCbCrCoefficients, ReferenceBlackWhite, when given
     std::vector<uint16_t> colourMap{};       // red, green, blue maps of 2^bits entries each
-    int faxOptions = -1;        // Group3Options, when set
+    int faxOptions = -1;                     // Group3Options, when set
     std::vector<uint8_t> data{};
     // Bytes of one stored row of one plane, and the rows a plane holds.
     size_t RowBytes() const;
@@ -98,13 +98,13 @@ bool DecodePnm(const std::string& bytes, DeepPicture* p);
 struct BmpSpec {
     int width = 0, height = 0, bpp = 24;
     bool topDown = false;
-    int infoBytes = 40;              // 12, 40, 52, 56, 108 or 124
-    uint32_t compression = 0;        // 3: bit fields (masks after a 40-byte header, else inside it)
-    std::vector<uint32_t> masks;     // red, green, blue[, alpha], for bit fields
-    std::vector<uint8_t> palette;    // blue, green, red triples
-    uint32_t colours = 0;            // the header's count of palette entries (0: all)
-    std::vector<uint32_t> pixels;    // top row first: palette indices, or 0xRRGGBB, or 32-bit pixel values
-    long pixelOffset = -1;           // -1: right after the palette
+    int infoBytes = 40;            // 12, 40, 52, 56, 108 or 124
+    uint32_t compression = 0;      // 3: bit fields (masks after a 40-byte header, else inside it)
+    std::vector<uint32_t> masks;   // red, green, blue[, alpha], for bit fields
+    std::vector<uint8_t> palette;  // blue, green, red triples
+    uint32_t colours = 0;          // the header's count of palette entries (0: all)
+    std::vector<uint32_t> pixels;  // top row first: palette indices, or 0xRRGGBB, or 32-bit pixel values
+    long pixelOffset = -1;         // -1: right after the palette
     int planes = 1;
 };
 std::string EncodeBmp(const BmpSpec& spec);
@@ -133,9 +133,9 @@ struct GifSpec {
     int screenWidth = 0, screenHeight = 0;
     int left = 0, top = 0, width = 0, height = 0;
     bool interlaced = false;
-    int transparent = -1;            // index, or -1
-    std::vector<uint8_t> colours;    // RGB triples; the count is rounded up to a power of two
-    std::vector<uint8_t> indices;    // one per pixel of the image, top row first
+    int transparent = -1;          // index, or -1
+    std::vector<uint8_t> colours;  // RGB triples; the count is rounded up to a power of two
+    std::vector<uint8_t> indices;  // one per pixel of the image, top row first
 };
 bool WriteGif(const std::string& path, const GifSpec& spec);
 
@@ -145,7 +145,7 @@ bool WriteGif(const std::string& path, const GifSpec& spec);
 struct GifAnimation {
     int screenWidth = 0, screenHeight = 0;
     int background = 0;
-    std::vector<uint8_t> colours;    // the global table: RGB triples
+    std::vector<uint8_t> colours;  // the global table: RGB triples
     struct Frame {
         int left = 0, top = 0, width = 0, height = 0;
         int disposal = 0;

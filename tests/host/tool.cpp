@@ -32,7 +32,8 @@ std::string BinDir() {
 
 ToolRun Fxhost(const std::vector<std::string>& args, const std::string& env, const std::string& input) {
     static int serial = 0;
-    auto base = std::filesystem::temp_directory_path() / ("fxhost-run-" + std::to_string(getpid()) + "-" + std::to_string(serial++));
+    auto base = std::filesystem::temp_directory_path() /
+                ("fxhost-run-" + std::to_string(getpid()) + "-" + std::to_string(serial++));
     const std::string outPath = base.string() + ".out", errPath = base.string() + ".err";
     std::string command = env + " " + Quote(BinDir() + "/fxhost");
     for (const std::string& arg : args) command += ' ' + Quote(arg);

@@ -70,7 +70,9 @@ struct RunPhase {
                 << "a run that cannot start writes nothing";
         } else {
             EXPECT_EQ(log.calls.size(), static_cast<size_t>(height));
-            if (faulted) { EXPECT_EQ(dst.Bytes(), cleanResult) << "a run that goes ahead gives the clean result"; }
+            if (faulted) {
+                EXPECT_EQ(dst.Bytes(), cleanResult) << "a run that goes ahead gives the clean result";
+            }
         }
         EXPECT_EQ(record.privateData, params) << "apply puts the parameters back";
         for (int y = 0; y < height; ++y)
@@ -88,7 +90,10 @@ struct RunPhase {
 };
 
 TEST_F(AllocationSweep, RunPhaseOfEveryDataType) {
-    const struct { int type; const char* parameters; } runs[] = {
+    const struct {
+        int type;
+        const char* parameters;
+    } runs[] = {
         {0, "1 100"}, {3, "0 50 25 75 0"}, {4, "1 50 50 50 50"}, {2, nullptr}, {1, "1 101"},
     };
     long points = 0;

@@ -16,14 +16,14 @@ TEST(HostApplySweep, EveryFormatsRun) {
     fxhost::EffectModule module;
     std::string error;
     ASSERT_TRUE(module.Load(hosttest::BinDir() + "/libthreshold.so", &error)) << error;
-    for (const char* name : {"in.pgm", "in.png", "in.tif", "in.jpg", "in.pam", "in16.png", "in16.pgm", "in.pbm", "in.bmp",
-                             "in.webp", "in.gif", "in-pages.tif", "in-anim.gif", "in-anim.webp"}) {
+    for (const char* name : {"in.pgm", "in.png", "in.tif", "in.jpg", "in.pam", "in16.png", "in16.pgm", "in.pbm",
+                             "in.bmp", "in.webp", "in.gif", "in-pages.tif", "in-anim.gif", "in-anim.webp"}) {
         SCOPED_TRACE(name);
         hosttest::Scratch scratch;
         // GIF is read only: its result goes to PNG; the pages of an
         // animation go to a TIFF.
         const std::string type = name;
-        const std::string outName = type == "in.gif"                                ? "out.png"
+        const std::string outName = type == "in.gif"                                  ? "out.png"
                                     : type == "in-anim.gif" || type == "in-anim.webp" ? "out.tif"
                                                                                       : "out" + type.substr(2);
         const std::string in = scratch.Path(name), out = scratch.Path(outName);
@@ -40,13 +40,16 @@ TEST(HostApplySweep, EveryFormatsRun) {
         if (type == "in.pam") hosttest::WriteBytes(in, hosttest::EncodePnm(deep));
         if (type == "in16.pgm") hosttest::WriteBytes(in, hosttest::EncodePnm(pgm));
         if (type == "in.pbm") hosttest::WriteBytes(in, hosttest::EncodePnm(pbm));
-        if (type == "in.webp") { ASSERT_TRUE(hosttest::WriteWebP(in, hosttest::Pattern(40, 8, 4))); }
+        if (type == "in.webp") {
+            ASSERT_TRUE(hosttest::WriteWebP(in, hosttest::Pattern(40, 8, 4)));
+        }
         if (type == "in.gif") {
             hosttest::GifSpec gif;
             gif.screenWidth = gif.width = 40;
             gif.screenHeight = gif.height = 8;
             gif.transparent = 1;
-            for (int i = 0; i < 16; ++i) gif.colours.insert(gif.colours.end(), {uint8_t(i * 16), uint8_t(i * 5), uint8_t(255 - i)});
+            for (int i = 0; i < 16; ++i)
+                gif.colours.insert(gif.colours.end(), {uint8_t(i * 16), uint8_t(i * 5), uint8_t(255 - i)});
             for (int i = 0; i < 40 * 8; ++i) gif.indices.push_back(static_cast<uint8_t>(i % 16));
             ASSERT_TRUE(hosttest::WriteGif(in, gif));
         }
@@ -56,7 +59,8 @@ TEST(HostApplySweep, EveryFormatsRun) {
             hosttest::GifAnimation anim;
             anim.screenWidth = 40;
             anim.screenHeight = 8;
-            for (int i = 0; i < 16; ++i) anim.colours.insert(anim.colours.end(), {uint8_t(i * 16), uint8_t(i * 5), uint8_t(255 - i)});
+            for (int i = 0; i < 16; ++i)
+                anim.colours.insert(anim.colours.end(), {uint8_t(i * 16), uint8_t(i * 5), uint8_t(255 - i)});
             for (int f = 0; f < 3; ++f) {
                 hosttest::GifAnimation::Frame frame;
                 frame.left = f * 5;
@@ -65,14 +69,16 @@ TEST(HostApplySweep, EveryFormatsRun) {
                 frame.height = 8 - f;
                 frame.disposal = f == 1 ? 2 : 3;
                 frame.transparent = f == 2 ? 3 : -1;
-                for (int i = 0; i < frame.width * frame.height; ++i) frame.indices.push_back(static_cast<uint8_t>((i + f) % 16));
+                for (int i = 0; i < frame.width * frame.height; ++i)
+                    frame.indices.push_back(static_cast<uint8_t>((i + f) % 16));
                 anim.frames.push_back(frame);
             }
             ASSERT_TRUE(hosttest::WriteGifAnimation(in, anim));
         }
         if (type == "in-anim.webp") {
             hosttest::Picture first = hosttest::Pattern(40, 8, 4), second = first;
-            for (size_t i = 0; i < second.samples.size(); i += 4) second.samples[i] = static_cast<uint8_t>(255 - second.samples[i]);
+            for (size_t i = 0; i < second.samples.size(); i += 4)
+                second.samples[i] = static_cast<uint8_t>(255 - second.samples[i]);
             ASSERT_TRUE(hosttest::WriteAnimatedWebP(in, {first, second}));
         }
         if (type == "in.bmp") {
@@ -86,7 +92,8 @@ TEST(HostApplySweep, EveryFormatsRun) {
             fax.data.assign(40, 0x3c);
             hosttest::RawTiff ycbcr{40, 8, PHOTOMETRIC_YCBCR, 8, 3};
             ycbcr.subH = ycbcr.subV = 2;
-            for (size_t i = 0; i < ycbcr.RowBytes() * ycbcr.StoredRows(); ++i) ycbcr.data.push_back(static_cast<uint8_t>(i * 7));
+            for (size_t i = 0; i < ycbcr.RowBytes() * ycbcr.StoredRows(); ++i)
+                ycbcr.data.push_back(static_cast<uint8_t>(i * 7));
             hosttest::RawTiff planes{40, 8, PHOTOMETRIC_RGB, 16, 4, PLANARCONFIG_SEPARATE, COMPRESSION_LZW, 3};
             planes.extraKind = EXTRASAMPLE_ASSOCALPHA;
             for (int i = 0; i < 40 * 8 * 4 * 2; ++i) planes.data.push_back(static_cast<uint8_t>(i * 13));
@@ -102,7 +109,8 @@ TEST(HostApplySweep, EveryFormatsRun) {
         const std::string original = hosttest::ReadBytes(in);
         std::string cleanOutput;
         long points = reliability::SweepAllocations("fxhost apply", [&](bool faulted) {
-            fxhost::ApplyOutcome outcome = fxhost::ApplyFile(module, {in, out, std::nullopt, "0 50 25 75 0", false, -1}, nullptr);
+            fxhost::ApplyOutcome outcome =
+                fxhost::ApplyFile(module, {in, out, std::nullopt, "0 50 25 75 0", false, -1}, nullptr);
             EXPECT_EQ(hosttest::ReadBytes(in), original) << "the input is untouched";
             if (outcome.exitCode != 0) {
                 EXPECT_EQ(outcome.exitCode, 6) << outcome.error;
@@ -147,7 +155,8 @@ TEST(HostApplySweep, GreyRegionAndMaskRuns) {
             EXPECT_EQ(hosttest::ReadBytes(in), original) << "the input is untouched";
             if (outcome.exitCode != 0) {
                 EXPECT_EQ(outcome.exitCode, 6) << outcome.error;
-                EXPECT_EQ(scratch.Files(), (std::vector<std::string>{"in.png", "mask.pgm"})) << "no output, no temporary file";
+                EXPECT_EQ(scratch.Files(), (std::vector<std::string>{"in.png", "mask.pgm"}))
+                    << "no output, no temporary file";
                 return 1;
             }
             const std::string output = hosttest::ReadBytes(out);

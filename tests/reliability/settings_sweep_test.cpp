@@ -45,9 +45,12 @@ protected:
             HGLOBAL handle = GlobalHandle(text);
             GlobalUnlock(handle);
             GlobalFree(handle);
-            if (!faulted) *cleanResult = params;
-            else if (panel) EXPECT_EQ(params, *cleanResult) << "the edits reach the parameter string";
-            else EXPECT_EQ(params, "0 10 20 30 40") << "without a panel the parameters stay as given";
+            if (!faulted)
+                *cleanResult = params;
+            else if (panel)
+                EXPECT_EQ(params, *cleanResult) << "the edits reach the parameter string";
+            else
+                EXPECT_EQ(params, "0 10 20 30 40") << "without a panel the parameters stay as given";
         }
         EXPECT_EQ(module.endParms(&record), 1);
         EXPECT_EQ(record.params, nullptr);
@@ -63,8 +66,8 @@ TEST_F(SettingsSweep, EveryDataTypesPanel) {
     for (int dataType : {0, 3, 4}) {
         SCOPED_TRACE(testing::Message() << "data type " << dataType);
         std::string clean;
-        long points = SweepAllocations("settings phase",
-                                       [&](bool faulted) { return Sequence(dataType, faulted, &clean); });
+        long points =
+            SweepAllocations("settings phase", [&](bool faulted) { return Sequence(dataType, faulted, &clean); });
         EXPECT_GE(points, 3) << "the record, the template and the returned string at least";
         EXPECT_NE(clean.find("70"), std::string::npos) << clean;
     }

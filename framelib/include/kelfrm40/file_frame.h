@@ -81,8 +81,8 @@ private:
 
     RowWriter& writer_;
     std::vector<unsigned char> row_;
-    int next_ = 0;         // the first row not yet handed to the writer
-    bool holding_ = false; // row_ holds row next_, handed out but not written
+    int next_ = 0;          // the first row not yet handed to the writer
+    bool holding_ = false;  // row_ holds row next_, handed out but not written
     bool failed_ = false;
     bool closed_ = false;
     FrameMemory memory_;

@@ -75,16 +75,16 @@ int main(int argc, char** argv) {
     }
 
     std::vector<uint8_t> image;
-    PutDword(image, 40);          // header size
-    PutDword(image, kSize);       // width
-    PutDword(image, kSize * 2);   // height: both masks
-    PutWord(image, 1);            // planes
-    PutWord(image, 1);            // bits per pixel
-    PutDword(image, 0);           // no compression
+    PutDword(image, 40);         // header size
+    PutDword(image, kSize);      // width
+    PutDword(image, kSize * 2);  // height: both masks
+    PutWord(image, 1);           // planes
+    PutWord(image, 1);           // bits per pixel
+    PutDword(image, 0);          // no compression
     PutDword(image, kMaskBytes * 2);
     PutDword(image, 0);
     PutDword(image, 0);
-    PutDword(image, 2);           // colours used
+    PutDword(image, 2);  // colours used
     PutDword(image, 0);
     PutDword(image, 0x00000000);  // black
     PutDword(image, 0x00FFFFFF);  // white

@@ -30,7 +30,7 @@ struct TrackbarState {
     LONG ticFrequency;
     BOOL dragging;
     BOOL paging;
-    int grabOffset;    // pointer minus thumb centre along the axis, while dragging
+    int grabOffset;  // pointer minus thumb centre along the axis, while dragging
 };
 
 TrackbarState* StateOf(HWND trackbar) {
@@ -93,9 +93,14 @@ LRESULT Exchange(LONG& field, LONG value) {
 
 bool IsScrollKey(UINT key) {
     switch (key) {
-    case VK_LEFT: case VK_UP: case VK_RIGHT: case VK_DOWN:
-    case VK_PRIOR: case VK_NEXT: case VK_HOME: case VK_END:
-        return true;
+    case VK_LEFT:
+    case VK_UP:
+    case VK_RIGHT:
+    case VK_DOWN:
+    case VK_PRIOR:
+    case VK_NEXT:
+    case VK_HOME:
+    case VK_END: return true;
     }
     return false;
 }
@@ -106,12 +111,32 @@ LRESULT OnKeyDown(HWND trackbar, UINT key) {
     LONG target = s->position;
     UINT code = TB_LINEUP;
     switch (key) {
-    case VK_LEFT: case VK_UP:    target -= s->lineSize; code = TB_LINEUP; break;
-    case VK_RIGHT: case VK_DOWN: target += s->lineSize; code = TB_LINEDOWN; break;
-    case VK_PRIOR:               target -= PageSize(*s); code = TB_PAGEUP; break;
-    case VK_NEXT:                target += PageSize(*s); code = TB_PAGEDOWN; break;
-    case VK_HOME:                target = s->minimum; code = TB_TOP; break;
-    case VK_END:                 target = s->maximum; code = TB_BOTTOM; break;
+    case VK_LEFT:
+    case VK_UP:
+        target -= s->lineSize;
+        code = TB_LINEUP;
+        break;
+    case VK_RIGHT:
+    case VK_DOWN:
+        target += s->lineSize;
+        code = TB_LINEDOWN;
+        break;
+    case VK_PRIOR:
+        target -= PageSize(*s);
+        code = TB_PAGEUP;
+        break;
+    case VK_NEXT:
+        target += PageSize(*s);
+        code = TB_PAGEDOWN;
+        break;
+    case VK_HOME:
+        target = s->minimum;
+        code = TB_TOP;
+        break;
+    case VK_END:
+        target = s->maximum;
+        code = TB_BOTTOM;
+        break;
     }
     MoveTo(trackbar, target, true);
     Notify(trackbar, code);
@@ -215,7 +240,7 @@ COLORREF ThumbGrey(char mark) {
     case 'G': return RGB(235, 235, 235);
     case 'H': return RGB(241, 241, 241);
     case 'I': return RGB(175, 175, 175);
-    default:  return kTrackGrey;  // 'O'
+    default: return kTrackGrey;  // 'O'
     }
 }
 
@@ -306,17 +331,24 @@ LRESULT OnControlMessage(HWND trackbar, UINT message, WPARAM wParam, LPARAM lPar
     TrackbarState* s = StateOf(trackbar);
     if (!s) return 0;
     switch (message) {
-    case TBM_GETPOS:      return s->position;
+    case TBM_GETPOS: return s->position;
     case TBM_GETRANGEMIN: return s->minimum;
     case TBM_GETRANGEMAX: return s->maximum;
-    case TBM_SETPOS:      MoveTo(trackbar, static_cast<LONG>(lParam), wParam != 0); return 0;
+    case TBM_SETPOS: MoveTo(trackbar, static_cast<LONG>(lParam), wParam != 0); return 0;
     case TBM_SETRANGE:
         SetRangeEnd(trackbar, &TrackbarState::minimum, static_cast<LONG>(LOWORD(lParam)), false);
         SetRangeEnd(trackbar, &TrackbarState::maximum, static_cast<LONG>(HIWORD(lParam)), wParam != 0);
         return 0;
-    case TBM_SETRANGEMIN: SetRangeEnd(trackbar, &TrackbarState::minimum, static_cast<LONG>(lParam), wParam != 0); return 0;
-    case TBM_SETRANGEMAX: SetRangeEnd(trackbar, &TrackbarState::maximum, static_cast<LONG>(lParam), wParam != 0); return 0;
-    case TBM_SETTICFREQ:  s->ticFrequency = static_cast<LONG>(wParam); Redraw(trackbar); return 0;
+    case TBM_SETRANGEMIN:
+        SetRangeEnd(trackbar, &TrackbarState::minimum, static_cast<LONG>(lParam), wParam != 0);
+        return 0;
+    case TBM_SETRANGEMAX:
+        SetRangeEnd(trackbar, &TrackbarState::maximum, static_cast<LONG>(lParam), wParam != 0);
+        return 0;
+    case TBM_SETTICFREQ:
+        s->ticFrequency = static_cast<LONG>(wParam);
+        Redraw(trackbar);
+        return 0;
     case TBM_GETNUMTICS: {
         if (StyleOf(trackbar) & TBS_NOTICKS) return 0;
         LRESULT inner = 0;
@@ -346,22 +378,23 @@ LRESULT OnControlMessage(HWND trackbar, UINT message, WPARAM wParam, LPARAM lPar
 
 LRESULT CALLBACK TrackbarProc(HWND trackbar, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-    case WM_CREATE:         return OnCreate(trackbar);
-    case WM_GETDLGCODE:     return DLGC_WANTARROWS;
-    case WM_KEYDOWN:        return OnKeyDown(trackbar, static_cast<UINT>(wParam));
-    case WM_KEYUP:          return OnKeyUp(trackbar, static_cast<UINT>(wParam));
-    case WM_LBUTTONDOWN:    return OnButtonDown(trackbar, lParam);
-    case WM_MOUSEMOVE:      return OnMouseMove(trackbar, lParam);
-    case WM_LBUTTONUP:      return OnButtonUp(trackbar);
+    case WM_CREATE: return OnCreate(trackbar);
+    case WM_GETDLGCODE: return DLGC_WANTARROWS;
+    case WM_KEYDOWN: return OnKeyDown(trackbar, static_cast<UINT>(wParam));
+    case WM_KEYUP: return OnKeyUp(trackbar, static_cast<UINT>(wParam));
+    case WM_LBUTTONDOWN: return OnButtonDown(trackbar, lParam);
+    case WM_MOUSEMOVE: return OnMouseMove(trackbar, lParam);
+    case WM_LBUTTONUP: return OnButtonUp(trackbar);
     case WM_CAPTURECHANGED: return OnCaptureChanged(trackbar);
-    case WM_PAINT:          return OnPaint(trackbar);
-    case WM_ERASEBKGND:     return TRUE;  // painting covers the whole client
+    case WM_PAINT: return OnPaint(trackbar);
+    case WM_ERASEBKGND: return TRUE;  // painting covers the whole client
     case WM_SETFOCUS:
     case WM_KILLFOCUS:
     case WM_ENABLE:
-    case WM_SIZE:           Redraw(trackbar); return 0;
+    case WM_SIZE: Redraw(trackbar); return 0;
     }
-    if (message >= TBM_GETPOS && message <= TBM_GETCHANNELRECT) return OnControlMessage(trackbar, message, wParam, lParam);
+    if (message >= TBM_GETPOS && message <= TBM_GETCHANNELRECT)
+        return OnControlMessage(trackbar, message, wParam, lParam);
     return DefWindowProcA(trackbar, message, wParam, lParam);
 }
 

@@ -27,13 +27,13 @@
 
 namespace win32::trackbar {
 
-constexpr int kThumbHalf = 3;       // the thumb is 2 * 3 + 1 pixels along the axis
-constexpr int kChannelEnd = 6;      // channel to client end, along the axis
-constexpr int kMargin = 5;          // top (left) edge to the first part, across
-constexpr int kTickLength = 3;      // an end tick is one longer
+constexpr int kThumbHalf = 3;                   // the thumb is 2 * 3 + 1 pixels along the axis
+constexpr int kChannelEnd = 6;                  // channel to client end, along the axis
+constexpr int kMargin = 5;                      // top (left) edge to the first part, across
+constexpr int kTickLength = 3;                  // an end tick is one longer
 constexpr int kTickZone = kTickLength + 1 + 1;  // the end ticks' length and the gap
-constexpr int kThumbLength = 11;    // across the axis
-constexpr int kThumbPoint = 3;      // rows of the pointed end
+constexpr int kThumbLength = 11;                // across the axis
+constexpr int kThumbPoint = 3;                  // rows of the pointed end
 constexpr int kChannelThickness = 4;
 
 // Which way a thumb points.
@@ -77,9 +77,12 @@ struct Geometry {
 
     // A rectangle given along and across the axis, in client coordinates.
     RECT Oriented(int alongFrom, int alongTo, int acrossFrom, int acrossTo) const {
-        return vertical ? RECT{acrossFrom, alongFrom, acrossTo, alongTo} : RECT{alongFrom, acrossFrom, alongTo, acrossTo};
+        return vertical ? RECT{acrossFrom, alongFrom, acrossTo, alongTo}
+                        : RECT{alongFrom, acrossFrom, alongTo, acrossTo};
     }
-    POINT Point(int alongAt, int acrossAt) const { return vertical ? POINT{acrossAt, alongAt} : POINT{alongAt, acrossAt}; }
+    POINT Point(int alongAt, int acrossAt) const {
+        return vertical ? POINT{acrossAt, alongAt} : POINT{alongAt, acrossAt};
+    }
 
     // The thumb's extent across the axis; it may reach past the client.
     int ThumbNear() const { return kMargin + (ticksNear ? kTickZone : 0); }

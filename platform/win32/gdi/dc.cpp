@@ -108,11 +108,12 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ handle) {
     }
     // A system colour value is a brush for FillRect only; selecting it takes
     // the real brush behind it.
-    if (reinterpret_cast<uintptr_t>(handle) <= 31) handle = SystemColourBrush(static_cast<int>(reinterpret_cast<uintptr_t>(handle) - 1));
+    if (reinterpret_cast<uintptr_t>(handle) <= 31)
+        handle = SystemColourBrush(static_cast<int>(reinterpret_cast<uintptr_t>(handle) - 1));
     switch (object->kind) {
     case Kind::Brush: return Swap(record->brush, handle, *object);
-    case Kind::Pen:   return Swap(record->pen, handle, *object);
-    case Kind::Font:  return Swap(record->font, handle, *object);
+    case Kind::Pen: return Swap(record->pen, handle, *object);
+    case Kind::Font: return Swap(record->font, handle, *object);
     case Kind::Bitmap:
         if (!record->memory) return nullptr;
         if (handle == record->bitmap) return handle;
@@ -131,9 +132,9 @@ HGDIOBJ GetCurrentObject(HDC dc, UINT kind) {
     DeviceContext* record = FindDC(dc);
     if (!record) return nullptr;
     switch (kind) {
-    case OBJ_BRUSH:  return record->brush;
-    case OBJ_PEN:    return record->pen;
-    case OBJ_FONT:   return record->font;
+    case OBJ_BRUSH: return record->brush;
+    case OBJ_PEN: return record->pen;
+    case OBJ_FONT: return record->font;
     case OBJ_BITMAP: return record->bitmap;
     }
     return nullptr;

@@ -38,10 +38,10 @@ int GetDeviceCaps(HDC dc, int index) {
     switch (index) {
     case LOGPIXELSX:
     case LOGPIXELSY: return win32::LogicalDpi();
-    case HORZRES:    return GetSystemMetrics(SM_CXSCREEN);
-    case VERTRES:    return GetSystemMetrics(SM_CYSCREEN);
-    case BITSPIXEL:  return record->monochrome ? 1 : 32;
-    case PLANES:     return 1;
+    case HORZRES: return GetSystemMetrics(SM_CXSCREEN);
+    case VERTRES: return GetSystemMetrics(SM_CYSCREEN);
+    case BITSPIXEL: return record->monochrome ? 1 : 32;
+    case PLANES: return 1;
     }
     return 0;
 }

@@ -186,7 +186,8 @@ public:
             face_ = nullptr;
         }
         // No face can be loaded: text still measures, from the size alone.
-        int em = key.height < 0 ? std::min(-key.height, kMaxPixels) : std::max(1, std::min(key.height, kMaxPixels) * 4 / 5);
+        int em =
+            key.height < 0 ? std::min(-key.height, kMaxPixels) : std::max(1, std::min(key.height, kMaxPixels) * 4 / 5);
         metrics_.ascent = std::max(1, em * 4 / 5);
         metrics_.descent = std::max(0, em - metrics_.ascent);
         metrics_.averageWidth = metrics_.maxWidth = std::max(1, em / 2);
@@ -216,8 +217,8 @@ private:
         const TT_OS2* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face_, FT_SFNT_OS2));
         winMetrics_ = os2 && os2->version != 0xFFFF && os2->usWinAscent + os2->usWinDescent > 0;
         double units = face_->units_per_EM > 0 ? face_->units_per_EM : 2048;
-        double cellUnits = winMetrics_ ? double(os2->usWinAscent) + os2->usWinDescent
-                                       : double(face_->ascender) - face_->descender;
+        double cellUnits =
+            winMetrics_ ? double(os2->usWinAscent) + os2->usWinDescent : double(face_->ascender) - face_->descender;
         if (cellUnits <= 0) cellUnits = units;
         int cell = key.height == 0 ? kDefaultCellHeight : key.height;
         int em = cell < 0 ? -cell : Round(cell * units / cellUnits);
@@ -272,8 +273,8 @@ private:
         } else {
             m.underlineOffset = std::max(1, m.descent / 2);
         }
-        m.strikeOffset = os2 && os2->version != 0xFFFF && scale > 0 ? Round(os2->yStrikeoutPosition * scale)
-                                                                    : m.ascent / 3;
+        m.strikeOffset =
+            os2 && os2->version != 0xFFFF && scale > 0 ? Round(os2->yStrikeoutPosition * scale) : m.ascent / 3;
     }
 
     void Render(char16_t character, Glyph* glyph) {
@@ -299,9 +300,9 @@ private:
         for (int y = 0; y < glyph->height; ++y) {
             const unsigned char* row = bitmap.buffer + static_cast<ptrdiff_t>(y) * bitmap.pitch;
             for (int x = 0; x < glyph->width; ++x) {
-                bool ink = bitmap.pixel_mode == FT_PIXEL_MODE_MONO ? (row[x / 8] >> (7 - x % 8)) & 1
+                bool ink = bitmap.pixel_mode == FT_PIXEL_MODE_MONO   ? (row[x / 8] >> (7 - x % 8)) & 1
                            : bitmap.pixel_mode == FT_PIXEL_MODE_GRAY ? row[x] >= 128
-                                                                    : false;
+                                                                     : false;
                 glyph->bits[static_cast<size_t>(y) * glyph->width + x] = ink ? 1 : 0;
             }
         }

@@ -22,8 +22,8 @@ struct FontMetrics {
     int overhang = 0;         // extra width of a bold made from a regular face
     int underlineOffset = 0;  // below the baseline
     int underlineThickness = 1;
-    int strikeOffset = 0;     // above the baseline
-    bool japanese = false;    // a double-byte face, chosen for code page 932 or SHIFTJIS_CHARSET
+    int strikeOffset = 0;   // above the baseline
+    bool japanese = false;  // a double-byte face, chosen for code page 932 or SHIFTJIS_CHARSET
     bool fixedPitch = false;
 
     int Height() const { return ascent + descent; }

@@ -63,8 +63,14 @@ void Line(DeviceContext& dc, const Pen& pen, POINT from, POINT to) {
     while (x != to.x || y != to.y) {
         Plot(dc, x, y, pen.colour);
         int twice = 2 * error;
-        if (twice >= dy) { error += dy; x += sx; }
-        if (twice <= dx) { error += dx; y += sy; }
+        if (twice >= dy) {
+            error += dy;
+            x += sx;
+        }
+        if (twice <= dx) {
+            error += dx;
+            y += sy;
+        }
     }
 }
 
@@ -156,9 +162,15 @@ BOOL PatBlt(HDC dc, int x, int y, int width, int height, DWORD rop) {
     if (r.bottom < r.top) std::swap(r.top, r.bottom);
     Brush solid;
     switch (rop) {
-    case PATCOPY:   Fill(*record, FindObject(record->brush)->brush, r); return TRUE;
-    case BLACKNESS: solid.colour = RGB(0, 0, 0); Fill(*record, solid, r); return TRUE;
-    case WHITENESS: solid.colour = RGB(255, 255, 255); Fill(*record, solid, r); return TRUE;
+    case PATCOPY: Fill(*record, FindObject(record->brush)->brush, r); return TRUE;
+    case BLACKNESS:
+        solid.colour = RGB(0, 0, 0);
+        Fill(*record, solid, r);
+        return TRUE;
+    case WHITENESS:
+        solid.colour = RGB(255, 255, 255);
+        Fill(*record, solid, r);
+        return TRUE;
     }
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;

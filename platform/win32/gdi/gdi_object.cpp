@@ -202,11 +202,11 @@ DWORD GetObjectType(HGDIOBJ handle) {
     Object* object = FindObject(handle);
     if (!object) return 0;
     switch (object->kind) {
-    case Kind::Pen:    return OBJ_PEN;
-    case Kind::Brush:  return OBJ_BRUSH;
-    case Kind::Font:   return OBJ_FONT;
+    case Kind::Pen: return OBJ_PEN;
+    case Kind::Brush: return OBJ_BRUSH;
+    case Kind::Font: return OBJ_FONT;
     case Kind::Bitmap: return OBJ_BITMAP;
-    case Kind::DC:     return object->dc.memory ? OBJ_MEMDC : OBJ_DC;
+    case Kind::DC: return object->dc.memory ? OBJ_MEMDC : OBJ_DC;
     }
     return 0;
 }
@@ -241,8 +241,8 @@ HPEN CreatePen(int style, int width, COLORREF colour) {
 }
 
 HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel, const void* bits) {
-    if (width < 1 || height < 1 || planes != 1 || (bitsPerPixel != 1 && bitsPerPixel != 32) ||
-        width > 0x8000 || height > 0x8000) {
+    if (width < 1 || height < 1 || planes != 1 || (bitsPerPixel != 1 && bitsPerPixel != 32) || width > 0x8000 ||
+        height > 0x8000) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
@@ -292,9 +292,9 @@ HFONT CreateFontIndirectA(const LOGFONTA* font) {
     return static_cast<HFONT>(AddObject(std::move(object)));
 }
 
-HFONT CreateFontA(int height, int width, int escapement, int orientation, int weight, DWORD italic,
-                  DWORD underline, DWORD strikeOut, DWORD charSet, DWORD outPrecision, DWORD clipPrecision,
-                  DWORD quality, DWORD pitchAndFamily, LPCSTR face) {
+HFONT CreateFontA(int height, int width, int escapement, int orientation, int weight, DWORD italic, DWORD underline,
+                  DWORD strikeOut, DWORD charSet, DWORD outPrecision, DWORD clipPrecision, DWORD quality,
+                  DWORD pitchAndFamily, LPCSTR face) {
     LOGFONTA font{};
     font.lfHeight = height;
     font.lfWidth = width;

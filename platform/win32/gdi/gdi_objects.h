@@ -53,13 +53,13 @@ struct Font {
 };
 
 struct DeviceContext {
-    Surface* surface = nullptr;   // what drawing lands on
-    bool memory = false;          // a memory DC, drawing on its selected bitmap
-    bool monochrome = false;      // the selected bitmap is monochrome
+    Surface* surface = nullptr;  // what drawing lands on
+    bool memory = false;         // a memory DC, drawing on its selected bitmap
+    bool monochrome = false;     // the selected bitmap is monochrome
     HGDIOBJ brush = nullptr;
     HGDIOBJ pen = nullptr;
     HGDIOBJ font = nullptr;
-    HGDIOBJ bitmap = nullptr;     // memory DCs only
+    HGDIOBJ bitmap = nullptr;  // memory DCs only
     COLORREF textColour = RGB(0, 0, 0);
     COLORREF bkColour = RGB(255, 255, 255);
     int bkMode = OPAQUE;
@@ -69,7 +69,7 @@ struct DeviceContext {
 struct Object {
     Kind kind = Kind::Brush;
     bool stock = false;
-    int selections = 0;           // DCs that have it selected
+    int selections = 0;  // DCs that have it selected
     Brush brush;
     Pen pen;
     Bitmap bitmap;

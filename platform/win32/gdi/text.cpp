@@ -68,7 +68,8 @@ bool Limit(const DeviceContext& dc, const RECT* clip, RECT* area) {
 void FillArea(DeviceContext& dc, RECT area, const RECT* clip, COLORREF colour) {
     if (!Limit(dc, clip, &area)) return;
     COLORREF painted = Reduce(dc, colour);
-    for (int y = area.top; y < area.bottom; ++y) std::fill(dc.surface->Row(y) + area.left, dc.surface->Row(y) + area.right, painted);
+    for (int y = area.top; y < area.bottom; ++y)
+        std::fill(dc.surface->Row(y) + area.left, dc.surface->Row(y) + area.right, painted);
 }
 
 void PaintGlyph(DeviceContext& dc, const Glyph& glyph, int penX, int baseline, const RECT* clip, COLORREF colour) {
@@ -130,8 +131,10 @@ BOOL GetTextExtentPoint32A(HDC dc, LPCSTR text, int count, SIZE* size) {
     std::lock_guard lock(GdiMutex());
     DeviceContext* record = FindDC(dc);
     if (!record || !size || count < 0 || (!text && count > 0)) {
-        if (!record) SetLastError(ERROR_INVALID_HANDLE);
-        else SetLastError(ERROR_INVALID_PARAMETER);
+        if (!record)
+            SetLastError(ERROR_INVALID_HANDLE);
+        else
+            SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
     RealizedFont* font = SelectedFont(*record);

@@ -24,21 +24,21 @@
 #define TBS_NOTICKS 0x0010
 
 // Messages. Setters with a redraw flag take it in wParam.
-#define TBM_GETPOS (WM_USER)           // the position
-#define TBM_GETRANGEMIN (WM_USER + 1)  // the minimum
-#define TBM_GETRANGEMAX (WM_USER + 2)  // the maximum
-#define TBM_SETPOS (WM_USER + 5)       // lParam: position, clamped into the range
-#define TBM_SETRANGE (WM_USER + 6)     // lParam: minimum in the low word, maximum in the high word
-#define TBM_SETRANGEMIN (WM_USER + 7)  // lParam: minimum; the position follows into the range
-#define TBM_SETRANGEMAX (WM_USER + 8)  // lParam: maximum; the position follows into the range
-#define TBM_GETNUMTICS (WM_USER + 16)  // ticks drawn, both ends included
-#define TBM_SETTICFREQ (WM_USER + 20)  // wParam: frequency of automatic ticks
-#define TBM_SETPAGESIZE (WM_USER + 21) // lParam: page size; returns the previous one
+#define TBM_GETPOS (WM_USER)            // the position
+#define TBM_GETRANGEMIN (WM_USER + 1)   // the minimum
+#define TBM_GETRANGEMAX (WM_USER + 2)   // the maximum
+#define TBM_SETPOS (WM_USER + 5)        // lParam: position, clamped into the range
+#define TBM_SETRANGE (WM_USER + 6)      // lParam: minimum in the low word, maximum in the high word
+#define TBM_SETRANGEMIN (WM_USER + 7)   // lParam: minimum; the position follows into the range
+#define TBM_SETRANGEMAX (WM_USER + 8)   // lParam: maximum; the position follows into the range
+#define TBM_GETNUMTICS (WM_USER + 16)   // ticks drawn, both ends included
+#define TBM_SETTICFREQ (WM_USER + 20)   // wParam: frequency of automatic ticks
+#define TBM_SETPAGESIZE (WM_USER + 21)  // lParam: page size; returns the previous one
 #define TBM_GETPAGESIZE (WM_USER + 22)
-#define TBM_SETLINESIZE (WM_USER + 23) // lParam: line size; returns the previous one
+#define TBM_SETLINESIZE (WM_USER + 23)  // lParam: line size; returns the previous one
 #define TBM_GETLINESIZE (WM_USER + 24)
-#define TBM_GETTHUMBRECT (WM_USER + 25)   // lParam: RECT* that gets the thumb, client coordinates
-#define TBM_GETCHANNELRECT (WM_USER + 26) // lParam: RECT* that gets the channel
+#define TBM_GETTHUMBRECT (WM_USER + 25)    // lParam: RECT* that gets the thumb, client coordinates
+#define TBM_GETCHANNELRECT (WM_USER + 26)  // lParam: RECT* that gets the channel
 
 // Scroll codes of the notifications.
 #define TB_LINEUP 0

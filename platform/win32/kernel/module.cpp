@@ -142,8 +142,10 @@ void Win32WithdrawModule(const void* resources) {
     Announcements& announcements = TheAnnouncements();
     std::lock_guard<std::mutex> lock(announcements.mutex);
     for (auto it = announcements.byObject.begin(); it != announcements.byObject.end();) {
-        if (it->second.resources == resources) it = announcements.byObject.erase(it);
-        else ++it;
+        if (it->second.resources == resources)
+            it = announcements.byObject.erase(it);
+        else
+            ++it;
     }
 }
 

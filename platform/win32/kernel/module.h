@@ -16,11 +16,11 @@
 namespace win32 {
 
 struct Module {
-    std::string fileName;                 // full path
-    void* library = nullptr;              // dlopen handle; null for a registered static module
-    DLLMAIN_PROC dllMain = nullptr;       // null when the module announced none
-    unsigned loads = 0;                   // LoadLibraryA calls not yet freed
-    std::vector<ResourceEntry> resources; // points into the module's own image
+    std::string fileName;                  // full path
+    void* library = nullptr;               // dlopen handle; null for a registered static module
+    DLLMAIN_PROC dllMain = nullptr;        // null when the module announced none
+    unsigned loads = 0;                    // LoadLibraryA calls not yet freed
+    std::vector<ResourceEntry> resources;  // points into the module's own image
 };
 
 // The registry's lock. Recursive, because DllMain may load other modules.

@@ -30,8 +30,10 @@ public:
     }
     void AlignTo4() {
         size_t aligned = (position_ + 3) & ~size_t(3);
-        if (aligned > bytes_.size()) ok_ = false;
-        else position_ = aligned;
+        if (aligned > bytes_.size())
+            ok_ = false;
+        else
+            position_ = aligned;
     }
 
 private:

@@ -41,7 +41,7 @@ struct Spec {
     size_t width = 0;
     bool hasPrecision = false;
     size_t precision = 0;
-    bool wide = false;  // 'l' prefix
+    bool wide = false;    // 'l' prefix
     bool narrow = false;  // 'h' prefix
 };
 
@@ -131,18 +131,24 @@ int wvsprintfA(LPSTR buffer, LPCSTR format, va_list arguments) {
         if (!*++p) break;
         Spec spec;
         for (;; ++p) {
-            if (*p == '-') spec.left = true;
-            else if (*p == '0') spec.zero = true;
-            else if (*p == '#') spec.alternate = true;
-            else break;
+            if (*p == '-')
+                spec.left = true;
+            else if (*p == '0')
+                spec.zero = true;
+            else if (*p == '#')
+                spec.alternate = true;
+            else
+                break;
         }
         for (; *p >= '0' && *p <= '9'; ++p) spec.width = spec.width * 10 + size_t(*p - '0');
         if (*p == '.') {
             spec.hasPrecision = true;
             for (++p; *p >= '0' && *p <= '9'; ++p) spec.precision = spec.precision * 10 + size_t(*p - '0');
         }
-        if (*p == 'l') spec.wide = true, ++p;
-        else if (*p == 'h') spec.narrow = true, ++p;
+        if (*p == 'l')
+            spec.wide = true, ++p;
+        else if (*p == 'h')
+            spec.narrow = true, ++p;
         if (!*p) break;
 
         switch (*p) {
@@ -153,9 +159,7 @@ int wvsprintfA(LPSTR buffer, LPCSTR format, va_list arguments) {
             Pad(out, spec, value < 0 ? "-" : "", Digits(magnitude, 10, false, spec), !spec.hasPrecision);
             break;
         }
-        case 'u':
-            Pad(out, spec, "", Digits(va_arg(list, uint32_t), 10, false, spec), !spec.hasPrecision);
-            break;
+        case 'u': Pad(out, spec, "", Digits(va_arg(list, uint32_t), 10, false, spec), !spec.hasPrecision); break;
         case 'x':
         case 'X': {
             uint32_t value = va_arg(list, uint32_t);

@@ -30,7 +30,7 @@ Handles& TheHandles() {
 std::vector<std::string> Split(const char* path) {
     std::vector<std::string> parts;
     std::string part;
-    for (const char* c = path ? path : ""; ; ++c) {
+    for (const char* c = path ? path : "";; ++c) {
         if (*c == '\\' || *c == '\0') {
             if (!part.empty()) parts.push_back(part);
             part.clear();

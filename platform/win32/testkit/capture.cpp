@@ -32,7 +32,8 @@ bool DialogFont(HFONT font, std::string* face, int* pointSize) {
     LOGFONTA description{};
     if (GetObjectA(font, sizeof description, &description) != sizeof description) return false;
     if (face) *face = description.lfFaceName;
-    if (pointSize) *pointSize = MulDiv(description.lfHeight < 0 ? -description.lfHeight : description.lfHeight, 72, LogicalDpi());
+    if (pointSize)
+        *pointSize = MulDiv(description.lfHeight < 0 ? -description.lfHeight : description.lfHeight, 72, LogicalDpi());
     return true;
 }
 

@@ -43,7 +43,8 @@ std::string Data(const registry::Value& value) {
         return "hex(1):" + Hex(value.data);
     }
     if (value.type == REG_DWORD && value.data.size() == 4) {
-        DWORD number = value.data[0] | value.data[1] << 8 | value.data[2] << 16 | static_cast<DWORD>(value.data[3]) << 24;
+        DWORD number =
+            value.data[0] | value.data[1] << 8 | value.data[2] << 16 | static_cast<DWORD>(value.data[3]) << 24;
         std::snprintf(text, sizeof text, "dword:%08x", number);
         return text;
     }

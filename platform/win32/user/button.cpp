@@ -37,15 +37,13 @@ std::string WindowText(HWND window) {
 }
 
 struct ButtonState {
-    LONG state;    // BST_* check bits and BST_PUSHED
+    LONG state;  // BST_* check bits and BST_PUSHED
     HFONT font;
 };
 
 constexpr int kCheckBoxSize = 13;
 
-ButtonState* StateOf(HWND button) {
-    return reinterpret_cast<ButtonState*>(ExtraBytes(button, 0, sizeof(ButtonState)));
-}
+ButtonState* StateOf(HWND button) { return reinterpret_cast<ButtonState*>(ExtraBytes(button, 0, sizeof(ButtonState))); }
 
 DWORD Kind(HWND button) { return static_cast<DWORD>(GetWindowLongA(button, GWL_STYLE)) & BS_TYPEMASK; }
 
@@ -190,7 +188,8 @@ RECT CaptionBounds(HWND button, HDC dc, const RECT& area, UINT format) {
 
 // Where captions are centred: the client without its last column and row.
 RECT CaptionArea(const RECT& client) {
-    return RECT{client.left, client.top, std::max(client.left, client.right - 1), std::max(client.top, client.bottom - 1)};
+    return RECT{client.left, client.top, std::max(client.left, client.right - 1),
+                std::max(client.top, client.bottom - 1)};
 }
 
 void PaintPushButton(HWND button, HDC dc, const RECT& client, LONG state, bool enabled, bool focused) {
@@ -257,8 +256,9 @@ void PaintButton(HWND button) {
     GetClientRect(button, &client);
     bool check = IsCheckKind(Kind(button));
     HWND parent = GetParent(button);
-    HBRUSH brush = reinterpret_cast<HBRUSH>(SendMessageA(parent ? parent : button, check ? WM_CTLCOLORSTATIC : WM_CTLCOLORBTN,
-                                                         reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(button)));
+    HBRUSH brush =
+        reinterpret_cast<HBRUSH>(SendMessageA(parent ? parent : button, check ? WM_CTLCOLORSTATIC : WM_CTLCOLORBTN,
+                                              reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(button)));
     if (!IsWindow(button)) {
         EndPaint(button, &ps);
         return;
@@ -271,39 +271,52 @@ void PaintButton(HWND button) {
     HGDIOBJ old = SelectObject(dc, font);
     bool enabled = IsWindowEnabled(button) != FALSE;
     bool focused = GetFocus() == button && FocusCuesShown();
-    if (check) PaintCheckBox(button, dc, client, state, enabled, focused);
-    else PaintPushButton(button, dc, client, state, enabled, focused);
+    if (check)
+        PaintCheckBox(button, dc, client, state, enabled, focused);
+    else
+        PaintPushButton(button, dc, client, state, enabled, focused);
     if (old) SelectObject(dc, old);
     EndPaint(button, &ps);
 }
 
 LRESULT CALLBACK ButtonProc(HWND button, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-    case WM_PAINT:          PaintButton(button); return 0;
-    case WM_ERASEBKGND:     return 1;   // painting covers the whole client area
-    case BM_GETCHECK:       return GetCheck(button);
-    case BM_SETCHECK:       return SetCheck(button, wParam);
-    case BM_GETSTATE:       return StateOf(button) ? StateOf(button)->state : 0;
-    case BM_SETSTATE:       SetPushed(button, wParam != 0); return 0;
-    case BM_CLICK:          if (IsWindowEnabled(button)) Click(button); return 0;
+    case WM_PAINT: PaintButton(button); return 0;
+    case WM_ERASEBKGND: return 1;  // painting covers the whole client area
+    case BM_GETCHECK: return GetCheck(button);
+    case BM_SETCHECK: return SetCheck(button, wParam);
+    case BM_GETSTATE: return StateOf(button) ? StateOf(button)->state : 0;
+    case BM_SETSTATE: SetPushed(button, wParam != 0); return 0;
+    case BM_CLICK:
+        if (IsWindowEnabled(button)) Click(button);
+        return 0;
     case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK:  OnButtonDown(button); return 0;
-    case WM_MOUSEMOVE:      OnMouseMove(button, lParam); return 0;
-    case WM_LBUTTONUP:      OnButtonUp(button); return 0;
-    case WM_KEYDOWN:        OnKeyDown(button, wParam); return 0;
-    case WM_KEYUP:          OnKeyUp(button, wParam); return 0;
-    case WM_CAPTURECHANGED: if (reinterpret_cast<HWND>(lParam) != button) SetPushed(button, false); return 0;
-    case WM_KILLFOCUS:      if (GetCapture() == button) ReleaseCapture(); SetPushed(button, false); Redraw(button); return 0;
+    case WM_LBUTTONDBLCLK: OnButtonDown(button); return 0;
+    case WM_MOUSEMOVE: OnMouseMove(button, lParam); return 0;
+    case WM_LBUTTONUP: OnButtonUp(button); return 0;
+    case WM_KEYDOWN: OnKeyDown(button, wParam); return 0;
+    case WM_KEYUP: OnKeyUp(button, wParam); return 0;
+    case WM_CAPTURECHANGED:
+        if (reinterpret_cast<HWND>(lParam) != button) SetPushed(button, false);
+        return 0;
+    case WM_KILLFOCUS:
+        if (GetCapture() == button) ReleaseCapture();
+        SetPushed(button, false);
+        Redraw(button);
+        return 0;
     case WM_SETFOCUS:
-    case WM_ENABLE:         Redraw(button); return 0;
-    case WM_SETTEXT:        DefWindowProcA(button, message, wParam, lParam); Redraw(button); return TRUE;
+    case WM_ENABLE: Redraw(button); return 0;
+    case WM_SETTEXT:
+        DefWindowProcA(button, message, wParam, lParam);
+        Redraw(button);
+        return TRUE;
     case WM_SETFONT:
         if (ButtonState* s = StateOf(button)) s->font = reinterpret_cast<HFONT>(wParam);
         if (lParam) Redraw(button);
         return 0;
-    case WM_GETFONT:        return StateOf(button) ? reinterpret_cast<LRESULT>(StateOf(button)->font) : 0;
-    case WM_GETDLGCODE:     return DialogCode(button);
-    default:                return DefWindowProcA(button, message, wParam, lParam);
+    case WM_GETFONT: return StateOf(button) ? reinterpret_cast<LRESULT>(StateOf(button)->font) : 0;
+    case WM_GETDLGCODE: return DialogCode(button);
+    default: return DefWindowProcA(button, message, wParam, lParam);
     }
 }
 

@@ -56,8 +56,10 @@ public:
     uint16_t Word() { return static_cast<uint16_t>(Read(2)); }
     uint32_t Dword() { return Read(4); }
     void Skip(size_t bytes) {
-        if (at_ + bytes > data_.size()) ok_ = false;
-        else at_ += bytes;
+        if (at_ + bytes > data_.size())
+            ok_ = false;
+        else
+            at_ += bytes;
     }
     size_t at() const { return at_; }
 

@@ -87,7 +87,8 @@ size_t TemplateBound(const void* data, HINSTANCE instance) {
     if (const Module* module = LockedFindModule(instance)) {
         for (const ResourceEntry& entry : module->resources) {
             const std::byte* begin = entry.data.data();
-            if (at >= begin && at < begin + entry.data.size()) return static_cast<size_t>(begin + entry.data.size() - at);
+            if (at >= begin && at < begin + entry.data.size())
+                return static_cast<size_t>(begin + entry.data.size() - at);
         }
     }
     return kUnknownTemplateLimit;
@@ -114,17 +115,16 @@ bool ReturnsDirectly(UINT message) {
     case WM_CTLCOLORBTN:
     case WM_CTLCOLORDLG:
     case WM_CTLCOLORSTATIC:
-    case 0x0132:   // WM_CTLCOLORMSGBOX
-    case 0x0133:   // WM_CTLCOLOREDIT
-    case 0x0134:   // WM_CTLCOLORLISTBOX
-    case 0x0137:   // WM_CTLCOLORSCROLLBAR
-    case 0x0039:   // WM_COMPAREITEM
-    case 0x002E:   // WM_VKEYTOITEM
-    case 0x002F:   // WM_CHARTOITEM
-    case 0x0037:   // WM_QUERYDRAGICON
+    case 0x0132:  // WM_CTLCOLORMSGBOX
+    case 0x0133:  // WM_CTLCOLOREDIT
+    case 0x0134:  // WM_CTLCOLORLISTBOX
+    case 0x0137:  // WM_CTLCOLORSCROLLBAR
+    case 0x0039:  // WM_COMPAREITEM
+    case 0x002E:  // WM_VKEYTOITEM
+    case 0x002F:  // WM_CHARTOITEM
+    case 0x0037:  // WM_QUERYDRAGICON
         return true;
-    default:
-        return false;
+    default: return false;
     }
 }
 
@@ -147,18 +147,18 @@ LRESULT EraseDialog(HWND dialog, HDC dc) {
 LRESULT DefaultDialogProcessing(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     Window* w = FindWindowRecord(dialog);
     switch (message) {
-    case WM_ERASEBKGND: return 1;   // erased before the dialog procedure was asked
-    case WM_GETFONT:    return reinterpret_cast<LRESULT>(w->dialogFont);
-    case WM_SETFONT:    w->dialogFont = reinterpret_cast<HFONT>(wParam); return 0;
+    case WM_ERASEBKGND: return 1;  // erased before the dialog procedure was asked
+    case WM_GETFONT: return reinterpret_cast<LRESULT>(w->dialogFont);
+    case WM_SETFONT: w->dialogFont = reinterpret_cast<HFONT>(wParam); return 0;
 
-    case WM_CLOSE:      return 0;   // a modeless dialog is closed by its owner
+    case WM_CLOSE: return 0;  // a modeless dialog is closed by its owner
     case WM_CTLCOLORDLG: {
         // The default colours, behind the class's own brush when it has one.
         LRESULT face = DefWindowProcA(dialog, message, wParam, lParam);
         w = FindWindowRecord(dialog);
         return w && w->windowClass->background ? reinterpret_cast<LRESULT>(w->windowClass->background) : face;
     }
-    default:            return DefWindowProcA(dialog, message, wParam, lParam);
+    default: return DefWindowProcA(dialog, message, wParam, lParam);
     }
 }
 
@@ -178,10 +178,10 @@ bool CreateItem(HWND dialog, HINSTANCE instance, const BaseUnits& units, const D
     std::string className = ClassNameFor(item.className);
     RECT r = ToPixels(units, item.x, item.y, item.cx, item.cy);
     const char* title = item.title.isOrdinal ? "" : item.title.text.c_str();
-    HWND control = CreateWindowExA(item.exStyle, className.c_str(), title, item.style | WS_CHILD, r.left, r.top,
-                                   r.right - r.left, r.bottom - r.top, dialog,
-                                   reinterpret_cast<HMENU>(static_cast<UINT_PTR>(item.id)), instance,
-                                   const_cast<BYTE*>(item.creationData));
+    HWND control =
+        CreateWindowExA(item.exStyle, className.c_str(), title, item.style | WS_CHILD, r.left, r.top, r.right - r.left,
+                        r.bottom - r.top, dialog, reinterpret_cast<HMENU>(static_cast<UINT_PTR>(item.id)), instance,
+                        const_cast<BYTE*>(item.creationData));
     if (!control) return false;
     if (font) Dispatch(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     return true;
@@ -203,8 +203,8 @@ void RegisterDialogClass() {
 
 using namespace win32;
 
-HWND CreateDialogIndirectParamA(HINSTANCE instance, LPCDLGTEMPLATEA dialogTemplate, HWND parent,
-                                DLGPROC dialogProc, LPARAM initParam) {
+HWND CreateDialogIndirectParamA(HINSTANCE instance, LPCDLGTEMPLATEA dialogTemplate, HWND parent, DLGPROC dialogProc,
+                                LPARAM initParam) {
     DialogTemplate dialog;
     const BYTE* bytes = reinterpret_cast<const BYTE*>(dialogTemplate);
     if (!bytes || !ReadDialogTemplate(bytes, TemplateBound(bytes, instance), &dialog)) {
@@ -216,15 +216,15 @@ HWND CreateDialogIndirectParamA(HINSTANCE instance, LPCDLGTEMPLATEA dialogTempla
     BaseUnits units = UnitsFor(font);
     RECT r = ToPixels(units, dialog.x, dialog.y, dialog.cx, dialog.cy);
     if (!(dialog.style & WS_CHILD) && parent) {
-        POINT origin{0, 0};   // a pop-up is placed from its owner's client origin
+        POINT origin{0, 0};  // a pop-up is placed from its owner's client origin
         ClientToScreen(parent, &origin);
         r = RECT{r.left + origin.x, r.top + origin.y, r.right + origin.x, r.bottom + origin.y};
     }
     std::string className = ClassNameFor(dialog.className);
     LPCSTR classArg = className.empty() ? MAKEINTATOM(kDialogAtom) : className.c_str();
-    HWND window = CreateWindowExA(dialog.exStyle, classArg, dialog.title.text.c_str(), dialog.style & ~WS_VISIBLE,
-                                  r.left, r.top, r.right - r.left, r.bottom - r.top, parent, nullptr, instance,
-                                  nullptr);
+    HWND window =
+        CreateWindowExA(dialog.exStyle, classArg, dialog.title.text.c_str(), dialog.style & ~WS_VISIBLE, r.left, r.top,
+                        r.right - r.left, r.bottom - r.top, parent, nullptr, instance, nullptr);
     if (!window) {
         if (font) DeleteObject(font);
         return nullptr;

@@ -45,9 +45,9 @@ public:
         text->clear();
         if (wide.empty()) return true;
         int length = static_cast<int>(wide.size());
-        int bytes = WideCharToMultiByte(CP_ACP, 0, reinterpret_cast<LPCWSTR>(wide.data()), length, nullptr, 0,
-                                        nullptr, nullptr);
-        if (bytes <= 0) return true;   // unconvertible text reads as empty
+        int bytes = WideCharToMultiByte(CP_ACP, 0, reinterpret_cast<LPCWSTR>(wide.data()), length, nullptr, 0, nullptr,
+                                        nullptr);
+        if (bytes <= 0) return true;  // unconvertible text reads as empty
         text->resize(static_cast<size_t>(bytes));
         WideCharToMultiByte(CP_ACP, 0, reinterpret_cast<LPCWSTR>(wide.data()), length, &(*text)[0], bytes, nullptr,
                             nullptr);

@@ -25,7 +25,7 @@ struct DialogItem {
     WORD id = 0;
     TemplateName className;
     TemplateName title;
-    const BYTE* creationData = nullptr;   // starts with its size word; null when none
+    const BYTE* creationData = nullptr;  // starts with its size word; null when none
 };
 
 struct DialogTemplate {
@@ -33,7 +33,7 @@ struct DialogTemplate {
     DWORD exStyle = 0;
     short x = 0, y = 0, cx = 0, cy = 0;
     TemplateName menu;
-    TemplateName className;   // empty text and no ordinal: the system dialog class
+    TemplateName className;  // empty text and no ordinal: the system dialog class
     TemplateName title;
     bool hasFont = false;
     WORD pointSize = 0;

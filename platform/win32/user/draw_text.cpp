@@ -43,7 +43,7 @@ Prepared StripPrefixes(const char* text, size_t length, bool keepPrefixes) {
 
 struct Line {
     size_t begin;
-    size_t end;   // exclusive, trailing break spaces left out
+    size_t end;  // exclusive, trailing break spaces left out
     LONG width;
 };
 
@@ -152,16 +152,20 @@ int DrawTextA(HDC dc, LPCSTR text, int count, LPRECT rect, UINT format) {
 
     long long top = rect->top;
     if (format & DT_SINGLELINE) {
-        if (format & DT_VCENTER) top = rect->top + (static_cast<long long>(rect->bottom) - rect->top - lineHeight) / 2;
-        else if (format & DT_BOTTOM) top = static_cast<long long>(rect->bottom) - lineHeight;
+        if (format & DT_VCENTER)
+            top = rect->top + (static_cast<long long>(rect->bottom) - rect->top - lineHeight) / 2;
+        else if (format & DT_BOTTOM)
+            top = static_cast<long long>(rect->bottom) - lineHeight;
     }
     UINT options = (format & DT_NOCLIP) ? 0 : ETO_CLIPPED;
     long long y = top;
     for (const Line& line : lines) {
         if (y > INT32_MAX / 2 || y < INT32_MIN / 2) break;
         long long x = rect->left;
-        if (format & DT_CENTER) x = rect->left + (static_cast<long long>(limit) - line.width) / 2;
-        else if (format & DT_RIGHT) x = static_cast<long long>(rect->right) - line.width;
+        if (format & DT_CENTER)
+            x = rect->left + (static_cast<long long>(limit) - line.width) / 2;
+        else if (format & DT_RIGHT)
+            x = static_cast<long long>(rect->right) - line.width;
         if (x > INT32_MAX / 2 || x < INT32_MIN / 2) break;
         ExtTextOutA(dc, static_cast<int>(x), static_cast<int>(y), options, rect, body.data() + line.begin,
                     static_cast<UINT>(line.end - line.begin), nullptr);
@@ -170,7 +174,7 @@ int DrawTextA(HDC dc, LPCSTR text, int count, LPRECT rect, UINT format) {
                       options ? rect : nullptr);
         y += lineHeight;
     }
-    long long bottom = (format & DT_SINGLELINE) && (format & (DT_VCENTER | DT_BOTTOM)) ? top + lineHeight - rect->top
-                                                                                        : textHeight;
+    long long bottom =
+        (format & DT_SINGLELINE) && (format & (DT_VCENTER | DT_BOTTOM)) ? top + lineHeight - rect->top : textHeight;
     return static_cast<int>(std::clamp<long long>(bottom, 0, INT32_MAX));
 }

@@ -42,7 +42,7 @@ HWND HitChild(HWND parent, POINT screen) {
         if (screen.x < origin.x || screen.y < origin.y || screen.x >= origin.x + c->Width() ||
             screen.y >= origin.y + c->Height())
             continue;
-        if (c->style & WS_DISABLED) continue;   // transparent to the mouse
+        if (c->style & WS_DISABLED) continue;  // transparent to the mouse
         HWND deeper = HitChild(child, screen);
         return deeper ? deeper : child;
     }
@@ -113,8 +113,10 @@ bool RouteKey(bool down, UINT key, int repeat) {
     if (repeat < 1) repeat = 1;
     // Repeat count in bits 0-15; bit 30 the previous key state; bits 30-31 set on release.
     LPARAM flags = static_cast<LPARAM>(repeat & 0xFFFF);
-    if (!down) flags |= static_cast<LPARAM>(0xC0000000u);
-    else if (repeat > 1) flags |= static_cast<LPARAM>(0x40000000u);
+    if (!down)
+        flags |= static_cast<LPARAM>(0xC0000000u);
+    else if (repeat > 1)
+        flags |= static_cast<LPARAM>(0x40000000u);
     Dispatch(target, down ? WM_KEYDOWN : WM_KEYUP, key, flags);
     return true;
 }

@@ -19,8 +19,8 @@ std::vector<HWND>& Changed() {
 }
 
 // The IDC_ numbers LoadCursorA answers for the system.
-const unsigned kSystemCursors[] = {32512, 32513, 32514, 32515, 32516, 32642, 32643, 32644,
-                                   32645, 32646, 32648, 32649, 32650, 32651};
+const unsigned kSystemCursors[] = {32512, 32513, 32514, 32515, 32516, 32642, 32643,
+                                   32644, 32645, 32646, 32648, 32649, 32650, 32651};
 
 }  // namespace
 

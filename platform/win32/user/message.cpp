@@ -87,11 +87,11 @@ LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
         if (create && create->lpszName && !IS_INTRESOURCE(create->lpszName)) w->text = create->lpszName;
         return TRUE;
     }
-    case WM_SETTEXT:        return StoreText(*w, reinterpret_cast<LPCSTR>(lParam));
-    case WM_GETTEXT:        return CopyText(*w, wParam, reinterpret_cast<LPSTR>(lParam));
-    case WM_GETTEXTLENGTH:  return static_cast<LRESULT>(w->text.size());
-    case WM_SETCURSOR:      return SetDefaultCursor(*w, wParam, lParam);
-    case WM_ERASEBKGND:     return EraseWithClassBrush(*w, reinterpret_cast<HDC>(wParam));
+    case WM_SETTEXT: return StoreText(*w, reinterpret_cast<LPCSTR>(lParam));
+    case WM_GETTEXT: return CopyText(*w, wParam, reinterpret_cast<LPSTR>(lParam));
+    case WM_GETTEXTLENGTH: return static_cast<LRESULT>(w->text.size());
+    case WM_SETCURSOR: return SetDefaultCursor(*w, wParam, lParam);
+    case WM_ERASEBKGND: return EraseWithClassBrush(*w, reinterpret_cast<HDC>(wParam));
     case WM_PAINT: {
         PAINTSTRUCT paint;
         BeginPaint(window, &paint);
@@ -101,10 +101,10 @@ LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
     case WM_CTLCOLORBTN:
     case WM_CTLCOLORDLG:
     case WM_CTLCOLORSTATIC: return ControlColours(reinterpret_cast<HDC>(wParam));
-    case WM_NCHITTEST:      return HTCLIENT;
-    case WM_GETDLGCODE:     return 0;
-    case WM_GETFONT:        return 0;
-    case WM_CLOSE:          DestroyWindow(window); return 0;
-    default:                return 0;
+    case WM_NCHITTEST: return HTCLIENT;
+    case WM_GETDLGCODE: return 0;
+    case WM_GETFONT: return 0;
+    case WM_CLOSE: DestroyWindow(window); return 0;
+    default: return 0;
     }
 }

@@ -24,8 +24,8 @@ int FirstButton(UINT flags) {
     switch (flags & 0x0F) {
     case MB_ABORTRETRYIGNORE: return IDABORT;
     case MB_YESNOCANCEL:
-    case MB_YESNO:            return IDYES;
-    case MB_RETRYCANCEL:      return IDRETRY;
+    case MB_YESNO: return IDYES;
+    case MB_RETRYCANCEL: return IDRETRY;
     }
     return IDOK;
 }

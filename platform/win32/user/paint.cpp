@@ -84,7 +84,8 @@ BOOL ValidateRect(HWND window, LPCRECT rect) {
     // whole unless the part covers it.
     RECT area = rect ? Clip(*rect, *w) : RECT{0, 0, w->Width(), w->Height()};
     const RECT& inv = w->invalid;
-    if (!rect || (area.left <= inv.left && area.top <= inv.top && area.right >= inv.right && area.bottom >= inv.bottom)) {
+    if (!rect ||
+        (area.left <= inv.left && area.top <= inv.top && area.right >= inv.right && area.bottom >= inv.bottom)) {
         w->invalid = RECT{};
         w->erase = false;
     }

@@ -26,27 +26,27 @@ HFONT* FontSlot(HWND label) { return reinterpret_cast<HFONT*>(ExtraBytes(label, 
 int RectangleColour(DWORD kind) {
     switch (kind) {
     case SS_BLACKRECT: return COLOR_WINDOWFRAME;
-    case SS_GRAYRECT:  return COLOR_BTNSHADOW;
+    case SS_GRAYRECT: return COLOR_BTNSHADOW;
     case SS_WHITERECT: return COLOR_WINDOW;
-    default:           return -1;
+    default: return -1;
     }
 }
 
 UINT TextFormat(DWORD style) {
     UINT format = (style & SS_NOPREFIX) ? DT_NOPREFIX : 0;
     switch (style & SS_TYPEMASK) {
-    case SS_CENTER:         return format | DT_CENTER | DT_WORDBREAK;
-    case SS_RIGHT:          return format | DT_RIGHT | DT_WORDBREAK;
+    case SS_CENTER: return format | DT_CENTER | DT_WORDBREAK;
+    case SS_RIGHT: return format | DT_RIGHT | DT_WORDBREAK;
     case SS_LEFTNOWORDWRAP: return format | DT_LEFT;
-    case SS_SIMPLE:         return format | DT_LEFT | DT_SINGLELINE;
-    default:                return format | DT_LEFT | DT_WORDBREAK;
+    case SS_SIMPLE: return format | DT_LEFT | DT_SINGLELINE;
+    default: return format | DT_LEFT | DT_WORDBREAK;
     }
 }
 
 void PaintText(HWND label, HDC dc, const RECT& client, DWORD style) {
     HWND parent = GetParent(label);
-    HBRUSH brush = reinterpret_cast<HBRUSH>(SendMessageA(parent ? parent : label, WM_CTLCOLORSTATIC,
-                                                         reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(label)));
+    HBRUSH brush = reinterpret_cast<HBRUSH>(SendMessageA(
+        parent ? parent : label, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(label)));
     if (!IsWindow(label)) return;
     if (!brush || GetObjectType(brush) != OBJ_BRUSH) brush = GetSysColorBrush(COLOR_BTNFACE);
     FillRect(dc, &client, brush);
@@ -78,28 +78,31 @@ void PaintStatic(HWND label) {
     GetClientRect(label, &client);
     DWORD style = static_cast<DWORD>(GetWindowLongA(label, GWL_STYLE));
     int colour = RectangleColour(style & SS_TYPEMASK);
-    if (colour >= 0) FillRect(dc, &client, GetSysColorBrush(colour));
-    else if ((style & SS_TYPEMASK) == SS_ICON) FillRect(dc, &client, GetSysColorBrush(COLOR_BTNFACE));
-    else PaintText(label, dc, client, style);
+    if (colour >= 0)
+        FillRect(dc, &client, GetSysColorBrush(colour));
+    else if ((style & SS_TYPEMASK) == SS_ICON)
+        FillRect(dc, &client, GetSysColorBrush(COLOR_BTNFACE));
+    else
+        PaintText(label, dc, client, style);
     EndPaint(label, &ps);
 }
 
 LRESULT CALLBACK StaticProc(HWND label, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-    case WM_PAINT:      PaintStatic(label); return 0;
-    case WM_ERASEBKGND: return 1;   // painting covers the whole client area
+    case WM_PAINT: PaintStatic(label); return 0;
+    case WM_ERASEBKGND: return 1;  // painting covers the whole client area
     case WM_SETTEXT:
         DefWindowProcA(label, message, wParam, lParam);
         InvalidateRect(label, nullptr, TRUE);
         return TRUE;
-    case WM_ENABLE:     InvalidateRect(label, nullptr, FALSE); return 0;
+    case WM_ENABLE: InvalidateRect(label, nullptr, FALSE); return 0;
     case WM_SETFONT:
         if (HFONT* slot = FontSlot(label)) *slot = reinterpret_cast<HFONT>(wParam);
         if (lParam) InvalidateRect(label, nullptr, TRUE);
         return 0;
-    case WM_GETFONT:    return FontSlot(label) ? reinterpret_cast<LRESULT>(*FontSlot(label)) : 0;
+    case WM_GETFONT: return FontSlot(label) ? reinterpret_cast<LRESULT>(*FontSlot(label)) : 0;
     case WM_GETDLGCODE: return DLGC_STATIC;
-    default:            return DefWindowProcA(label, message, wParam, lParam);
+    default: return DefWindowProcA(label, message, wParam, lParam);
     }
 }
 

@@ -4,9 +4,9 @@
 
 namespace win32 {
 
-void RegisterButtonClass();     // "button"
-void RegisterStaticClass();     // "static"
-void RegisterDialogClass();     // "#32770", atom 0x8002
-void RegisterTrackbarClass();   // "msctls_trackbar32" (comctl/)
+void RegisterButtonClass();    // "button"
+void RegisterStaticClass();    // "static"
+void RegisterDialogClass();    // "#32770", atom 0x8002
+void RegisterTrackbarClass();  // "msctls_trackbar32" (comctl/)
 
 }  // namespace win32

@@ -65,35 +65,35 @@ HBRUSH GetSysColorBrush(int index) {
 
 int GetSystemMetrics(int index) {
     switch (index) {
-    case SM_CXSCREEN:      return 1024;
-    case SM_CYSCREEN:      return 768;
-    case SM_CXVSCROLL:     return 16;
-    case SM_CYHSCROLL:     return 16;
-    case SM_CYCAPTION:     return 19;
-    case SM_CXBORDER:      return 1;
-    case SM_CYBORDER:      return 1;
-    case SM_CXDLGFRAME:    return 3;
-    case SM_CYDLGFRAME:    return 3;
-    case SM_CXICON:        return 32;
-    case SM_CYICON:        return 32;
-    case SM_CXCURSOR:      return 32;
-    case SM_CYCURSOR:      return 32;
-    case SM_CYMENU:        return 19;
-    case SM_CXFULLSCREEN:  return 1024;
-    case SM_CYFULLSCREEN:  return 768 - 19;
-    case SM_MOUSEPRESENT:  return 1;
-    case SM_CXMIN:         return 112;
-    case SM_CYMIN:         return 27;
-    case SM_CXFRAME:       return 4;
-    case SM_CYFRAME:       return 4;
-    case SM_CXDOUBLECLK:   return 4;
-    case SM_CYDOUBLECLK:   return 4;
-    case SM_DBCSENABLED:   return win32::IsDoubleByteCodePage(win32::AnsiCodePage()) ? 1 : 0;
+    case SM_CXSCREEN: return 1024;
+    case SM_CYSCREEN: return 768;
+    case SM_CXVSCROLL: return 16;
+    case SM_CYHSCROLL: return 16;
+    case SM_CYCAPTION: return 19;
+    case SM_CXBORDER: return 1;
+    case SM_CYBORDER: return 1;
+    case SM_CXDLGFRAME: return 3;
+    case SM_CYDLGFRAME: return 3;
+    case SM_CXICON: return 32;
+    case SM_CYICON: return 32;
+    case SM_CXCURSOR: return 32;
+    case SM_CYCURSOR: return 32;
+    case SM_CYMENU: return 19;
+    case SM_CXFULLSCREEN: return 1024;
+    case SM_CYFULLSCREEN: return 768 - 19;
+    case SM_MOUSEPRESENT: return 1;
+    case SM_CXMIN: return 112;
+    case SM_CYMIN: return 27;
+    case SM_CXFRAME: return 4;
+    case SM_CYFRAME: return 4;
+    case SM_CXDOUBLECLK: return 4;
+    case SM_CYDOUBLECLK: return 4;
+    case SM_DBCSENABLED: return win32::IsDoubleByteCodePage(win32::AnsiCodePage()) ? 1 : 0;
     case SM_CMOUSEBUTTONS: return 3;
-    case SM_CXEDGE:        return 2;
-    case SM_CYEDGE:        return 2;
-    case SM_CXSMICON:      return 16;
-    case SM_CYSMICON:      return 16;
+    case SM_CXEDGE: return 2;
+    case SM_CYEDGE: return 2;
+    case SM_CXSMICON: return 16;
+    case SM_CYSMICON: return 16;
     }
     return 0;
 }

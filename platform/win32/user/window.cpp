@@ -10,9 +10,9 @@ namespace win32 {
 namespace {
 
 struct WindowTable {
-    std::map<uintptr_t, std::unique_ptr<Window>> windows;   // ordered by handle = creation order
+    std::map<uintptr_t, std::unique_ptr<Window>> windows;  // ordered by handle = creation order
     std::vector<HWND> topLevel;
-    uintptr_t next = 0x10020;   // far from atoms and small integers
+    uintptr_t next = 0x10020;  // far from atoms and small integers
 };
 
 WindowTable& Table() {
@@ -36,8 +36,7 @@ void PlaceInZOrder(Window& window, HWND insertAfter) {
     std::vector<HWND>& siblings = SiblingsOf(window);
     if (insertAfter != HWND_TOP && insertAfter != HWND_BOTTOM && insertAfter != HWND_TOPMOST &&
         insertAfter != HWND_NOTOPMOST) {
-        if (insertAfter == window.handle ||
-            std::find(siblings.begin(), siblings.end(), insertAfter) == siblings.end())
+        if (insertAfter == window.handle || std::find(siblings.begin(), siblings.end(), insertAfter) == siblings.end())
             return;
     }
     siblings.erase(std::remove(siblings.begin(), siblings.end(), window.handle), siblings.end());
@@ -188,10 +187,12 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
     table.windows[reinterpret_cast<uintptr_t>(handle)] = std::move(record);
     cls->windows++;
     // New windows go below their siblings, so creation order is z-order.
-    if (Window* p = FindWindowRecord(w.parent)) p->children.push_back(handle);
-    else table.topLevel.insert(table.topLevel.begin(), handle);
+    if (Window* p = FindWindowRecord(w.parent))
+        p->children.push_back(handle);
+    else
+        table.topLevel.insert(table.topLevel.begin(), handle);
 
-    CREATESTRUCTA create{param, instance, menu, parent, height, width, y, x, static_cast<LONG>(style),
+    CREATESTRUCTA create{param,      instance,  menu,   parent, height, width, y, x, static_cast<LONG>(style),
                          windowName, className, exStyle};
     if (!Dispatch(handle, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&create))) {
         DestroyTree(handle);
@@ -284,7 +285,8 @@ BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int he
         next.bottom = next.top + std::max(height, 0);
     }
     bool moved = next.left != old.left || next.top != old.top;
-    bool sized = (next.right - next.left) != (old.right - old.left) || (next.bottom - next.top) != (old.bottom - old.top);
+    bool sized =
+        (next.right - next.left) != (old.right - old.left) || (next.bottom - next.top) != (old.bottom - old.top);
     if (!(flags & SWP_NOZORDER)) PlaceInZOrder(*w, insertAfter);
     if ((moved || sized) && (w->style & WS_VISIBLE)) InvalidateParentArea(*w);
     if (moved || sized) NoteChanged(window);
@@ -304,7 +306,7 @@ BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int he
 }
 
 BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL repaint) {
-    (void)repaint;   // the window is invalidated either way and painted on the next update
+    (void)repaint;  // the window is invalidated either way and painted on the next update
     return SetWindowPos(window, nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
@@ -393,9 +395,18 @@ LONG_PTR SetWindowLongPtrA(HWND window, int index, LONG_PTR value) {
     }
     LONG_PTR old = 0;
     switch (index) {
-    case GWL_STYLE: old = static_cast<LONG>(w->style); w->style = static_cast<DWORD>(value); return old;
-    case GWL_EXSTYLE: old = static_cast<LONG>(w->exStyle); w->exStyle = static_cast<DWORD>(value); return old;
-    case GWL_ID: old = static_cast<LONG_PTR>(w->id); w->id = static_cast<UINT_PTR>(value); return old;
+    case GWL_STYLE:
+        old = static_cast<LONG>(w->style);
+        w->style = static_cast<DWORD>(value);
+        return old;
+    case GWL_EXSTYLE:
+        old = static_cast<LONG>(w->exStyle);
+        w->exStyle = static_cast<DWORD>(value);
+        return old;
+    case GWL_ID:
+        old = static_cast<LONG_PTR>(w->id);
+        w->id = static_cast<UINT_PTR>(value);
+        return old;
     case GWL_WNDPROC:
         old = reinterpret_cast<LONG_PTR>(w->proc);
         w->proc = reinterpret_cast<WNDPROC>(value);
@@ -465,7 +476,8 @@ BOOL SetWindowTextA(HWND window, LPCSTR text) {
 int GetWindowTextA(HWND window, LPSTR text, int size) {
     if (!text || size <= 0 || !FindWindowRecord(window)) return 0;
     text[0] = '\0';
-    return static_cast<int>(SendMessageA(window, WM_GETTEXT, static_cast<WPARAM>(size), reinterpret_cast<LPARAM>(text)));
+    return static_cast<int>(
+        SendMessageA(window, WM_GETTEXT, static_cast<WPARAM>(size), reinterpret_cast<LPARAM>(text)));
 }
 
 int GetWindowTextLengthA(HWND window) {

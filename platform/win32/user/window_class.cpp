@@ -22,7 +22,7 @@ std::string Lower(const std::string& text) {
 
 struct ClassTable {
     std::vector<std::shared_ptr<WindowClass>> classes;
-    std::map<std::string, ATOM> atoms;   // lower-case name -> atom
+    std::map<std::string, ATOM> atoms;  // lower-case name -> atom
     ATOM nextAtom = 0xC000;
     bool systemReady = false;
 };
@@ -90,9 +90,8 @@ std::shared_ptr<WindowClass> MakeClass(const WNDCLASSA& wc) {
 }
 
 bool Usable(const WNDCLASSA* wc) {
-    return wc && wc->lpszClassName && !IS_INTRESOURCE(wc->lpszClassName) && wc->lpszClassName[0] &&
-           wc->lpfnWndProc && wc->cbClsExtra >= 0 && wc->cbWndExtra >= 0 && wc->cbClsExtra <= 40000 &&
-           wc->cbWndExtra <= 40000;
+    return wc && wc->lpszClassName && !IS_INTRESOURCE(wc->lpszClassName) && wc->lpszClassName[0] && wc->lpfnWndProc &&
+           wc->cbClsExtra >= 0 && wc->cbWndExtra >= 0 && wc->cbClsExtra <= 40000 && wc->cbWndExtra <= 40000;
 }
 
 }  // namespace

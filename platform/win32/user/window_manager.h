@@ -30,8 +30,8 @@ struct WindowClass {
     HCURSOR cursor = nullptr;
     HBRUSH background = nullptr;
     std::string menuName;
-    bool system = false;   // provided to every instance, never unregistered
-    int windows = 0;       // live windows of this class
+    bool system = false;  // provided to every instance, never unregistered
+    int windows = 0;      // live windows of this class
     std::vector<BYTE> classBytes;
 };
 
@@ -45,16 +45,16 @@ struct Window {
     UINT_PTR id = 0;
     LONG_PTR userData = 0;
     std::string text;
-    RECT rect{};             // in the parent's client coordinates (screen for top level)
+    RECT rect{};  // in the parent's client coordinates (screen for top level)
     HWND parent = nullptr;
-    std::vector<HWND> children;   // z-order: the first is the top
+    std::vector<HWND> children;  // z-order: the first is the top
     std::vector<BYTE> extra;
     Surface surface;
-    RECT invalid{};          // bounds of the update region; empty when none
-    bool erase = false;      // WM_ERASEBKGND due at the next BeginPaint
+    RECT invalid{};      // bounds of the update region; empty when none
+    bool erase = false;  // WM_ERASEBKGND due at the next BeginPaint
     bool destroying = false;
-    HFONT dialogFont = nullptr;   // dialogs: the font of WM_SETFONT, for WM_GETFONT
-    HFONT ownedFont = nullptr;    // deleted with the window (a dialog's template font)
+    HFONT dialogFont = nullptr;  // dialogs: the font of WM_SETFONT, for WM_GETFONT
+    HFONT ownedFont = nullptr;   // deleted with the window (a dialog's template font)
 
     int Width() const { return rect.right - rect.left; }
     int Height() const { return rect.bottom - rect.top; }
@@ -98,8 +98,8 @@ struct InputState {
     POINT lastDownPoint{};
     bool lastDownWasDouble = false;
     bool buttonDown = false;
-    POINT pointer{};   // screen coordinates
-    bool keyboardUsed = false;   // a key has been pressed: focus rectangles show
+    POINT pointer{};            // screen coordinates
+    bool keyboardUsed = false;  // a key has been pressed: focus rectangles show
 };
 InputState& Input();
 // Whether controls draw their focus rectangle: as on a classic display with

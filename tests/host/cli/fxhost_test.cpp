@@ -51,13 +51,17 @@ struct FormatCase {
 // order (for JPEG: what the library decodes, CMYK turned into ink).
 Picture MakeInput(const std::string& path, int channels, int colour) {
     Picture p = hosttest::Pattern(41, 23, channels);
-    if (EndsWith(path, ".png")) { EXPECT_TRUE(hosttest::WritePng(path, p)); }
+    if (EndsWith(path, ".png")) {
+        EXPECT_TRUE(hosttest::WritePng(path, p));
+    }
     if (EndsWith(path, "-tiles.tif")) {
         EXPECT_TRUE(hosttest::WriteTiff(path, p, COMPRESSION_LZW, true, channels > colour));
     } else if (EndsWith(path, ".tif")) {
         EXPECT_TRUE(hosttest::WriteTiff(path, p, COMPRESSION_PACKBITS, false, channels > colour));
     }
-    if (EndsWith(path, ".pgm") || EndsWith(path, ".ppm")) { EXPECT_TRUE(hosttest::WritePnm(path, p)); }
+    if (EndsWith(path, ".pgm") || EndsWith(path, ".ppm")) {
+        EXPECT_TRUE(hosttest::WritePnm(path, p));
+    }
     if (EndsWith(path, ".jpg")) {
         EXPECT_TRUE(hosttest::WriteJpeg(path, p, true));
         EXPECT_TRUE(hosttest::ReadJpeg(path, &p));
@@ -108,7 +112,8 @@ TEST(Fxhost, ThresholdsEveryFormatAndDataType) {
 // 65535 (8-bit with --depth 8), PNM at its maxval, PBM as PBM.
 TEST(Fxhost, DeepAndBilevelInputsComeBackInTheirOwnKind) {
     hosttest::Scratch scratch;
-    hosttest::DeepPicture png{40, 7, 3, 65535, "", "", {}}, pgm{40, 7, 1, 1000, "P5", "", {}}, pbm{40, 7, 1, 1, "P4", "", {}};
+    hosttest::DeepPicture png{40, 7, 3, 65535, "", "", {}}, pgm{40, 7, 1, 1000, "P5", "", {}},
+        pbm{40, 7, 1, 1, "P4", "", {}};
     for (int i = 0; i < 40 * 7 * 3; ++i) png.samples.push_back(static_cast<uint16_t>(i * 233));
     for (int i = 0; i < 40 * 7; ++i) {
         pgm.samples.push_back(static_cast<uint16_t>(i * 1001 / 280));
@@ -149,7 +154,9 @@ TEST(Fxhost, DeepAndBilevelInputsComeBackInTheirOwnKind) {
         ASSERT_TRUE(EndsWith(c.out, ".png") ? hosttest::ReadPngDeep(scratch.Path(c.out), &got)
                                             : hosttest::DecodePnm(hosttest::ReadBytes(scratch.Path(c.out)), &got));
         EXPECT_EQ(got.maxval, c.maxval);
-        if (c.picture == &pbm) { EXPECT_EQ(got.kind, "P4"); }
+        if (c.picture == &pbm) {
+            EXPECT_EQ(got.kind, "P4");
+        }
         EXPECT_EQ(got.samples, expected(*c.picture, c.maxval));
     }
     EXPECT_EQ(Fxhost({"apply", scratch.Path("deep.png"), "-o", scratch.Path("x.png"), "--depth", "16"}).code, 1);
@@ -161,7 +168,8 @@ TEST(Fxhost, ThresholdsBmpFiles) {
     hosttest::Scratch scratch;
     std::vector<uint8_t> greyPalette;
     for (int i = 0; i < 256; ++i) greyPalette.insert(greyPalette.end(), 3, static_cast<uint8_t>(i));
-    hosttest::BmpSpec rgb{21, 9, 24, true, 40, 0, {}, {}, 0, {}}, grey{21, 9, 8, false, 40, 0, {}, greyPalette, 256, {}};
+    hosttest::BmpSpec rgb{21, 9, 24, true, 40, 0, {}, {}, 0, {}},
+        grey{21, 9, 8, false, 40, 0, {}, greyPalette, 256, {}};
     for (int i = 0; i < 21 * 9; ++i) {
         rgb.pixels.push_back(static_cast<uint32_t>(i) * 0x30507 & 0xFFFFFF);
         grey.pixels.push_back(static_cast<uint32_t>(i * 7 % 256));
@@ -171,8 +179,10 @@ TEST(Fxhost, ThresholdsBmpFiles) {
     for (hosttest::BmpSpec* spec : {&rgb, &grey}) {
         const std::string name = spec == &rgb ? "rgb" : "grey";
         std::vector<std::string> args = {"apply", scratch.Path(name + ".bmp"), "-o", scratch.Path(name + "-out.bmp")};
-        if (spec == &rgb) args.insert(args.end(), {"--red", "30", "--green", "50", "--blue", "70"});
-        else args.insert(args.end(), {"--grey", "30"});
+        if (spec == &rgb)
+            args.insert(args.end(), {"--red", "30", "--green", "50", "--blue", "70"});
+        else
+            args.insert(args.end(), {"--grey", "30"});
         ToolRun run = Fxhost(args);
         ASSERT_EQ(run.code, 0) << run.err;
         hosttest::BmpSpec expected = *spec;
@@ -187,7 +197,8 @@ TEST(Fxhost, ThresholdsBmpFiles) {
             const uint32_t b = hosttest::ThresholdOracle(70, static_cast<uint8_t>(v));
             v = r << 16 | g << 8 | b;
         }
-        const std::string got = hosttest::ReadBytes(scratch.Path(name + "-out.bmp")), want = hosttest::EncodeBmp(expected);
+        const std::string got = hosttest::ReadBytes(scratch.Path(name + "-out.bmp")),
+                          want = hosttest::EncodeBmp(expected);
         ASSERT_GT(got.size(), 54u);
         EXPECT_EQ(got.substr(static_cast<uint8_t>(got[10]) | static_cast<uint8_t>(got[11]) << 8),
                   want.substr(static_cast<uint8_t>(want[10]) | static_cast<uint8_t>(want[11]) << 8));
@@ -221,7 +232,8 @@ TEST(Fxhost, LevelOptionsGiveTheSameResultAsTheParameterString) {
         ToolRun b = Fxhost({"apply", in, "-o", scratch.Path("b-" + std::string(c.input)), "--params", c.params});
         ASSERT_EQ(a.code, 0) << a.err;
         ASSERT_EQ(b.code, 0) << b.err;
-        Picture pa = Decode(scratch.Path("a-" + std::string(c.input))), pb = Decode(scratch.Path("b-" + std::string(c.input)));
+        Picture pa = Decode(scratch.Path("a-" + std::string(c.input))),
+                pb = Decode(scratch.Path("b-" + std::string(c.input)));
         EXPECT_EQ(pa.samples, pb.samples);
     }
 }
@@ -234,7 +246,8 @@ TEST(Fxhost, ParameterStringReachesBeyondTheSliders) {
     ASSERT_TRUE(hosttest::WritePnm(in, p));
     for (int level : {101, 150, -5, 0, 1, 100}) {
         SCOPED_TRACE(level);
-        ToolRun run = Fxhost({"apply", in, "-o", scratch.Path("out.pgm"), "--params", "1 " + std::to_string(level) + " 0 0 0"});
+        ToolRun run =
+            Fxhost({"apply", in, "-o", scratch.Path("out.pgm"), "--params", "1 " + std::to_string(level) + " 0 0 0"});
         ASSERT_EQ(run.code, 0) << run.err;
         EXPECT_EQ(Decode(scratch.Path("out.pgm")).samples, hosttest::Expected(p, 1, {level}).samples);
     }
@@ -298,7 +311,9 @@ TEST(Fxhost, BadRequestsFailWithOneClearLineAndNoOutput) {
         SCOPED_TRACE(c.args[0] + " " + c.reason);
         std::vector<std::string> args = {"apply"};
         for (const std::string& a : c.args)
-            args.push_back(a.find(".") != std::string::npos && a[0] != '-' && a.find(' ') == std::string::npos ? scratch.Path(a) : a);
+            args.push_back(a.find(".") != std::string::npos && a[0] != '-' && a.find(' ') == std::string::npos
+                               ? scratch.Path(a)
+                               : a);
         ToolRun run = Fxhost(args);
         EXPECT_EQ(run.code, c.code) << run.err;
         ExpectOneComplaint(run, c.reason);
@@ -379,9 +394,11 @@ TEST(Fxhost, OptionsThatDoNotFitAreErrors) {
                           scratch.Path("out"), "--blue", "30", "--green", "40"});
     EXPECT_EQ(run.code, 1);
     EXPECT_NE(run.err.find("fxhost: --green and --blue do not fit '" + scratch.Path("grey.pgm") + "', a grey image\n"),
-              std::string::npos) << run.err;
+              std::string::npos)
+        << run.err;
     EXPECT_NE(run.err.find("fxhost: --green and --blue do not fit '" + scratch.Path("cmyk.tif") + "', a CMYK image\n"),
-              std::string::npos) << run.err;
+              std::string::npos)
+        << run.err;
     EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 2) << run.err;
     EXPECT_TRUE(std::filesystem::exists(scratch.Path("out/rgb.ppm"))) << "the batch goes on";
     EXPECT_FALSE(std::filesystem::exists(scratch.Path("out/grey.pgm")));
@@ -443,17 +460,22 @@ TEST(Fxhost, ABatchReportsEachFailureAndGoesOn) {
     std::vector<std::string> args = {"apply", "-d", scratch.Path("out"), "-j", "3", "--level", "60"};
     for (const char* name : {"a.png", "b.pgm", "c.tif", "d.png", "e.png"}) {
         const std::string path = scratch.Path(name);
-        if (name[0] == 'b') hosttest::WritePnm(path, p);
-        else if (name[0] == 'c') hosttest::WriteTiff(path, p, COMPRESSION_ADOBE_DEFLATE, false);
-        else if (name[0] == 'd') hosttest::WriteBytes(path, "broken");
-        else hosttest::WritePng(path, p);
+        if (name[0] == 'b')
+            hosttest::WritePnm(path, p);
+        else if (name[0] == 'c')
+            hosttest::WriteTiff(path, p, COMPRESSION_ADOBE_DEFLATE, false);
+        else if (name[0] == 'd')
+            hosttest::WriteBytes(path, "broken");
+        else
+            hosttest::WritePng(path, p);
         args.push_back(path);
     }
     ToolRun run = Fxhost(args);
     EXPECT_EQ(run.code, 2);
     ExpectOneComplaint(run, "d.png");
     std::vector<std::string> written;
-    for (const auto& e : std::filesystem::directory_iterator(scratch.Path("out"))) written.push_back(e.path().filename().string());
+    for (const auto& e : std::filesystem::directory_iterator(scratch.Path("out")))
+        written.push_back(e.path().filename().string());
     std::sort(written.begin(), written.end());
     EXPECT_EQ(written, (std::vector<std::string>{"a.png", "b.pgm", "c.tif", "e.png"}));
     for (const std::string& name : written)
@@ -472,7 +494,8 @@ TEST(Fxhost, AutoLevelsSplitEachChannelsClusters) {
     ToolRun run = Fxhost({"apply", scratch.Path("in.png"), "-o", scratch.Path("out.png"), "--auto"});
     ASSERT_EQ(run.code, 0) << run.err;
     std::smatch m;
-    ASSERT_TRUE(std::regex_search(run.out, m, std::regex("parameters \"(-?\\d+) (\\d+) (\\d+) (\\d+) (\\d+)\""))) << run.out;
+    ASSERT_TRUE(std::regex_search(run.out, m, std::regex("parameters \"(-?\\d+) (\\d+) (\\d+) (\\d+) (\\d+)\"")))
+        << run.out;
     EXPECT_NE(run.out.find("red"), std::string::npos) << run.out;
     std::vector<int> levels = {std::stoi(m[2]), std::stoi(m[3]), std::stoi(m[4])};
     for (int c = 0; c < 3; ++c) {
@@ -487,11 +510,12 @@ TEST(Fxhost, AutoLevelsSplitEachChannelsClusters) {
 TEST(Fxhost, InfoTellsWhatAHostLearns) {
     ToolRun run = Fxhost({"info"});
     ASSERT_EQ(run.code, 0) << run.err;
-    for (const char* line : {"query 0: result 1, answer 1\n", "query 1 (units 1, capacity 50): result 1, answer 1\n",
-                             "query 2: result 1, answer 2\n",
-                             "exports: FXQuery FXBeginEffect FXApplyEffect FXEndEffect FXBeginParms FXGetParms FXEndParms "
-                             "DlgProc DllRegisterServer\n",
-                             "name: Threshold\n", "category: Color Adjust\n", "default parameters: 1 50 50 50 50\n"})
+    for (const char* line :
+         {"query 0: result 1, answer 1\n", "query 1 (units 1, capacity 50): result 1, answer 1\n",
+          "query 2: result 1, answer 2\n",
+          "exports: FXQuery FXBeginEffect FXApplyEffect FXEndEffect FXBeginParms FXGetParms FXEndParms "
+          "DlgProc DllRegisterServer\n",
+          "name: Threshold\n", "category: Color Adjust\n", "default parameters: 1 50 50 50 50\n"})
         EXPECT_NE(run.out.find(line), std::string::npos) << line << "\nin:\n" << run.out;
 }
 

@@ -41,7 +41,8 @@ bool DecodeWithCodec(const std::string& path, Decoded* out, images::Problem* pro
             return false;
         }
         out->rows.insert(out->rows.end(), row.begin(), row.end());
-        if (extraBytes > 0 && extras.Pop(extra.data(), extraBytes)) out->extras.insert(out->extras.end(), extra.begin(), extra.end());
+        if (extraBytes > 0 && extras.Pop(extra.data(), extraBytes))
+            out->extras.insert(out->extras.end(), extra.begin(), extra.end());
     }
     EXPECT_EQ(extras.Count(), 0u);
     return true;
@@ -113,7 +114,9 @@ TEST(Codecs, ReadEveryFormatAndDataTypeIntoFrameRows) {
         Picture p = hosttest::Pattern(37, 21, c.channels);  // odd sizes: partial tiles and strips
         ASSERT_TRUE(Make(c, path, p));
         bool jpeg = c.maker == Maker::JpegAdobe || c.maker == Maker::JpegPlain;
-        if (jpeg) { ASSERT_TRUE(hosttest::ReadJpeg(path, &p)); }  // compare with what the library decodes
+        if (jpeg) {
+            ASSERT_TRUE(hosttest::ReadJpeg(path, &p));
+        }  // compare with what the library decodes
         Decoded got;
         images::Problem problem;
         ASSERT_TRUE(DecodeWithCodec(path, &got, &problem)) << problem.text;
@@ -135,9 +138,8 @@ TEST(Codecs, WriteEveryFormatFromFrameRows) {
         FileType type;
         int channels, colour;
     } cases[] = {
-        {"grey.png", FileType::Png, 1, 1},   {"rgba.png", FileType::Png, 4, 3},
-        {"grey.tif", FileType::Tiff, 1, 1},  {"rgb-alpha.tif", FileType::Tiff, 4, 3},
-        {"cmyk.tif", FileType::Tiff, 4, 4},  {"grey.pgm", FileType::Pnm, 1, 1},
+        {"grey.png", FileType::Png, 1, 1},       {"rgba.png", FileType::Png, 4, 3},  {"grey.tif", FileType::Tiff, 1, 1},
+        {"rgb-alpha.tif", FileType::Tiff, 4, 3}, {"cmyk.tif", FileType::Tiff, 4, 4}, {"grey.pgm", FileType::Pnm, 1, 1},
         {"rgb.ppm", FileType::Pnm, 3, 3},
     };
     hosttest::Scratch scratch;
@@ -163,7 +165,7 @@ TEST(Codecs, WriteEveryFormatFromFrameRows) {
         }
         ASSERT_TRUE(writer->Finish()) << writer->Error().text;
         Picture back;
-        bool read = c.type == FileType::Png ? hosttest::ReadPng(path, &back)
+        bool read = c.type == FileType::Png    ? hosttest::ReadPng(path, &back)
                     : c.type == FileType::Tiff ? hosttest::ReadTiff(path, &back)
                                                : hosttest::ReadPnm(path, &back);
         ASSERT_TRUE(read);
@@ -179,7 +181,8 @@ TEST(Codecs, CmykJpegKeepsItsConvention) {
     for (bool adobe : {true, false}) {
         SCOPED_TRACE(adobe ? "adobe" : "plain");
         Picture p{16, 16, 4, {}};
-        for (int i = 0; i < 256; ++i) p.samples.insert(p.samples.end(), {200, 40, 0, 255});  // flat: JPEG keeps it exactly
+        for (int i = 0; i < 256; ++i)
+            p.samples.insert(p.samples.end(), {200, 40, 0, 255});  // flat: JPEG keeps it exactly
         const std::string in = scratch.Path("in.jpg"), out = scratch.Path("out.jpg");
         ASSERT_TRUE(hosttest::WriteJpeg(in, p, adobe));
         images::Problem problem;
@@ -225,7 +228,9 @@ TEST(Codecs, PngPaletteAndBilevelAreExpandedExactly) {
 // sizes where some of the seven passes are empty and windows cut anywhere.
 TEST(Codecs, InterlacedPngReadInWindowsOfRows) {
     hosttest::Scratch scratch;
-    struct Size { int width, height; };
+    struct Size {
+        int width, height;
+    };
     for (const Size size : {Size{1, 1}, Size{1, 9}, Size{9, 1}, Size{5, 5}, Size{17, 13}, Size{33, 40}})
         for (int channels : {1, 3}) {
             const Picture p = hosttest::Pattern(size.width, size.height, channels);
@@ -269,7 +274,8 @@ TEST(Codecs, SixteenBitPngIsReadAtItsNearestAndWrittenBackDeep) {
         reader->CarryExtras(&extras);
         auto deep = images::CreateImage(scratch.Path("out16.png"), FileType::Png, desc, &extras, &problem);
         images::ExtraRows extras8;
-        auto shallow = images::CreateImage(scratch.Path("out8.png"), FileType::Png, images::AtMost8Bits(desc), &extras8, &problem);
+        auto shallow =
+            images::CreateImage(scratch.Path("out8.png"), FileType::Png, images::AtMost8Bits(desc), &extras8, &problem);
         ASSERT_TRUE(deep && shallow) << problem.text;
         std::vector<uint8_t> row(static_cast<size_t>(in.width) * colour), rows;
         std::vector<uint8_t> queued(static_cast<size_t>(in.width) * 2 * (channels - colour) + 1);
@@ -358,16 +364,11 @@ TEST(Codecs, RefuseBadAndUnsupportedFiles) {
         Fault fault;
         const char* reason;
     } cases[] = {
-        {"missing.png", Fault::Unreadable, "No such file"},
-        {"deep.tif", Fault::Unsupported, "32-bit"},
-        {"cut-whole.png", Fault::Unreadable, ""},
-        {"cut-whole.tif", Fault::Unreadable, ""},
-        {"cut-whole.jpg", Fault::Unreadable, "truncated"},
-        {"cut-whole.ppm", Fault::Unreadable, "truncated"},
-        {"text.tif", Fault::Unreadable, "not a TIFF file"},
-        {"empty.png", Fault::Unreadable, "empty"},
-        {"header.pgm", Fault::Unreadable, "malformed"},
-        {"wide.pgm", Fault::Unsupported, "wider than"},
+        {"missing.png", Fault::Unreadable, "No such file"}, {"deep.tif", Fault::Unsupported, "32-bit"},
+        {"cut-whole.png", Fault::Unreadable, ""},           {"cut-whole.tif", Fault::Unreadable, ""},
+        {"cut-whole.jpg", Fault::Unreadable, "truncated"},  {"cut-whole.ppm", Fault::Unreadable, "truncated"},
+        {"text.tif", Fault::Unreadable, "not a TIFF file"}, {"empty.png", Fault::Unreadable, "empty"},
+        {"header.pgm", Fault::Unreadable, "malformed"},     {"wide.pgm", Fault::Unsupported, "wider than"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -386,8 +387,10 @@ TEST(Codecs, RefuseBadAndUnsupportedFiles) {
         int extraSamples;
         const char* reason;
     } holds[] = {
-        {FileType::Png, FRM_DATATYPE_CMYK, 0, "CMYK"},  {FileType::Pnm, FRM_DATATYPE_CMYK, 0, "CMYK"},
-        {FileType::Jpeg, FRM_DATATYPE_RGB, 1, "alpha"}, {FileType::Pnm, FRM_DATATYPE_GREY, 2, "extra samples"},
+        {FileType::Png, FRM_DATATYPE_CMYK, 0, "CMYK"},
+        {FileType::Pnm, FRM_DATATYPE_CMYK, 0, "CMYK"},
+        {FileType::Jpeg, FRM_DATATYPE_RGB, 1, "alpha"},
+        {FileType::Pnm, FRM_DATATYPE_GREY, 2, "extra samples"},
         {FileType::Png, FRM_DATATYPE_RGB, 2, "not 2 extra samples; write TIFF"},
         {FileType::WebP, FRM_DATATYPE_RGB, 3, "not 3 extra samples; write TIFF"},
         {FileType::Bmp, FRM_DATATYPE_GREY, 1, "beside RGB only; write PNG, TIFF, PNM or WebP"},
@@ -412,7 +415,8 @@ TEST(Codecs, RefuseBadAndUnsupportedFiles) {
 // it in any case, and each codec's own output is recognised as its type alone.
 TEST(Codecs, FormatTableLeadsBackToEachType) {
     hosttest::Scratch scratch;
-    for (FileType type : {FileType::Png, FileType::Tiff, FileType::Jpeg, FileType::Pnm, FileType::Bmp, FileType::WebP}) {
+    for (FileType type :
+         {FileType::Png, FileType::Tiff, FileType::Jpeg, FileType::Pnm, FileType::Bmp, FileType::WebP}) {
         const images::Format& format = images::FindFormat(type);
         SCOPED_TRACE(format.name);
         EXPECT_EQ(format.type, type);

@@ -52,8 +52,10 @@ GifSpec Image(int width, int height, int colours, bool grey) {
     g.screenHeight = g.height = height;
     for (int i = 0; i < colours; ++i) {
         const uint8_t v = static_cast<uint8_t>(i * 255 / (colours - 1));
-        if (grey) g.colours.insert(g.colours.end(), 3, v);
-        else g.colours.insert(g.colours.end(), {v, static_cast<uint8_t>(255 - v), static_cast<uint8_t>(i * 37)});
+        if (grey)
+            g.colours.insert(g.colours.end(), 3, v);
+        else
+            g.colours.insert(g.colours.end(), {v, static_cast<uint8_t>(255 - v), static_cast<uint8_t>(i * 37)});
     }
     for (int i = 0; i < width * height; ++i) g.indices.push_back(static_cast<uint8_t>((i * 7 + i / width) % colours));
     return g;
@@ -68,8 +70,10 @@ void Expect(const GifSpec& g, bool grey, std::vector<uint8_t>* rows, std::vector
             const bool inside = x >= g.left && x < g.left + g.width && y >= g.top && y < g.top + g.height;
             const int index = inside ? g.indices[static_cast<size_t>(y - g.top) * g.width + (x - g.left)] : -1;
             const uint8_t* c = index >= 0 ? &g.colours[static_cast<size_t>(index) * 3] : nullptr;
-            if (grey) rows->push_back(c ? c[0] : 0);
-            else rows->insert(rows->end(), {uint8_t(c ? c[2] : 0), uint8_t(c ? c[1] : 0), uint8_t(c ? c[0] : 0)});
+            if (grey)
+                rows->push_back(c ? c[0] : 0);
+            else
+                rows->insert(rows->end(), {uint8_t(c ? c[2] : 0), uint8_t(c ? c[1] : 0), uint8_t(c ? c[0] : 0)});
             if (g.transparent >= 0 || !covers) alpha->push_back(index < 0 || index == g.transparent ? 0 : 255);
         }
 }
@@ -140,10 +144,14 @@ Pages Compose(const hosttest::GifAnimation& a, bool grey, bool alpha) {
             }
         std::vector<uint8_t> rows, page;
         for (size_t i = 0; i < screen.size(); i += 4) {
-            if (grey) rows.push_back(screen[i]);
-            else rows.insert(rows.end(), {screen[i + 2], screen[i + 1], screen[i]});
-            if (alpha) page.push_back(screen[i + 3]);
-            else EXPECT_EQ(screen[i + 3], 255) << "a page shows a transparent pixel";
+            if (grey)
+                rows.push_back(screen[i]);
+            else
+                rows.insert(rows.end(), {screen[i + 2], screen[i + 1], screen[i]});
+            if (alpha)
+                page.push_back(screen[i + 3]);
+            else
+                EXPECT_EQ(screen[i + 3], 255) << "a page shows a transparent pixel";
         }
         pages.rows.push_back(rows);
         pages.alpha.push_back(page);
@@ -152,7 +160,8 @@ Pages Compose(const hosttest::GifAnimation& a, bool grey, bool alpha) {
             for (int y = 0; y < f.height; ++y)
                 for (int x = 0; x < f.width; ++x) {
                     uint8_t* at = &screen[(static_cast<size_t>(f.top + y) * w + f.left + x) * 4];
-                    if (f.transparent >= 0 || a.colours.empty()) std::fill_n(at, 4, 0);
+                    if (f.transparent >= 0 || a.colours.empty())
+                        std::fill_n(at, 4, 0);
                     else {
                         std::copy_n(&a.colours[static_cast<size_t>(a.background) * 3], 3, at);
                         at[3] = 255;
@@ -164,7 +173,8 @@ Pages Compose(const hosttest::GifAnimation& a, bool grey, bool alpha) {
 
 hosttest::GifAnimation::Frame Frame(int left, int top, int width, int height, int disposal, int colours, int seed) {
     hosttest::GifAnimation::Frame f{left, top, width, height, disposal, -1, false, {}, {}};
-    for (int i = 0; i < width * height; ++i) f.indices.push_back(static_cast<uint8_t>((i * 5 + seed + i / width) % colours));
+    for (int i = 0; i < width * height; ++i)
+        f.indices.push_back(static_cast<uint8_t>((i * 5 + seed + i / width) % colours));
     return f;
 }
 
@@ -178,19 +188,23 @@ hosttest::GifAnimation Animation(bool greyTables, bool transparency) {
     a.background = 5;
     for (int i = 0; i < 8; ++i) {
         const uint8_t v = static_cast<uint8_t>(i * 36);
-        if (greyTables) a.colours.insert(a.colours.end(), 3, v);
-        else a.colours.insert(a.colours.end(), {v, static_cast<uint8_t>(255 - v), static_cast<uint8_t>(i * 91)});
+        if (greyTables)
+            a.colours.insert(a.colours.end(), 3, v);
+        else
+            a.colours.insert(a.colours.end(), {v, static_cast<uint8_t>(255 - v), static_cast<uint8_t>(i * 91)});
     }
     a.frames.push_back(Frame(0, 0, 12, 8, 1, 8, 0));
-    a.frames.push_back(Frame(2, 1, 5, 4, 2, 8, 3));   // restored to the background
-    a.frames.push_back(Frame(4, 3, 6, 5, 3, 8, 1));   // restored to what was before
-    a.frames.push_back(Frame(1, 2, 9, 5, 0, 4, 2));   // its own table of four
+    a.frames.push_back(Frame(2, 1, 5, 4, 2, 8, 3));  // restored to the background
+    a.frames.push_back(Frame(4, 3, 6, 5, 3, 8, 1));  // restored to what was before
+    a.frames.push_back(Frame(1, 2, 9, 5, 0, 4, 2));  // its own table of four
     for (int i = 0; i < 4; ++i) {
         const uint8_t v = static_cast<uint8_t>(30 + i * 60);
-        if (greyTables) a.frames.back().colours.insert(a.frames.back().colours.end(), 3, v);
-        else a.frames.back().colours.insert(a.frames.back().colours.end(), {static_cast<uint8_t>(255 - v), v, 7});
+        if (greyTables)
+            a.frames.back().colours.insert(a.frames.back().colours.end(), 3, v);
+        else
+            a.frames.back().colours.insert(a.frames.back().colours.end(), {static_cast<uint8_t>(255 - v), v, 7});
     }
-    a.frames.push_back(Frame(3, 0, 7, 8, 2, 8, 4));   // interlaced
+    a.frames.push_back(Frame(3, 0, 7, 8, 2, 8, 4));  // interlaced
     a.frames.back().interlaced = true;
     a.frames.push_back(Frame(0, 4, 4, 4, 0, 8, 6));
     if (transparency) {
@@ -199,7 +213,6 @@ hosttest::GifAnimation Animation(bool greyTables, bool transparency) {
     }
     return a;
 }
-
 
 TEST(GifFile, AnimationsAreReadAsThePagesTheyShow) {
     struct Case {
@@ -329,8 +342,11 @@ TEST(GifFile, DamagedFilesAreRefused) {
     hosttest::WriteBytes(scratch.Path("cut.gif"), bytes.substr(0, bytes.size() / 2));
     hosttest::WriteBytes(scratch.Path("screen-only.gif"), bytes.substr(0, 13 + 12) + ";");
     // One pixel of index 200 over a two-entry table: its data is coded with 8 bits a pixel.
-    const char wild[] = "GIF89a\x01\x00\x01\x00\x80\x00\x00" "\x00\x00\x00\xff\xff\xff"
-                        ",\x00\x00\x00\x00\x01\x00\x01\x00\x00" "\x08\x04\x00\x91\x05\x04\x00;";
+    const char wild[] =
+        "GIF89a\x01\x00\x01\x00\x80\x00\x00"
+        "\x00\x00\x00\xff\xff\xff"
+        ",\x00\x00\x00\x00\x01\x00\x01\x00\x00"
+        "\x08\x04\x00\x91\x05\x04\x00;";
     hosttest::WriteBytes(scratch.Path("wild.gif"), std::string(wild, sizeof wild - 1));
     struct Case {
         const char* name;

@@ -86,19 +86,21 @@ TEST(JpegIntervals, BandsInAnyOrderMakeTheBytesOfRowsAndThePixelsOfOneEncoder) {
         bool adobe;
         bool severalIntervals;
     } cases[] = {
-        {301, 97, 3, false, true},    // odd size, the last interval short
-        {301, 200, 3, false, true},   // bands of two intervals, then one
-        {64, 1, 3, false, false},     // one row
-        {40, 5, 1, false, false},     // shorter than an interval
-        {257, 70, 1, false, true},    // grey
-        {123, 77, 4, true, true},     // CMYK stored inverted, with the Adobe marker
-        {123, 77, 4, false, true},    // CMYK stored as ink
-        {65500, 9, 1, false, true},   // the widest a JPEG may be
+        {301, 97, 3, false, true},   // odd size, the last interval short
+        {301, 200, 3, false, true},  // bands of two intervals, then one
+        {64, 1, 3, false, false},    // one row
+        {40, 5, 1, false, false},    // shorter than an interval
+        {257, 70, 1, false, true},   // grey
+        {123, 77, 4, true, true},    // CMYK stored inverted, with the Adobe marker
+        {123, 77, 4, false, true},   // CMYK stored as ink
+        {65500, 9, 1, false, true},  // the widest a JPEG may be
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::Message() << c.width << "x" << c.height << " channels " << c.channels << (c.adobe ? " Adobe" : ""));
+        SCOPED_TRACE(::testing::Message()
+                     << c.width << "x" << c.height << " channels " << c.channels << (c.adobe ? " Adobe" : ""));
         const Picture p = hosttest::Pattern(c.width, c.height, c.channels);
-        const std::string byRows = scratch.Path("rows.jpg"), byBands = scratch.Path("bands.jpg"), one = scratch.Path("one.jpg");
+        const std::string byRows = scratch.Path("rows.jpg"), byBands = scratch.Path("bands.jpg"),
+                          one = scratch.Path("one.jpg");
         const int intervalRows = WriteByRows(byRows, p, c.adobe);
         ASSERT_GT(intervalRows, 0);
         for (int intervals : {1, 2}) {

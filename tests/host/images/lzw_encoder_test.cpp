@@ -48,16 +48,19 @@ TEST(LzwEncoder, LibtiffDecodesEveryKindOfStrip) {
     for (int k = 0; runs.size() < (2u << 20); ++k) runs.insert(runs.end(), 1 + random() % 5000, k % 2 ? 255 : 0);
     inputs.push_back(runs);
     std::vector<unsigned char> pixels;  // a three-sample pattern, as thresholded RGB rows look
-    for (int i = 0; i < 1 << 20; ++i) pixels.push_back(static_cast<unsigned char>((i % 3 == 1) ^ (i / 3000 % 2) ? 255 : 0));
+    for (int i = 0; i < 1 << 20; ++i)
+        pixels.push_back(static_cast<unsigned char>((i % 3 == 1) ^ (i / 3000 % 2) ? 255 : 0));
     inputs.push_back(pixels);
     // Long runs of one value broken by single other values, as differenced
     // two-level rows are, and one run longer than a whole code table.
     std::vector<unsigned char> sparse(2u << 20, 0);
-    for (std::size_t i = 0; i < sparse.size(); i += 1 + random() % 6000) sparse[i] = static_cast<unsigned char>(random() % 3 == 0 ? 1 : 255);
+    for (std::size_t i = 0; i < sparse.size(); i += 1 + random() % 6000)
+        sparse[i] = static_cast<unsigned char>(random() % 3 == 0 ? 1 : 255);
     inputs.push_back(sparse);
     inputs.emplace_back(std::size_t{20} << 20, 0);
     // Lengths that end the data just before, at and after each width change.
-    for (std::size_t n : {1u, 2u, 3u, 250u, 253u, 254u, 255u, 256u, 700u, 765u, 766u, 767u, 1790u, 3000u, 3835u, 3836u, 3837u})
+    for (std::size_t n :
+         {1u, 2u, 3u, 250u, 253u, 254u, 255u, 256u, 700u, 765u, 766u, 767u, 1790u, 3000u, 3835u, 3836u, 3837u})
         inputs.emplace_back(noise.begin(), noise.begin() + n);
     inputs.emplace_back();
     for (std::size_t i = 0; i < inputs.size(); ++i) {

@@ -53,14 +53,16 @@ Metadata ReadBack(const std::string& path, images::ImageDesc* desc = nullptr) {
     std::unique_ptr<images::ImageReader> reader = images::OpenImage(path, &problem);
     EXPECT_TRUE(reader) << path << ": " << problem.text;
     if (!reader) return {};
-    std::vector<unsigned char> row(static_cast<size_t>(reader->Desc().width) * images::ColourSamples(reader->Desc().dataType));
+    std::vector<unsigned char> row(static_cast<size_t>(reader->Desc().width) *
+                                   images::ColourSamples(reader->Desc().dataType));
     for (int y = 0; y < reader->Desc().height; ++y) EXPECT_TRUE(reader->ReadRow(row.data())) << reader->Error().text;
     if (desc != nullptr) *desc = reader->Desc();
     return reader->Desc().metadata ? *reader->Desc().metadata : Metadata{};
 }
 
 std::string Describe(const TextEntry& e) {
-    return e.keyword + "=" + e.text + (e.compressed ? " z" : "") + (e.international ? " i:" + e.language + ":" + e.translatedKeyword : "");
+    return e.keyword + "=" + e.text + (e.compressed ? " z" : "") +
+           (e.international ? " i:" + e.language + ":" + e.translatedKeyword : "");
 }
 
 std::vector<std::string> Described(const std::vector<TextEntry>& text) {
@@ -82,7 +84,7 @@ void ExpectResolution(const Metadata& m, const images::Resolution& want, double 
 // The blocks every fixture carries, as each format can hold them.
 struct Fixture {
     std::vector<uint8_t> icc = hosttest::IccProfile("RGB ", 150000);  // three JPEG segments
-    std::vector<uint8_t> exif = hosttest::ExifBlock(true, 6, 300);     // portrait: turn 90 degrees clockwise
+    std::vector<uint8_t> exif = hosttest::ExifBlock(true, 6, 300);    // portrait: turn 90 degrees clockwise
     std::string xmp = hosttest::XmpPacket("Harbour at dusk");
     std::vector<TextEntry> pngText = {
         Entry("Title", "Harbour"),
@@ -90,8 +92,8 @@ struct Fixture {
         Entry("Description", "Le port au crépuscule", false, true, "fr", "Légende"),
     };
     std::vector<TextEntry> pngLate = {Entry("Author", "A. Painter", true, true, "en")};
-    std::array<std::string, images::kDescriptiveCount> tiffTags = {
-        "A harbour at dusk", "A. Painter", "CC0", "2024:05:01 12:00:00", "Harbour", "page one"};
+    std::array<std::string, images::kDescriptiveCount> tiffTags = {"A harbour at dusk",   "A. Painter", "CC0",
+                                                                   "2024:05:01 12:00:00", "Harbour",    "page one"};
 
     Picture picture = hosttest::Pattern(40, 30, 3);  // wider than high: a rotation would show
 
@@ -122,7 +124,8 @@ struct Fixture {
         return m;
     }
     bool Write(const std::string& path) const {
-        if (path.find(".png") != std::string::npos) return hosttest::WritePngWithMetadata(path, picture, Png(), pngLate);
+        if (path.find(".png") != std::string::npos)
+            return hosttest::WritePngWithMetadata(path, picture, Png(), pngLate);
         if (path.find(".jpg") != std::string::npos)
             return hosttest::WriteJpegWithMetadata(path, picture, hosttest::JpegDensity{true, 1, 300, 150}, Jpeg());
         return hosttest::WriteTiffWithMetadata(path, picture, Tiff());
@@ -236,15 +239,15 @@ Kept Expect(const Fixture& f, char source, char target) {
         all.insert(all.end(), f.pngLate.begin(), f.pngLate.end());
         if (target == 'p') k.text = Described(all);
         if (target == 'j') k.text = {Describe(Entry("Comment", f.pngText[1].text))};  // COM has no compressed form
-        if (target == 't')
-            k.descriptive = {f.pngText[2].text, f.pngLate[0].text, "", "", f.pngText[0].text, ""};
+        if (target == 't') k.descriptive = {f.pngText[2].text, f.pngLate[0].text, "", "", f.pngText[0].text, ""};
     } else if (source == 'j') {
         if (target != 't') k.text = {Describe(Entry("Comment", "shot on a tripod"))};
     } else {
         if (target == 't') k.descriptive = t;
         if (target == 'p')
-            k.text = {Describe(Entry("Description", t[0])), Describe(Entry("Author", t[1])), Describe(Entry("Copyright", t[2])),
-                      Describe(Entry("Creation Time", t[3])), Describe(Entry("Title", t[4]))};
+            k.text = {Describe(Entry("Description", t[0])), Describe(Entry("Author", t[1])),
+                      Describe(Entry("Copyright", t[2])), Describe(Entry("Creation Time", t[3])),
+                      Describe(Entry("Title", t[4]))};
     }
     if (target != 't' && source != 't') k.descriptive = none;
     return k;
@@ -345,8 +348,10 @@ TEST(MetadataKept, EachFormatHoldsWhatItsTableRowSays) {
         ToolRun run = Fxhost({"apply", input, "-o", output});
         ASSERT_EQ(run.code, 0) << run.err;
         Metadata got = ReadBack(output);
-        bool text = std::any_of(got.text.begin(), got.text.end(), [](const TextEntry& e) { return e.keyword != "Comment"; });
-        bool descriptive = std::any_of(got.descriptive.begin(), got.descriptive.end(), [](const std::string& s) { return !s.empty(); });
+        bool text =
+            std::any_of(got.text.begin(), got.text.end(), [](const TextEntry& e) { return e.keyword != "Comment"; });
+        bool descriptive = std::any_of(got.descriptive.begin(), got.descriptive.end(),
+                                       [](const std::string& s) { return !s.empty(); });
         EXPECT_EQ(got.resolution.has_value(), (format.metadata & images::kResolution) != 0);
         EXPECT_EQ(!got.icc.empty(), (format.metadata & images::kIccProfile) != 0);
         EXPECT_EQ(!got.exif.empty(), (format.metadata & images::kExif) != 0);
@@ -370,7 +375,9 @@ std::map<uint32_t, ExifDirectory> WalkExif(const std::vector<uint8_t>& b) {
     if (b.size() < 8) return out;
     const bool big = b[0] == 'M';
     auto u16 = [&](size_t at) -> uint32_t { return big ? (b[at] << 8 | b[at + 1]) : (b[at] | b[at + 1] << 8); };
-    auto u32 = [&](size_t at) -> uint32_t { return big ? (u16(at) << 16 | u16(at + 2)) : (u16(at) | u16(at + 2) << 16); };
+    auto u32 = [&](size_t at) -> uint32_t {
+        return big ? (u16(at) << 16 | u16(at + 2)) : (u16(at) | u16(at + 2) << 16);
+    };
     const size_t sizes[] = {0, 1, 1, 2, 4, 8, 1, 1, 2, 4, 8, 4, 8};
     auto walk = [&](uint32_t name, size_t at) {
         if (at + 2 > b.size()) return;
@@ -388,7 +395,8 @@ std::map<uint32_t, ExifDirectory> WalkExif(const std::vector<uint8_t>& b) {
         auto it = out[0].find(pointer);
         if (it != out[0].end() && it->second.value.size() == 4) {
             const std::vector<uint8_t>& v = it->second.value;
-            uint32_t offset = big ? (uint32_t(v[0]) << 24 | v[1] << 16 | v[2] << 8 | v[3]) : (uint32_t(v[3]) << 24 | v[2] << 16 | v[1] << 8 | v[0]);
+            uint32_t offset = big ? (uint32_t(v[0]) << 24 | v[1] << 16 | v[2] << 8 | v[3])
+                                  : (uint32_t(v[3]) << 24 | v[2] << 16 | v[1] << 8 | v[0]);
             walk(pointer, offset);
         }
     }
@@ -414,7 +422,8 @@ TEST(MetadataKept, TiffExifAndGpsDirectoriesBecomeAnExifBlock) {
             EXPECT_EQ(exif[33434].type, 5u);
             EXPECT_EQ(exif[33434].value, big ? std::vector<uint8_t>({0, 0, 0, 1, 0, 0, 0, 125})
                                              : std::vector<uint8_t>({1, 0, 0, 0, 125, 0, 0, 0}));
-            EXPECT_EQ(std::string(exif[36867].value.begin(), exif[36867].value.end()), std::string("2024:05:01 12:00:00", 20));
+            EXPECT_EQ(std::string(exif[36867].value.begin(), exif[36867].value.end()),
+                      std::string("2024:05:01 12:00:00", 20));
             ASSERT_EQ(exif[37500].value.size(), 40u);
             EXPECT_EQ(exif[37500].value[39], 39 * 3);
             ExifDirectory& gps = dirs[34853];
@@ -523,7 +532,8 @@ TEST(Resolution, WholeDensityTakesTheNearerUnit) {
         ResolutionUnit unit;
     } cases[] = {
         {Res(300, 150, ResolutionUnit::Inch), 300, 150, ResolutionUnit::Inch},
-        {Res(118.11, 118.11, ResolutionUnit::Centimetre), 300, 300, ResolutionUnit::Inch},  // from PNG's 11811 per metre
+        {Res(118.11, 118.11, ResolutionUnit::Centimetre), 300, 300,
+         ResolutionUnit::Inch},  // from PNG's 11811 per metre
         {Res(28.35, 28.35, ResolutionUnit::Centimetre), 72, 72, ResolutionUnit::Inch},
         {Res(40, 40, ResolutionUnit::Centimetre), 40, 40, ResolutionUnit::Centimetre},
         {Res(2, 1, ResolutionUnit::None), 2, 1, ResolutionUnit::None},
@@ -596,8 +606,9 @@ TEST(FxhostInfo, FileShowsTypeSizeResolutionAndBlocks) {
     ASSERT_TRUE(f.Write(scratch.Path("in.tif")));
     run = Fxhost({"info", scratch.Path("in.tif")});
     ASSERT_EQ(run.code, 0) << run.err;
-    for (const char* line : {"type: TIFF\n", "resolution: 600 x 600 pixels per inch\n",
-                             "blocks: ICC profile, XMP, descriptive tags\n", "artist: A. Painter\n", "page: page one\n"})
+    for (const char* line :
+         {"type: TIFF\n", "resolution: 600 x 600 pixels per inch\n", "blocks: ICC profile, XMP, descriptive tags\n",
+          "artist: A. Painter\n", "page: page one\n"})
         EXPECT_NE(run.out.find(line), std::string::npos) << line << " in:\n" << run.out;
 
     ASSERT_TRUE(hosttest::WritePnm(scratch.Path("plain.pgm"), hosttest::Pattern(5, 4, 1)));

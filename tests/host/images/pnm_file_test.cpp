@@ -30,7 +30,9 @@ DeepPicture Samples(const char* kind, const char* tuple, int channels, int maxva
     p.maxval = maxval;
     for (int i = 0; i < p.width * p.height; ++i)
         for (int c = 0; c < channels; ++c) {
-            const uint32_t v = i == 0 ? 0 : i == 1 ? maxval : (static_cast<uint32_t>(i) * 4099 + c * 977) % (maxval + 1);
+            const uint32_t v = i == 0   ? 0
+                               : i == 1 ? maxval
+                                        : (static_cast<uint32_t>(i) * 4099 + c * 977) % (maxval + 1);
             p.samples.push_back(static_cast<uint16_t>(v));
         }
     return p;
@@ -111,9 +113,11 @@ TEST(PnmFile, EveryFormAndMaxvalIsReadAndWrittenBackInItsOwnForm) {
         std::vector<uint8_t> expectRows;
         std::vector<uint16_t> expectAlpha, expectOut;
         for (size_t i = 0; i < in.samples.size(); i += c.channels) {
-            for (int k = 0; k < colour; ++k) expectRows.push_back(Nearest8(in.samples[i + (colour == 3 ? 2 - k : k)], c.maxval));
             for (int k = 0; k < colour; ++k)
-                expectOut.push_back(static_cast<uint16_t>((Nearest8(in.samples[i + k], c.maxval) * c.maxval * 2 + 255) / 510));
+                expectRows.push_back(Nearest8(in.samples[i + (colour == 3 ? 2 - k : k)], c.maxval));
+            for (int k = 0; k < colour; ++k)
+                expectOut.push_back(
+                    static_cast<uint16_t>((Nearest8(in.samples[i + k], c.maxval) * c.maxval * 2 + 255) / 510));
             if (c.channels > colour) {
                 const uint16_t a = in.samples[i + colour];
                 expectAlpha.push_back(c.maxval > 255 ? Nearest16(a, c.maxval) : Nearest8(a, c.maxval));
@@ -127,7 +131,8 @@ TEST(PnmFile, EveryFormAndMaxvalIsReadAndWrittenBackInItsOwnForm) {
         ASSERT_TRUE(hosttest::DecodePnm(hosttest::ReadBytes(outPath), &out));
         EXPECT_EQ(out.kind, c.kind);
         if (out.kind == "P7") {
-            EXPECT_EQ(out.tupleType, c.tuple[0] ? c.tuple : (c.channels == 1 ? "GRAYSCALE" : "RGB")) << "a PAM names its type";
+            EXPECT_EQ(out.tupleType, c.tuple[0] ? c.tuple : (c.channels == 1 ? "GRAYSCALE" : "RGB"))
+                << "a PAM names its type";
         }
         EXPECT_EQ(out.maxval, c.maxval);
         EXPECT_EQ(out.channels, c.channels);
@@ -179,11 +184,14 @@ TEST(PnmFile, WrittenDepthAndFormFollowTheDescription) {
         const int colour = c.dataType == 3 ? 3 : 1;
         ASSERT_EQ(out.samples.size(), 3u * (colour + c.extras));
         const uint16_t top = static_cast<uint16_t>(c.writtenMaxval);
-        if (colour == 1) EXPECT_EQ(out.samples, (std::vector<uint16_t>{0, top, 0}));
-        else if (c.extras == 0) EXPECT_EQ(out.samples, (std::vector<uint16_t>{0, top, 0, 0, top, top, top, 0, 0}))
-            << "blue, green, red rows become red, green, blue";
-        else EXPECT_EQ(out.samples, (std::vector<uint16_t>{0, top, 0, top, 0, top, top, top, top, 0, 0, top}))
-            << "missing alpha is opaque";
+        if (colour == 1)
+            EXPECT_EQ(out.samples, (std::vector<uint16_t>{0, top, 0}));
+        else if (c.extras == 0)
+            EXPECT_EQ(out.samples, (std::vector<uint16_t>{0, top, 0, 0, top, top, top, 0, 0}))
+                << "blue, green, red rows become red, green, blue";
+        else
+            EXPECT_EQ(out.samples, (std::vector<uint16_t>{0, top, 0, top, 0, top, top, top, top, 0, 0, top}))
+                << "missing alpha is opaque";
     }
 }
 
@@ -246,8 +254,7 @@ TEST(PnmFile, BadFilesAreRefusedWithAReason) {
         auto reader = images::OpenImage(path, &problem);
         if (reader) {
             std::vector<uint8_t> row(static_cast<size_t>(reader->Desc().width) * 3);
-            for (int y = 0; y < reader->Desc().height && reader->ReadRow(row.data()); ++y) {
-            }
+            for (int y = 0; y < reader->Desc().height && reader->ReadRow(row.data()); ++y) {}
             problem = reader->Error();
         }
         EXPECT_EQ(problem.fault, c.fault) << problem.text;

@@ -26,8 +26,10 @@ TEST(SampleOrder, EveryKernelReversesEveryPixelAndNothingElse) {
                         const std::size_t b = i - offset;
                         want = wantInPlace = in[offset + b / 3 * 3 + 2 - b % 3];
                     }
-                    ASSERT_EQ(out[i], want) << "kernel " << static_cast<int>(kernel) << " pixels " << pixels << " byte " << i;
-                    ASSERT_EQ(same[i], wantInPlace) << "in place, kernel " << static_cast<int>(kernel) << " pixels " << pixels;
+                    ASSERT_EQ(out[i], want)
+                        << "kernel " << static_cast<int>(kernel) << " pixels " << pixels << " byte " << i;
+                    ASSERT_EQ(same[i], wantInPlace)
+                        << "in place, kernel " << static_cast<int>(kernel) << " pixels " << pixels;
                 }
             }
         }

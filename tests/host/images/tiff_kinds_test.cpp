@@ -40,7 +40,8 @@ struct Decoded {
     for (int y = 0; y < out->desc.height; ++y) {
         if (!reader->ReadRow(row.data())) return ::testing::AssertionFailure() << reader->Error().text;
         out->rows.insert(out->rows.end(), row.begin(), row.end());
-        if (extraBytes > 0 && extras.Pop(extra.data(), extraBytes)) out->extras.insert(out->extras.end(), extra.begin(), extra.end());
+        if (extraBytes > 0 && extras.Pop(extra.data(), extraBytes))
+            out->extras.insert(out->extras.end(), extra.begin(), extra.end());
     }
     return ::testing::AssertionSuccess();
 }
@@ -63,14 +64,17 @@ std::vector<uint8_t> Planes(const Picture& p) {
 
 // --- associated alpha -------------------------------------------------------
 
-uint8_t Unassociate(uint8_t c, uint8_t a) { return a == 0 ? 0 : static_cast<uint8_t>(std::min(255, (c * 255 + a / 2) / a)); }
+uint8_t Unassociate(uint8_t c, uint8_t a) {
+    return a == 0 ? 0 : static_cast<uint8_t>(std::min(255, (c * 255 + a / 2) / a));
+}
 uint8_t Associate(uint8_t c, uint8_t a) { return static_cast<uint8_t>((c * a + 127) / 255); }
 
 // A picture with alpha last whose colour is stored premultiplied, as such files hold it.
 Picture Premultiplied(int width, int height, int channels) {
     Picture p = hosttest::Pattern(width, height, channels);
     for (size_t i = 0; i < p.samples.size(); i += channels)
-        for (int c = 0; c + 1 < channels; ++c) p.samples[i + c] = Associate(p.samples[i + c], p.samples[i + channels - 1]);
+        for (int c = 0; c + 1 < channels; ++c)
+            p.samples[i + c] = Associate(p.samples[i + c], p.samples[i + channels - 1]);
     return p;
 }
 
@@ -78,7 +82,9 @@ TEST(TiffKinds, AssociatedAlphaIsUndoneForTheModule) {
     struct Case {
         const char* name;
         int photometric, channels;
-    } cases[] = {{"grey-alpha", PHOTOMETRIC_MINISBLACK, 2}, {"rgba", PHOTOMETRIC_RGB, 4}, {"cmyk-alpha", PHOTOMETRIC_SEPARATED, 5}};
+    } cases[] = {{"grey-alpha", PHOTOMETRIC_MINISBLACK, 2},
+                 {"rgba", PHOTOMETRIC_RGB, 4},
+                 {"cmyk-alpha", PHOTOMETRIC_SEPARATED, 5}};
     hosttest::Scratch scratch;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -139,7 +145,8 @@ TEST(TiffKinds, FxhostThresholdsTheColourOfAssociatedAlpha) {
     std::vector<uint8_t> expected = p.samples;
     for (size_t i = 0; i < expected.size(); i += 4)
         for (int c = 0; c < 3; ++c)
-            expected[i + c] = Associate(hosttest::ThresholdOracle(50, Unassociate(expected[i + c], expected[i + 3])), expected[i + 3]);
+            expected[i + c] = Associate(hosttest::ThresholdOracle(50, Unassociate(expected[i + c], expected[i + 3])),
+                                        expected[i + 3]);
     EXPECT_EQ(std::vector<uint8_t>(back.data.begin(), back.data.begin() + 4), std::vector<uint8_t>(red, red + 4));
     EXPECT_EQ(back.data, expected);
 }
@@ -163,13 +170,15 @@ void ToRgb(const Model& m, int y, int cb, int cr, uint8_t* rgb) {
 
 // RGB pixels, in file order, of YCbCr blocks stored h by v, each block's
 // chroma shared by its pixels.
-std::vector<uint8_t> FromBlocks(const std::vector<uint8_t>& blocks, int width, int height, int h, int v, const Model& m) {
+std::vector<uint8_t> FromBlocks(const std::vector<uint8_t>& blocks, int width, int height, int h, int v,
+                                const Model& m) {
     std::vector<uint8_t> rgb(static_cast<size_t>(width) * height * 3);
     const int across = (width + h - 1) / h, size = h * v + 2;
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
             const uint8_t* block = &blocks[(static_cast<size_t>(y / v) * across + x / h) * size];
-            ToRgb(m, block[(y % v) * h + x % h], block[h * v], block[h * v + 1], &rgb[(static_cast<size_t>(y) * width + x) * 3]);
+            ToRgb(m, block[(y % v) * h + x % h], block[h * v], block[h * v + 1],
+                  &rgb[(static_cast<size_t>(y) * width + x) * 3]);
         }
     return rgb;
 }
@@ -180,9 +189,12 @@ TEST(TiffKinds, YCbCrIsReadAsRgb) {
         int compression, h, v, rowsPerStrip;
         bool studio;  // Rec. 709 weights, codes 16 to 235 and 240
     } cases[] = {
-        {"none-1x1", COMPRESSION_NONE, 1, 1, 0, false},   {"none-2x2", COMPRESSION_NONE, 2, 2, 4, false},
-        {"lzw-2x1", COMPRESSION_LZW, 2, 1, 3, false},     {"deflate-4x2", COMPRESSION_ADOBE_DEFLATE, 4, 2, 6, false},
-        {"lzw-4x4", COMPRESSION_LZW, 4, 4, 0, false},     {"none-2x2-studio", COMPRESSION_NONE, 2, 2, 8, true},
+        {"none-1x1", COMPRESSION_NONE, 1, 1, 0, false},
+        {"none-2x2", COMPRESSION_NONE, 2, 2, 4, false},
+        {"lzw-2x1", COMPRESSION_LZW, 2, 1, 3, false},
+        {"deflate-4x2", COMPRESSION_ADOBE_DEFLATE, 4, 2, 6, false},
+        {"lzw-4x4", COMPRESSION_LZW, 4, 4, 0, false},
+        {"none-2x2-studio", COMPRESSION_NONE, 2, 2, 8, true},
         {"packbits-1x1-studio", COMPRESSION_PACKBITS, 1, 1, 5, true},
     };
     hosttest::Scratch scratch;
@@ -257,7 +269,8 @@ TEST(TiffKinds, JpegYCbCrIsReadAsTheLibraryDecodesIt) {
         ASSERT_TRUE(TIFFReadRGBAImageOriented(tiff, 40, 33, raster.data(), ORIENTATION_TOPLEFT, 0));
         TIFFClose(tiff);
         std::vector<uint8_t> expected;
-        for (uint32_t v : raster) expected.insert(expected.end(), {uint8_t(TIFFGetR(v)), uint8_t(TIFFGetG(v)), uint8_t(TIFFGetB(v))});
+        for (uint32_t v : raster)
+            expected.insert(expected.end(), {uint8_t(TIFFGetR(v)), uint8_t(TIFFGetG(v)), uint8_t(TIFFGetB(v))});
         Decoded got;
         ASSERT_TRUE(Decode(path, &got));
         EXPECT_EQ(got.desc.dataType, 3);
@@ -288,10 +301,12 @@ TEST(TiffKinds, FxhostWritesYCbCrAsRgb) {
     RawTiff packed{20, 10, PHOTOMETRIC_YCBCR, 8, 3};
     packed.compression = COMPRESSION_ADOBE_DEFLATE;
     packed.subH = packed.subV = 2;
-    for (size_t i = 0; i < packed.RowBytes() * packed.StoredRows(); ++i) packed.data.push_back(static_cast<uint8_t>(i * 53));
+    for (size_t i = 0; i < packed.RowBytes() * packed.StoredRows(); ++i)
+        packed.data.push_back(static_cast<uint8_t>(i * 53));
     ASSERT_TRUE(hosttest::WriteRawTiff(scratch.Path("deflate.tif"), {packed}));
     ASSERT_TRUE(hosttest::WriteOldJpegTiff(scratch.Path("old.tif"), hosttest::Pattern(24, 16, 3), 2, 2));
-    const std::pair<const char*, int> cases[] = {{"deflate.tif", COMPRESSION_ADOBE_DEFLATE}, {"old.tif", COMPRESSION_LZW}};
+    const std::pair<const char*, int> cases[] = {{"deflate.tif", COMPRESSION_ADOBE_DEFLATE},
+                                                 {"old.tif", COMPRESSION_LZW}};
     for (const auto& [name, compression] : cases) {
         SCOPED_TRACE(name);
         const std::string in = scratch.Path(name), out = scratch.Path(std::string("out-") + name);
@@ -306,7 +321,8 @@ TEST(TiffKinds, FxhostWritesYCbCrAsRgb) {
         EXPECT_EQ(written, compression);
         std::vector<uint8_t> expected;
         const int levels[] = {70, 50, 30};  // frame rows are blue, green, red
-        for (size_t i = 0; i < seen.rows.size(); ++i) expected.push_back(hosttest::ThresholdOracle(levels[i % 3], seen.rows[i]));
+        for (size_t i = 0; i < seen.rows.size(); ++i)
+            expected.push_back(hosttest::ThresholdOracle(levels[i % 3], seen.rows[i]));
         EXPECT_EQ(FrameOrder(back.samples, 3, 3), expected);
     }
 }
@@ -387,7 +403,8 @@ TEST(TiffKinds, LowBitAndWhiteIsZeroGreyAreReadAsGrey) {
         SCOPED_TRACE(c.name);
         const int width = 45, height = 19, top = (1 << c.bits) - 1;
         std::vector<uint8_t> values = Dots(width, height);
-        for (size_t i = 0; i < values.size(); ++i) values[i] = static_cast<uint8_t>((values[i] ? i * 5 : i) % (top + 1));
+        for (size_t i = 0; i < values.size(); ++i)
+            values[i] = static_cast<uint8_t>((values[i] ? i * 5 : i) % (top + 1));
         RawTiff page{width, height, c.photometric, c.bits, 1, PLANARCONFIG_CONTIG, c.compression, 8};
         page.faxOptions = c.faxOptions;
         page.data = c.bits == 8 ? values : PackRows(values, width, c.bits);
@@ -450,8 +467,10 @@ TEST(TiffKinds, FxhostWritesBilevelBackAsBilevel) {
     ASSERT_TRUE(Decode(blended, &mixed));
     EXPECT_FALSE(mixed.desc.tiffBilevel);
     for (size_t i = 0; i < dots.size(); ++i)
-        if (dots[i]) ASSERT_TRUE(mixed.rows[i] > 0 && mixed.rows[i] < 255) << i << ": " << int(mixed.rows[i]);
-        else ASSERT_EQ(mixed.rows[i], 255) << i;
+        if (dots[i])
+            ASSERT_TRUE(mixed.rows[i] > 0 && mixed.rows[i] < 255) << i << ": " << int(mixed.rows[i]);
+        else
+            ASSERT_EQ(mixed.rows[i], 255) << i;
 
     const std::string png = scratch.Path("g4.png");
     run = hosttest::Fxhost({"apply", scratch.Path("g4.tif"), "-o", png});
@@ -539,7 +558,8 @@ TEST(TiffKinds, SixteenBitSamplesReachTheModuleAsTheirNearest8BitValues) {
         std::vector<uint16_t> samples = Deep(static_cast<size_t>(width) * height * c.channels);
         if (c.extraKind == EXTRASAMPLE_ASSOCALPHA)
             for (size_t i = 0; i < samples.size(); i += c.channels)
-                for (int k = 0; k < colour; ++k) samples[i + k] = static_cast<uint16_t>(samples[i + k] * uint64_t{samples[i + colour]} / 65535);
+                for (int k = 0; k < colour; ++k)
+                    samples[i + k] = static_cast<uint16_t>(samples[i + k] * uint64_t{samples[i + colour]} / 65535);
         RawTiff page{width, height, c.photometric, 16, c.channels, c.planar, COMPRESSION_LZW, 3};
         page.extraKind = c.extraKind;
         std::vector<uint16_t> stored = samples;
@@ -597,13 +617,15 @@ TEST(TiffKinds, FxhostWritesSixteenBitTiffAtItsDepth) {
         EXPECT_EQ(back.bits, eight ? 8 : 16);
         EXPECT_EQ(back.compression, COMPRESSION_ADOBE_DEFLATE);
         const int levels[] = {20, 50, 80};
-        const std::vector<uint16_t> got = eight ? std::vector<uint16_t>(back.data.begin(), back.data.end()) : Values16(back.data);
+        const std::vector<uint16_t> got =
+            eight ? std::vector<uint16_t>(back.data.begin(), back.data.end()) : Values16(back.data);
         ASSERT_EQ(got.size(), samples.size());
         for (size_t i = 0; i < samples.size(); ++i) {
             const size_t k = i % 4;
             const uint8_t nearest = static_cast<uint8_t>((samples[i] + 128) / 257);
-            const uint16_t expected = k == 3 ? (eight ? nearest : samples[i])
-                                             : (hosttest::ThresholdOracle(levels[k], nearest) ? (eight ? 255 : 65535) : 0);
+            const uint16_t expected = k == 3
+                                          ? (eight ? nearest : samples[i])
+                                          : (hosttest::ThresholdOracle(levels[k], nearest) ? (eight ? 255 : 65535) : 0);
             ASSERT_EQ(got[i], expected) << "sample " << i;
         }
     }
@@ -630,7 +652,8 @@ TEST(TiffKinds, PagesAreReadAndWrittenInOrder) {
     std::unique_ptr<images::ImageReader> reader = images::OpenImage(in, &problem);
     ASSERT_TRUE(reader) << problem.text;
     ASSERT_EQ(reader->Pages(), 3);
-    std::unique_ptr<images::ImageWriter> writer = images::CreateImage(out, images::FileType::Tiff, reader->Desc(), nullptr, &problem);
+    std::unique_ptr<images::ImageWriter> writer =
+        images::CreateImage(out, images::FileType::Tiff, reader->Desc(), nullptr, &problem);
     ASSERT_TRUE(writer) << problem.text;
     const int expectedTypes[] = {0, 3, 4};
     for (int page = 0; page < 3; ++page) {
@@ -705,9 +728,12 @@ TEST(TiffKinds, FxhostThresholdsEveryPage) {
     ASSERT_TRUE(reader) << problem.text;
     ASSERT_EQ(reader->Pages(), 3);
     for (int page = 0; page < 3; ++page) {
-        if (page > 0) { ASSERT_TRUE(reader->NextPage()) << reader->Error().text; }
+        if (page > 0) {
+            ASSERT_TRUE(reader->NextPage()) << reader->Error().text;
+        }
         pages[page].desc = reader->Desc();
-        std::vector<uint8_t> row(static_cast<size_t>(reader->Desc().width) * images::ColourSamples(reader->Desc().dataType));
+        std::vector<uint8_t> row(static_cast<size_t>(reader->Desc().width) *
+                                 images::ColourSamples(reader->Desc().dataType));
         for (int y = 0; y < reader->Desc().height; ++y) {
             ASSERT_TRUE(reader->ReadRow(row.data()));
             pages[page].rows.insert(pages[page].rows.end(), row.begin(), row.end());
@@ -766,8 +792,8 @@ TEST(TiffKinds, MalformedKindsAreRefusedWithAReason) {
     };
     RawTiff flat = ycbcr(1, 1);
     flat.reference = {0, 0, 128, 255, 128, 255};  // white is black
-    RawTiff odd = ycbcr(4, 4);  // patched to 3 by 4 below: libtiff writes no such file
-    RawTiff split = ycbcr(2, 2);  // strips of three rows cut blocks of two
+    RawTiff odd = ycbcr(4, 4);                    // patched to 3 by 4 below: libtiff writes no such file
+    RawTiff split = ycbcr(2, 2);                  // strips of three rows cut blocks of two
     split.rowsPerStrip = 3;
     split.data.assign(split.RowBytes() * 8, 128);
     RawTiff cut{16, 16, PHOTOMETRIC_RGB, 8, 3, PLANARCONFIG_SEPARATE, COMPRESSION_LZW, 16};

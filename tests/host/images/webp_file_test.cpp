@@ -54,7 +54,8 @@ TEST(WebPFile, LosslessFilesAreReadExactly) {
         for (int y = 0; y < 11; ++y) {
             ASSERT_TRUE(reader->ReadRow(row.data())) << reader->Error().text;
             rows.insert(rows.end(), row.begin(), row.end());
-            if (p.channels == 4 && extras.Pop(extra.data(), extra.size())) alpha.insert(alpha.end(), extra.begin(), extra.end());
+            if (p.channels == 4 && extras.Pop(extra.data(), extra.size()))
+                alpha.insert(alpha.end(), extra.begin(), extra.end());
         }
         // Compared with what libwebp decodes: its own lossless coder clears
         // the colour of transparent pixels.
@@ -181,13 +182,13 @@ TEST(WebPFile, DamagedFilesAreRefused) {
     EXPECT_NE(problem.text.find("16383"), std::string::npos) << problem.text;
 }
 
-
 // A picture of 'channels' samples whose alpha, when it has one, is 0 on
 // every third pixel, else 255.
 Picture Still(int width, int height, int channels, int seed) {
     Picture p{width, height, channels, {}};
     for (int i = 0; i < width * height; ++i) {
-        p.samples.insert(p.samples.end(), {uint8_t(i * 13 + seed), uint8_t(i * 7 + seed * 3), uint8_t(255 - i * 5 - seed)});
+        p.samples.insert(p.samples.end(),
+                         {uint8_t(i * 13 + seed), uint8_t(i * 7 + seed * 3), uint8_t(255 - i * 5 - seed)});
         if (channels == 4) p.samples.push_back((i + seed) % 3 == 0 ? 0 : 255);
     }
     return p;
@@ -223,8 +224,10 @@ void ExpectPage(const PageRead& got, const Picture& want, bool alpha) {
     EXPECT_EQ(got.desc.dataType, FRM_DATATYPE_RGB);
     EXPECT_EQ(got.desc.extraSamples, alpha ? 1 : 0);
     EXPECT_EQ(got.rows, rows);
-    if (alpha) EXPECT_EQ(got.alpha, wantAlpha);
-    else EXPECT_EQ(wantAlpha, std::vector<uint8_t>(wantAlpha.size(), 255)) << "a page shows a transparent pixel";
+    if (alpha)
+        EXPECT_EQ(got.alpha, wantAlpha);
+    else
+        EXPECT_EQ(wantAlpha, std::vector<uint8_t>(wantAlpha.size(), 255)) << "a page shows a transparent pixel";
 }
 
 TEST(WebPFile, AnimationsAreReadAsThePagesTheyShow) {
@@ -237,7 +240,9 @@ TEST(WebPFile, AnimationsAreReadAsThePagesTheyShow) {
     };
     const Case cases[] = {
         {"opaque frames placed within the canvas",
-         {{0, 0, Still(10, 6, 3, 0), false, false}, {2, 2, Still(4, 3, 3, 1), false, false}, {6, 0, Still(4, 6, 3, 2), true, false}},
+         {{0, 0, Still(10, 6, 3, 0), false, false},
+          {2, 2, Still(4, 3, 3, 1), false, false},
+          {6, 0, Still(4, 6, 3, 2), true, false}},
          false},
         {"transparency, blending and clearing",
          {{0, 0, Still(10, 6, 3, 0), false, false},
@@ -246,7 +251,9 @@ TEST(WebPFile, AnimationsAreReadAsThePagesTheyShow) {
           {0, 2, Still(4, 4, 3, 3), true, true},
           {2, 0, Still(8, 2, 4, 4), true, false}},
          true},
-        {"a first frame smaller than the canvas", {{4, 2, Still(4, 3, 3, 5), false, false}, {0, 0, Still(2, 2, 3, 6), false, false}}, true},
+        {"a first frame smaller than the canvas",
+         {{4, 2, Still(4, 3, 3, 5), false, false}, {0, 0, Still(2, 2, 3, 6), false, false}},
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -30,7 +30,8 @@ public:
             name_ = ':' + std::to_string(number);
             pid_ = fork();
             if (pid_ == 0) {
-                execlp("Xvfb", "Xvfb", name_.c_str(), "-screen", "0", "1280x900x24", "-nolisten", "tcp", (char*)nullptr);
+                execlp("Xvfb", "Xvfb", name_.c_str(), "-screen", "0", "1280x900x24", "-nolisten", "tcp",
+                       (char*)nullptr);
                 _exit(127);
             }
             // Ready once the server answers a client.
@@ -64,7 +65,9 @@ private:
     pid_t pid_ = -1;
 };
 
-bool Have(const char* program) { return std::system(("command -v " + std::string(program) + " >/dev/null").c_str()) == 0; }
+bool Have(const char* program) {
+    return std::system(("command -v " + std::string(program) + " >/dev/null").c_str()) == 0;
+}
 
 TEST(PreviewDisplay, TheWindowAppearsTakesKeysAndWritesTheOutput) {
     if (!Have("Xvfb") || !Have("xdotool")) GTEST_SKIP() << "needs Xvfb and xdotool (scripts/setup.sh installs them)";
@@ -78,8 +81,9 @@ TEST(PreviewDisplay, TheWindowAppearsTakesKeysAndWritesTheOutput) {
     // (In the sanitizer builds the system's GL and X libraries keep memory
     // at exit; the tool's leaks are not what this test is about.)
     const std::string out = scratch.Path("stdout"), code = scratch.Path("code");
-    const std::string command = "env -u SDL_VIDEODRIVER ASAN_OPTIONS=detect_leaks=0 '" + BinDir() + "/fxhost' preview '" + input + "' --params '0 30 60 90 50' >'" +
-                                out + "' 2>'" + scratch.Path("stderr") + "'; echo $? >'" + code + "'";
+    const std::string command = "env -u SDL_VIDEODRIVER ASAN_OPTIONS=detect_leaks=0 '" + BinDir() +
+                                "/fxhost' preview '" + input + "' --params '0 30 60 90 50' >'" + out + "' 2>'" +
+                                scratch.Path("stderr") + "'; echo $? >'" + code + "'";
     ASSERT_EQ(display.Run("sh -c \"" + command + "\" &"), 0);
     // The window, by its title, once it shows.
     ASSERT_EQ(display.Run("xdotool search --sync --onlyvisible --name 'fxhost preview - ' >/dev/null"), 0);
@@ -87,7 +91,8 @@ TEST(PreviewDisplay, TheWindowAppearsTakesKeysAndWritesTheOutput) {
     // on the window, hold Space a moment (the original shows), then apply.
     ASSERT_EQ(display.Run("xdotool search --name 'fxhost preview - ' mousemove --window %1 --sync 600 300"), 0);
     ASSERT_EQ(display.Run("xdotool keydown space sleep 0.2 keyup space key Return"), 0);
-    for (int i = 0; i < 200 && !std::filesystem::exists(code); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    for (int i = 0; i < 200 && !std::filesystem::exists(code); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
     ASSERT_TRUE(std::filesystem::exists(code)) << "the tool did not finish";
     EXPECT_EQ(ReadBytes(code), "0\n") << ReadBytes(scratch.Path("stderr"));
     std::string params = ReadBytes(out);

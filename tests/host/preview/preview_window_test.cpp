@@ -133,12 +133,15 @@ protected:
                 int fx = 0, fy = 0;
                 if (!window_->Pane().FilePoint(x, y, &fx, &fy)) continue;
                 Argb want = 0;
-                if (expected.channels == 1) want = expected.At(fx, fy, 0) * 0x010101u;
-                else want = (Argb{expected.At(fx, fy, 0)} << 16) | (Argb{expected.At(fx, fy, 1)} << 8) | expected.At(fx, fy, 2);
+                if (expected.channels == 1)
+                    want = expected.At(fx, fy, 0) * 0x010101u;
+                else
+                    want = (Argb{expected.At(fx, fy, 0)} << 16) | (Argb{expected.At(fx, fy, 1)} << 8) |
+                           expected.At(fx, fy, 2);
                 Argb shown = window_->CanvasPixels()[static_cast<std::size_t>(l.image.y + y) * l.width + l.image.x + x];
                 if (shown != want && ++wrong < 5)
-                    ADD_FAILURE() << "canvas " << x << "," << y << " file " << fx << "," << fy << ": " << std::hex << shown
-                                  << " want " << want;
+                    ADD_FAILURE() << "canvas " << x << "," << y << " file " << fx << "," << fy << ": " << std::hex
+                                  << shown << " want " << want;
                 ++compared;
             }
         EXPECT_EQ(wrong, 0);

@@ -17,11 +17,11 @@ TEST(PreviewView, SizeFitsTheBoxAndThePixelLimitKeepingTheAspect) {
         long long maxPixels;
         int viewWidth, viewHeight;
     } cases[] = {
-        {100, 50, 800, 600, 1 << 22, 100, 50},        // small: as it is
-        {4000, 2000, 800, 600, 1 << 22, 800, 400},    // wider than the box
-        {2000, 4000, 800, 600, 1 << 22, 300, 600},    // taller
+        {100, 50, 800, 600, 1 << 22, 100, 50},            // small: as it is
+        {4000, 2000, 800, 600, 1 << 22, 800, 400},        // wider than the box
+        {2000, 4000, 800, 600, 1 << 22, 300, 600},        // taller
         {10000, 10000, 4000, 4000, 4000000, 2000, 2000},  // the pixel limit
-        {100000, 1, 800, 600, 1 << 22, 800, 1},       // a side never drops below 1
+        {100000, 1, 800, 600, 1 << 22, 800, 1},           // a side never drops below 1
     };
     for (const Case& c : cases) {
         int w = 0, h = 0;

@@ -35,8 +35,10 @@ TEST(ApplyMemory, TheToolsPeakMemoryDoesNotGrowWithHeight) {
     const int width = 256;
     WriteTallPng(scratch.Path("short.png"), width, 64000);
     WriteTallPng(scratch.Path("tall.png"), width, 256000);
-    hosttest::ToolPeak small = hosttest::FxhostPeak({"apply", scratch.Path("short.png"), "-o", scratch.Path("a.png"), "-q", "--threads", "4"});
-    hosttest::ToolPeak large = hosttest::FxhostPeak({"apply", scratch.Path("tall.png"), "-o", scratch.Path("b.png"), "-q", "--threads", "4"});
+    hosttest::ToolPeak small =
+        hosttest::FxhostPeak({"apply", scratch.Path("short.png"), "-o", scratch.Path("a.png"), "-q", "--threads", "4"});
+    hosttest::ToolPeak large =
+        hosttest::FxhostPeak({"apply", scratch.Path("tall.png"), "-o", scratch.Path("b.png"), "-q", "--threads", "4"});
     ASSERT_EQ(small.code, 0);
     ASSERT_EQ(large.code, 0);
     EXPECT_LT(large.maxRssKb - small.maxRssKb, 8 * 1024) << small.maxRssKb << " kB, then " << large.maxRssKb << " kB";

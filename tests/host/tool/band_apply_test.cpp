@@ -17,7 +17,9 @@ fxhost::EffectModule& Module() {
     // Loaded for the rest of the process, as in the tool (see concurrent_apply_test.cpp).
     static fxhost::EffectModule& module = *new fxhost::EffectModule;
     std::string error;
-    if (module.handle == nullptr) { EXPECT_TRUE(module.Load(hosttest::BinDir() + "/libthreshold.so", &error)) << error; }
+    if (module.handle == nullptr) {
+        EXPECT_TRUE(module.Load(hosttest::BinDir() + "/libthreshold.so", &error)) << error;
+    }
     return module;
 }
 
@@ -49,23 +51,37 @@ TEST(BandApply, EveryBandSplitAndThreadCountGivesTheSinglePassPixels) {
         const char* name;
         int width, height, channels;
     } inputs[] = {
-        {"grey.pgm", 41, 37, 1},   {"rgb.ppm", 19, 1, 3},         {"rgb.png", 23, 37, 3},
-        {"ga.png", 17, 5, 2},      {"cmyk.tif", 29, 37, 4},       {"rgb-tiles.tif", 40, 37, 3},
-        {"rgba.tif", 13, 21, 4},   {"grey-deflate.tif", 300, 37, 1}, {"rgb.jpg", 35, 37, 3},
-        {"grey.jpg", 16, 1, 1},    {"rgb-intervals.jpg", 301, 97, 3},
+        {"grey.pgm", 41, 37, 1},
+        {"rgb.ppm", 19, 1, 3},
+        {"rgb.png", 23, 37, 3},
+        {"ga.png", 17, 5, 2},
+        {"cmyk.tif", 29, 37, 4},
+        {"rgb-tiles.tif", 40, 37, 3},
+        {"rgba.tif", 13, 21, 4},
+        {"grey-deflate.tif", 300, 37, 1},
+        {"rgb.jpg", 35, 37, 3},
+        {"grey.jpg", 16, 1, 1},
+        {"rgb-intervals.jpg", 301, 97, 3},
     };
     for (const Input& i : inputs) {
         const std::string in = scratch.Path(i.name);
         const std::string name = i.name;
         hosttest::Picture p = hosttest::Pattern(i.width, i.height, i.channels);
         bool made = false;
-        if (name == "grey.pgm" || name == "rgb.ppm") made = hosttest::WritePnm(in, p);
-        else if (name == "rgb.png" || name == "ga.png") made = hosttest::WritePng(in, p);
-        else if (name == "cmyk.tif") made = hosttest::WriteTiff(in, p, 5, false);
-        else if (name == "rgb-tiles.tif") made = hosttest::WriteTiff(in, p, 1, true);
-        else if (name == "rgba.tif") made = hosttest::WriteTiff(in, p, 5, false, /*alpha=*/true);
-        else if (name == "grey-deflate.tif") made = hosttest::WriteTiff(in, p, 8, false);
-        else made = hosttest::WriteJpeg(in, p);
+        if (name == "grey.pgm" || name == "rgb.ppm")
+            made = hosttest::WritePnm(in, p);
+        else if (name == "rgb.png" || name == "ga.png")
+            made = hosttest::WritePng(in, p);
+        else if (name == "cmyk.tif")
+            made = hosttest::WriteTiff(in, p, 5, false);
+        else if (name == "rgb-tiles.tif")
+            made = hosttest::WriteTiff(in, p, 1, true);
+        else if (name == "rgba.tif")
+            made = hosttest::WriteTiff(in, p, 5, false, /*alpha=*/true);
+        else if (name == "grey-deflate.tif")
+            made = hosttest::WriteTiff(in, p, 8, false);
+        else
+            made = hosttest::WriteJpeg(in, p);
         ASSERT_TRUE(made) << name;
 
         const std::string reference = scratch.Path("one-" + name);
@@ -75,9 +91,11 @@ TEST(BandApply, EveryBandSplitAndThreadCountGivesTheSinglePassPixels) {
         ASSERT_FALSE(expected.empty()) << name;
         for (int threads : {1, 2, 5, 16}) {
             for (int bandRows : {0, 1, 2, 7, 64}) {
-                const std::string out = scratch.Path(std::to_string(threads) + "-" + std::to_string(bandRows) + "-" + name);
+                const std::string out =
+                    scratch.Path(std::to_string(threads) + "-" + std::to_string(bandRows) + "-" + name);
                 fxhost::ApplyOutcome outcome = ApplyWith(in, out, threads, bandRows);
-                ASSERT_EQ(outcome.exitCode, 0) << name << " threads " << threads << " band " << bandRows << ": " << outcome.error;
+                ASSERT_EQ(outcome.exitCode, 0)
+                    << name << " threads " << threads << " band " << bandRows << ": " << outcome.error;
                 EXPECT_EQ(Pixels(out), expected) << name << " threads " << threads << " band " << bandRows;
                 std::filesystem::remove(out);
             }
@@ -150,9 +168,11 @@ TEST(BandApply, PngPiecesMakeOneValidStream) {
                     job.bandRows = bandRows;
                     ASSERT_EQ(fxhost::ApplyFile(Module(), job, nullptr).exitCode, 0);
                     hosttest::Picture got;
-                    ASSERT_TRUE(hosttest::ReadPng(out, &got)) << channels << " " << params << " threads " << threads << " band " << bandRows;
+                    ASSERT_TRUE(hosttest::ReadPng(out, &got))
+                        << channels << " " << params << " threads " << threads << " band " << bandRows;
                     if (reference.samples.empty()) reference = got;
-                    EXPECT_EQ(got.samples, reference.samples) << channels << " " << params << " threads " << threads << " band " << bandRows;
+                    EXPECT_EQ(got.samples, reference.samples)
+                        << channels << " " << params << " threads " << threads << " band " << bandRows;
                 }
             }
         }
@@ -167,7 +187,8 @@ TEST(BandApply, AStoppedBandStopsTheBandsWaitingOnIt) {
     ASSERT_TRUE(hosttest::WritePnm(in, hosttest::Pattern(64, 300, 3)));
     for (int threads : {1, 3, 16}) {
         std::filesystem::create_directory(scratch.Path(std::to_string(threads)));
-        fxhost::ApplyJob job{in, scratch.Path(std::to_string(threads) + "/out.png"), std::nullopt, "0 40 55 70 35", false, 151};
+        fxhost::ApplyJob job{
+            in, scratch.Path(std::to_string(threads) + "/out.png"), std::nullopt, "0 40 55 70 35", false, 151};
         job.threads = threads;
         job.bandRows = 5;
         EXPECT_EQ(fxhost::ApplyFile(Module(), job, nullptr).exitCode, 4) << threads;

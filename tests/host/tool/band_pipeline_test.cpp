@@ -17,7 +17,8 @@ unsigned char Value(int x, int y) { return static_cast<unsigned char>(x * 7 + y 
 
 class FakeReader final : public images::ImageReader {
 public:
-    FakeReader(int width, int height, int parallelRows, int failAtRow) : parallelRows_(parallelRows), failAtRow_(failAtRow) {
+    FakeReader(int width, int height, int parallelRows, int failAtRow)
+        : parallelRows_(parallelRows), failAtRow_(failAtRow) {
         desc_.width = width;
         desc_.height = height;
         desc_.dataType = FRM_DATATYPE_GREY;
@@ -49,7 +50,8 @@ private:
 
 class FakeWriter final : public images::ImageWriter {
 public:
-    FakeWriter(int width, int parallelRows, int failAtRow) : width_(width), parallelRows_(parallelRows), failAtRow_(failAtRow) {
+    FakeWriter(int width, int parallelRows, int failAtRow)
+        : width_(width), parallelRows_(parallelRows), failAtRow_(failAtRow) {
         desc_.width = width;
         desc_.dataType = FRM_DATATYPE_GREY;
     }
@@ -61,7 +63,8 @@ public:
     bool CommitBand(images::RowBand& band, images::Problem* problem) override {
         if (parallelRows_ == 0) return ImageWriter::CommitBand(band, problem);
         if (band.first % parallelRows_ != 0) problem->Set(images::Fault::WriteFailed, "band not on a strip");
-        for (int r = 0; r < band.count && !*problem; ++r) Store(band.first + r, band.encoded.data() + r * width_, problem);
+        for (int r = 0; r < band.count && !*problem; ++r)
+            Store(band.first + r, band.encoded.data() + r * width_, problem);
         return !*problem;
     }
     bool WriteRow(const unsigned char* row) override {
@@ -88,7 +91,8 @@ fxhost::BandEffect Invert(int width, std::atomic<int>* bandsRun = nullptr, int f
     return [=](images::RowBand& band) {
         if (bandsRun != nullptr) ++*bandsRun;
         if (failAtRow >= band.first && failAtRow < band.first + band.count) return false;
-        for (std::size_t i = 0; i < static_cast<std::size_t>(band.count) * width; ++i) band.rows[i] = 255 - band.rows[i];
+        for (std::size_t i = 0; i < static_cast<std::size_t>(band.count) * width; ++i)
+            band.rows[i] = 255 - band.rows[i];
         return true;
     };
 }
@@ -97,16 +101,16 @@ TEST(BandPipeline, EveryRowArrivesOnceInOrderForEveryShape) {
     struct Case {
         int width, height, threads, bandRows, readerRows, writerRows;
     } cases[] = {
-        {5, 1, 1, 0, 0, 0},      {5, 1, 8, 0, 16, 3},    // one row
-        {3, 37, 1, 1, 0, 0},     {3, 37, 4, 1, 0, 0},    // odd height, one-row bands
-        {3, 37, 4, 5, 0, 0},     {3, 37, 16, 2, 7, 0},   // bands aligned to a reader's strips
-        {9, 37, 3, 4, 0, 6},     {9, 37, 5, 3, 4, 6},    // to a writer's, and to both
-        {9, 20, 8, 64, 0, 0},    {9, 20, 8, 64, 16, 16}, // shorter than a band
-        {1, 1000, 15, 1, 0, 1},  {1, 1000, 2, 9, 10, 3},
+        {5, 1, 1, 0, 0, 0},     {5, 1, 8, 0, 16, 3},     // one row
+        {3, 37, 1, 1, 0, 0},    {3, 37, 4, 1, 0, 0},     // odd height, one-row bands
+        {3, 37, 4, 5, 0, 0},    {3, 37, 16, 2, 7, 0},    // bands aligned to a reader's strips
+        {9, 37, 3, 4, 0, 6},    {9, 37, 5, 3, 4, 6},     // to a writer's, and to both
+        {9, 20, 8, 64, 0, 0},   {9, 20, 8, 64, 16, 16},  // shorter than a band
+        {1, 1000, 15, 1, 0, 1}, {1, 1000, 2, 9, 10, 3},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::Message() << c.width << "x" << c.height << " threads " << c.threads << " band " << c.bandRows
-                                          << " reader " << c.readerRows << " writer " << c.writerRows);
+        SCOPED_TRACE(::testing::Message() << c.width << "x" << c.height << " threads " << c.threads << " band "
+                                          << c.bandRows << " reader " << c.readerRows << " writer " << c.writerRows);
         FakeReader reader(c.width, c.height, c.readerRows, -1);
         FakeWriter writer(c.width, c.writerRows, -1);
         fxhost::PipelineShape shape;
@@ -117,7 +121,9 @@ TEST(BandPipeline, EveryRowArrivesOnceInOrderForEveryShape) {
         ASSERT_EQ(writer.rows.size(), static_cast<std::size_t>(c.height));
         for (int y = 0; y < c.height; ++y)
             for (int x = 0; x < c.width; ++x) ASSERT_EQ(writer.rows[y][x], 255 - Value(x, y)) << x << "," << y;
-        if (c.writerRows > 0 && outcome.bands > 1) { EXPECT_EQ(outcome.bandRows % c.writerRows, 0); }
+        if (c.writerRows > 0 && outcome.bands > 1) {
+            EXPECT_EQ(outcome.bandRows % c.writerRows, 0);
+        }
     }
 }
 
@@ -144,7 +150,8 @@ TEST(BandPipeline, TheFailureNearestTheTopIsReportedAndNothingAfterItIsCommitted
             fxhost::PipelineShape shape;
             shape.threads = threads;
             shape.bandRows = 8;
-            fxhost::PipelineOutcome outcome = fxhost::RunPipeline(reader, writer, Invert(4, &bandsRun, c.effectFail), shape);
+            fxhost::PipelineOutcome outcome =
+                fxhost::RunPipeline(reader, writer, Invert(4, &bandsRun, c.effectFail), shape);
             EXPECT_FALSE(outcome);
             EXPECT_EQ(outcome.failedStage, c.stage);
             EXPECT_EQ(outcome.problem.text, c.text);

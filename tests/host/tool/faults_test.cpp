@@ -113,8 +113,9 @@ TEST(HostFaults, AnInputCutShortIsRefused) {
         hosttest::WriteBytes(cut, whole.substr(0, keep));
         for (bool piped : {false, true}) {
             SCOPED_TRACE(testing::Message() << keep << " bytes" << (piped ? " through standard input" : ""));
-            ToolRun run = piped ? Fxhost({"apply", "-", "-o", scratch.Path("out.pgm")}, "TMPDIR=" + Quote(scratch.Dir()), cut)
-                                : Fxhost({"apply", cut, "-o", scratch.Path("out.pgm")});
+            ToolRun run =
+                piped ? Fxhost({"apply", "-", "-o", scratch.Path("out.pgm")}, "TMPDIR=" + Quote(scratch.Dir()), cut)
+                      : Fxhost({"apply", cut, "-o", scratch.Path("out.pgm")});
             EXPECT_EQ(run.code, 2) << run.err;
             ExpectOneComplaint(run, "cannot read");
             EXPECT_EQ(scratch.Files(), (std::vector<std::string>{"cut.pgm", "in.pgm"}));
@@ -142,22 +143,23 @@ TEST(HostFaults, ANamedPipeIsReadWholeOrRefusedWhenCut) {
     ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
     for (bool autoLevels : {false, true}) {
         SCOPED_TRACE(autoLevels ? "--auto" : "--level 40");
-        std::vector<std::string> options = autoLevels ? std::vector<std::string>{"--auto"}
-                                                      : std::vector<std::string>{"--level", "40"};
+        std::vector<std::string> options =
+            autoLevels ? std::vector<std::string>{"--auto"} : std::vector<std::string>{"--level", "40"};
         std::vector<std::string> fromFile{"apply", in, "-o", scratch.Path("a.pgm")};
         std::vector<std::string> fromPipe{"apply", pipe, "-o", scratch.Path("b.pgm")};
         fromFile.insert(fromFile.end(), options.begin(), options.end());
         fromPipe.insert(fromPipe.end(), options.begin(), options.end());
         ASSERT_EQ(Fxhost(fromFile).code, 0);
-        const std::string feed = "TMPDIR=" + Quote(tmp) + "; export TMPDIR; cat " + Quote(in) + " >" + Quote(pipe) + " &";
+        const std::string feed =
+            "TMPDIR=" + Quote(tmp) + "; export TMPDIR; cat " + Quote(in) + " >" + Quote(pipe) + " &";
         ToolRun run = Fxhost(fromPipe, feed);
         EXPECT_EQ(run.code, 0) << run.err;
         EXPECT_TRUE(hosttest::ReadBytes(scratch.Path("b.pgm")) == hosttest::ReadBytes(scratch.Path("a.pgm")))
             << "the same output as from the file";
         EXPECT_TRUE(std::filesystem::is_empty(tmp)) << "the buffered input is removed";
     }
-    const std::string cutFeed = "TMPDIR=" + Quote(tmp) + "; export TMPDIR; cat " + Quote(scratch.Path("cut.pgm")) +
-                                " >" + Quote(pipe) + " &";
+    const std::string cutFeed =
+        "TMPDIR=" + Quote(tmp) + "; export TMPDIR; cat " + Quote(scratch.Path("cut.pgm")) + " >" + Quote(pipe) + " &";
     ToolRun cut = Fxhost({"apply", pipe, "-o", scratch.Path("c.pgm")}, cutFeed);
     EXPECT_EQ(cut.code, 2) << cut.err;
     ExpectOneComplaint(cut, "cannot read");
@@ -216,7 +218,8 @@ TEST(HostFaults, ASignalWhileTheInputArrivesStopsTheRunCleanly) {
         const std::string tmp = scratch.Path("tmp"), out = scratch.Path("out.pgm");
         std::filesystem::create_directory(tmp);
         int writer = -1;
-        pid_t pid = SpawnReadingPipe(&writer, tmp, {"apply", "-", "-o", out}, scratch.Path("stdout"), scratch.Path("stderr"));
+        pid_t pid =
+            SpawnReadingPipe(&writer, tmp, {"apply", "-", "-o", out}, scratch.Path("stdout"), scratch.Path("stderr"));
         ASSERT_GT(pid, 0);
         const size_t half = whole.size() / 2;
         ASSERT_EQ(write(writer, whole.data(), half), static_cast<ssize_t>(half));

@@ -92,7 +92,9 @@ TEST(Levels, ParamStringsAreFiveIntegersWithin32Bits) {
     for (const auto& c : cases) {
         std::string error;
         EXPECT_EQ(fxhost::CheckParamString(c.text, &error), c.accepted) << '"' << c.text << '"';
-        if (!c.accepted) { EXPECT_NE(error.find(std::string("\"") + c.text + "\""), std::string::npos) << error; }
+        if (!c.accepted) {
+            EXPECT_NE(error.find(std::string("\"") + c.text + "\""), std::string::npos) << error;
+        }
     }
 }
 

@@ -126,7 +126,9 @@ TEST(HostOutput, ADeviceIsWrittenInPlace) {
         EXPECT_TRUE(IsCharacterDevice(full, makedev(1, 7))) << "still the device";
         EXPECT_TRUE(fs::is_empty(tmp)) << "no temporary file left";
     }
-    if (geteuid() == 0) { EXPECT_EQ(scratch.Files(), (std::vector<std::string>{"full", "in.pgm", "null", "tmp"})); }
+    if (geteuid() == 0) {
+        EXPECT_EQ(scratch.Files(), (std::vector<std::string>{"full", "in.pgm", "null", "tmp"}));
+    }
 }
 
 // A FIFO's reader, another process, gets the whole image as the tool writes
@@ -252,13 +254,11 @@ TEST(HostOutput, ASymbolicLinkIsFollowedAndItsTargetReplaced) {
     EXPECT_EQ(fs::read_symlink(scratch.Path("first.pgm")), "real/target.pgm");
     EXPECT_EQ(fs::read_symlink(scratch.Path("second.pgm")), scratch.Path("first.pgm"));
     EXPECT_EQ(fs::status(target).permissions() & fs::perms::all, fs::perms(0640));
-    EXPECT_EQ(std::vector<std::string>(1, "target.pgm"),
-              [&] {
-                  std::vector<std::string> names;
-                  for (const auto& e : fs::directory_iterator(scratch.Path("real"))) names.push_back(e.path().filename());
-                  return names;
-              }())
-        << "no temporary file beside the target";
+    EXPECT_EQ(std::vector<std::string>(1, "target.pgm"), [&] {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(scratch.Path("real"))) names.push_back(e.path().filename());
+        return names;
+    }()) << "no temporary file beside the target";
 
     fs::create_symlink("real/new.pgm", scratch.Path("dangling.pgm"));
     run = Fxhost({"apply", in, "-o", scratch.Path("dangling.pgm")});
@@ -293,7 +293,9 @@ TEST(HostOutput, AReplacedFileKeepsItsModeAndOwner) {
         mode_t mode;
         uid_t owner;
         gid_t group;
-    } cases[] = {{0600, getuid(), getgid()}, {0604, getuid(), getgid()}, {02755, getuid(), getgid()},
+    } cases[] = {{0600, getuid(), getgid()},
+                 {0604, getuid(), getgid()},
+                 {02755, getuid(), getgid()},
                  {06750, root ? 4321u : getuid(), root ? 4322u : getgid()}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << std::oct << c.mode);

@@ -31,10 +31,10 @@ TEST(FxhostRegister, PrintsEveryValueItWrote) {
     ASSERT_EQ(run.code, 0) << run.err;
     const std::string path = FullModulePath();
     // Keys in the registry's order, values in the order they were set.
-    EXPECT_EQ(run.out, kProduct + "\\Effect\\50\tCatagory\tREG_SZ\tColor Adjust\n" +
-                           kProduct + "\\Effect\\50\tName\tREG_SZ\tThreshold\n" +
-                           kProduct + "\\Effect\\50\tPath\tREG_SZ\t" + path + "\n" +
-                           kProduct + "\\Effects\\Color Adjust\tColor Adjust>Threshold\tREG_SZ\t" + path + "\n");
+    EXPECT_EQ(run.out, kProduct + "\\Effect\\50\tCatagory\tREG_SZ\tColor Adjust\n" + kProduct +
+                           "\\Effect\\50\tName\tREG_SZ\tThreshold\n" + kProduct + "\\Effect\\50\tPath\tREG_SZ\t" +
+                           path + "\n" + kProduct + "\\Effects\\Color Adjust\tColor Adjust>Threshold\tREG_SZ\t" + path +
+                           "\n");
     EXPECT_EQ(run.err, "");
 }
 
@@ -50,8 +50,10 @@ TEST(FxhostRegister, WritesARegeditFile) {
     EXPECT_NE(text.find("[" + kProduct + "\\Effects\\Color Adjust]\r\n\"Color Adjust>Threshold\"=\"" + path + "\"\r\n"),
               std::string::npos)
         << text;
-    EXPECT_NE(text.find("[" + kProduct + "\\Effect\\50]\r\n\"Catagory\"=\"Color Adjust\"\r\n\"Name\"=\"Threshold\"\r\n"
-                        "\"Path\"=\"" + path + "\"\r\n"),
+    EXPECT_NE(text.find("[" + kProduct +
+                        "\\Effect\\50]\r\n\"Catagory\"=\"Color Adjust\"\r\n\"Name\"=\"Threshold\"\r\n"
+                        "\"Path\"=\"" +
+                        path + "\"\r\n"),
               std::string::npos)
         << text;
 }

@@ -68,18 +68,27 @@ TEST(Selection, RegionsParseAndClip) {
         bool ok;
         fxhost::Region region;
     } cases[] = {
-        {"200x100+10+20", true, {200, 100, 10, 20}}, {"5X7", true, {5, 7, 0, 0}},
-        {"5x7-3+0", true, {5, 7, -3, 0}},          {"0x7", false, {}},
-        {"5x", false, {}},                          {"5x7+1", false, {}},
-        {"5x7+1+2+3", false, {}},                   {"1234567890x2", false, {}},
-        {"", false, {}},                            {"ax7", false, {}},
+        {"200x100+10+20", true, {200, 100, 10, 20}},
+        {"5X7", true, {5, 7, 0, 0}},
+        {"5x7-3+0", true, {5, 7, -3, 0}},
+        {"0x7", false, {}},
+        {"5x", false, {}},
+        {"5x7+1", false, {}},
+        {"5x7+1+2+3", false, {}},
+        {"1234567890x2", false, {}},
+        {"", false, {}},
+        {"ax7", false, {}},
     };
     for (const auto& c : cases) {
         fxhost::Region r;
         std::string error;
         EXPECT_EQ(fxhost::ParseRegion(c.text, &r, &error), c.ok) << c.text;
-        if (c.ok) EXPECT_TRUE(r.width == c.region.width && r.height == c.region.height && r.x == c.region.x && r.y == c.region.y) << c.text;
-        else EXPECT_NE(error.find(std::string("\"") + c.text + "\""), std::string::npos) << error;
+        if (c.ok)
+            EXPECT_TRUE(r.width == c.region.width && r.height == c.region.height && r.x == c.region.x &&
+                        r.y == c.region.y)
+                << c.text;
+        else
+            EXPECT_NE(error.find(std::string("\"") + c.text + "\""), std::string::npos) << error;
     }
     fxhost::PixelRect clipped = fxhost::ClipRegion({10, 10, -3, 5}, 8, 12);
     EXPECT_EQ(clipped.left, 0);
@@ -194,8 +203,10 @@ TEST(Selection, AutoLevelsComeFromTheRegionOrTheMaskOnly) {
         SCOPED_TRACE(way == 0 ? "region" : "mask");
         fxhost::ApplyJob job;
         job.autoLevels = true;
-        if (way == 0) job.region = fxhost::Region{20, 20, 10, 10};
-        else job.mask = maskPath;
+        if (way == 0)
+            job.region = fxhost::Region{20, 20, 10, 10};
+        else
+            job.mask = maskPath;
         fxhost::ApplyOutcome outcome = Apply(loaded, in, scratch.Path("out.pgm"), "", job);
         ASSERT_EQ(outcome.exitCode, 0) << outcome.error;
         const size_t at = outcome.autoReport.find("cut-off ");

@@ -24,7 +24,10 @@ std::vector<std::string> Settings(std::vector<std::string> args) {
 }
 
 TEST(FxhostSettings, PrintsTheParametersAfterTheActionsInTheirOrder) {
-    const struct { std::vector<std::string> args; std::string out; } cases[] = {
+    const struct {
+        std::vector<std::string> args;
+        std::string out;
+    } cases[] = {
         {{}, "1 50 50 50 50\n"},
         {{"--type", "rgb", "--drag", "2=30"}, "1 30 30 30 30\n"},
         {{"--params", "0 10 20 30 40", "--drag", "2=30"}, "0 10 30 30 40\n"},
@@ -71,14 +74,16 @@ TEST(FxhostSettings, PrintsTheHelpBoxWhenTheTitleButtonIsClicked) {
 int CountColour(const hosttest::Picture& p, uint8_t r, uint8_t g, uint8_t b) {
     int count = 0;
     for (int y = 0; y < p.height; ++y)
-        for (int x = 0; x < p.width; ++x)
-            count += p.At(x, y, 0) == r && p.At(x, y, 1) == g && p.At(x, y, 2) == b;
+        for (int x = 0; x < p.width; ++x) count += p.At(x, y, 0) == r && p.At(x, y, 1) == g && p.At(x, y, 2) == b;
     return count;
 }
 
 TEST(FxhostSettings, PictureShowsThePanelWithItsPatches) {
     hosttest::Scratch scratch;
-    const struct { const char* type; int red, green, blue, grey; } cases[] = {
+    const struct {
+        const char* type;
+        int red, green, blue, grey;
+    } cases[] = {
         {"rgb", 1, 1, 1, 0},
         {"grey", 0, 0, 0, 1},
     };
@@ -97,7 +102,9 @@ TEST(FxhostSettings, PictureShowsThePanelWithItsPatches) {
         EXPECT_EQ(CountColour(picture, 0, 255, 0) > 0, c.green > 0);
         EXPECT_EQ(CountColour(picture, 0, 0, 255) > 0, c.blue > 0);
         // The controls' own shading uses grey too, so only its presence tells.
-        if (c.grey) { EXPECT_GT(CountColour(picture, 128, 128, 128), 0); }
+        if (c.grey) {
+            EXPECT_GT(CountColour(picture, 128, 128, 128), 0);
+        }
     }
     EXPECT_EQ(scratch.Files(), (std::vector<std::string>{"grey.png", "rgb.png"})) << "nothing else is left";
 }
@@ -114,8 +121,10 @@ TEST(FxhostSettings, PictureIsTheComposedPanelAtTheDisplaysSize) {
     hosttest::Scratch scratch;
     // The panel's 106 x 130 dialog units with the 8-point dialog font: base
     // units 6 x 12 at 96 dpi, 7 x 15 at 120, 9 x 17 at 144.
-    const struct { const char* dpi; int width, height; } cases[] = {
-        {"96", 159, 195}, {"120", 186, 244}, {"144", 239, 276}};
+    const struct {
+        const char* dpi;
+        int width, height;
+    } cases[] = {{"96", 159, 195}, {"120", 186, 244}, {"144", 239, 276}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.dpi);
         std::string png = scratch.Path(std::string("panel-") + c.dpi + ".png");
@@ -165,20 +174,31 @@ int GreyAt(const hosttest::Picture& p, int x, int y) {
 TEST(FxhostSettings, PictureHasTheDisplaysColoursAndTrackbarGeometry) {
     constexpr int kFace = 245, kWhite = 255, kLight = 227, kShadow = 166, kDark = 106, kTrack = 174;
     hosttest::Scratch scratch;
-    const struct { const char* type; int rows; } types[] = {{"rgb", 3}, {"cmyk", 4}};
+    const struct {
+        const char* type;
+        int rows;
+    } types[] = {{"rgb", 3}, {"cmyk", 4}};
     for (const auto& type : types) {
         SCOPED_TRACE(type.type);
         std::string png = scratch.Path(std::string(type.type) + ".png");
         ASSERT_EQ(Fxhost(Settings({"--type", type.type, "--params", "0 10 20 30 40", "--png", png})).code, 0);
         hosttest::Picture panel;
         ASSERT_TRUE(hosttest::ReadPng(png, &panel));
-        const struct { const char* what; int x, y, grey; } pixels[] = {
+        const struct {
+            const char* what;
+            int x, y, grey;
+        } pixels[] = {
             {"face", 1, 1, kFace},
-            {"button: outer top left", 20, 8, kWhite},   {"button: inner top left", 21, 9, kLight},
-            {"button: outer bottom right", 139, 28, kDark}, {"button: inner bottom right", 138, 27, kShadow},
-            {"box: outer top left", 38, 157, kShadow},   {"box: inner top left", 39, 158, kDark},
-            {"box: outer bottom right", 50, 169, kWhite}, {"box: inner bottom right", 49, 168, kLight},
-            {"box: inside", 40, 159, kWhite},            {"above the box", 38, 156, kFace},
+            {"button: outer top left", 20, 8, kWhite},
+            {"button: inner top left", 21, 9, kLight},
+            {"button: outer bottom right", 139, 28, kDark},
+            {"button: inner bottom right", 138, 27, kShadow},
+            {"box: outer top left", 38, 157, kShadow},
+            {"box: inner top left", 39, 158, kDark},
+            {"box: outer bottom right", 50, 169, kWhite},
+            {"box: inner bottom right", 49, 168, kLight},
+            {"box: inside", 40, 159, kWhite},
+            {"above the box", 38, 156, kFace},
         };
         for (const auto& p : pixels) EXPECT_EQ(GreyAt(panel, p.x, p.y), p.grey) << p.what;
         // The caption's first ink column, and the lock label's first and last rows.
@@ -202,15 +222,26 @@ TEST(FxhostSettings, PictureHasTheDisplaysColoursAndTrackbarGeometry) {
             }
             // The channel: x 35 to 112 from the client's row 15, a grey frame
             // around white, its bottom past the client.
-            const struct { const char* what; int x, y, grey; } parts[] = {
-                {"channel: top left", 35, top + 15, kTrack},   {"channel: top right", 112, top + 15, kTrack},
-                {"channel: left", 35, top + 17, kTrack},       {"channel: right", 112, top + 17, kTrack},
-                {"channel: inside", 36, top + 16, kWhite},     {"channel: inside", 111, top + 17, kWhite},
-                {"before the channel", 34, top + 16, kFace},   {"after the channel", 113, top + 16, kFace},
-                {"thumb: tip", centre, top + 10, 191},         {"thumb: tip's left", centre - 1, top + 10, 235},
-                {"beside the tip", centre - 2, top + 10, kFace}, {"beside the tip", centre + 1, top + 10, kFace},
-                {"thumb: widest", centre - 3, top + 12, 224},  {"thumb: right side", centre + 3, top + 13, 175},
-                {"thumb: right side", centre + 3, top + 16, kTrack}, {"thumb: face", centre - 3, top + 15, kWhite},
+            const struct {
+                const char* what;
+                int x, y, grey;
+            } parts[] = {
+                {"channel: top left", 35, top + 15, kTrack},
+                {"channel: top right", 112, top + 15, kTrack},
+                {"channel: left", 35, top + 17, kTrack},
+                {"channel: right", 112, top + 17, kTrack},
+                {"channel: inside", 36, top + 16, kWhite},
+                {"channel: inside", 111, top + 17, kWhite},
+                {"before the channel", 34, top + 16, kFace},
+                {"after the channel", 113, top + 16, kFace},
+                {"thumb: tip", centre, top + 10, 191},
+                {"thumb: tip's left", centre - 1, top + 10, 235},
+                {"beside the tip", centre - 2, top + 10, kFace},
+                {"beside the tip", centre + 1, top + 10, kFace},
+                {"thumb: widest", centre - 3, top + 12, 224},
+                {"thumb: right side", centre + 3, top + 13, 175},
+                {"thumb: right side", centre + 3, top + 16, kTrack},
+                {"thumb: face", centre - 3, top + 15, kWhite},
                 {"thumb: over the channel's top", centre + 2, top + 15, kWhite},
                 {"beside the thumb", centre + 4, top + 14, kFace},
             };
@@ -277,10 +308,15 @@ TEST(FxhostSettings, TextReadBackFromThePictureSaysWhatThePanelShows) {
     hosttest::Scratch scratch;
     // Rectangles at 96 dpi: inside the title button, the row label, the four
     // value texts, the lock box's label.
-    const struct { int left, top, right, bottom; } title{23, 10, 137, 27}, label{9, 51, 84, 63},
+    const struct {
+        int left, top, right, bottom;
+    } title{23, 10, 137, 27}, label{9, 51, 84, 63},
         values[] = {{120, 69, 150, 81}, {120, 92, 150, 104}, {120, 114, 150, 126}, {120, 137, 150, 149}},
         lock{55, 156, 122, 174};
-    const struct { const char* type; int rows; } cases[] = {{"grey", 1}, {"rgb", 3}, {"cmyk", 4}};
+    const struct {
+        const char* type;
+        int rows;
+    } cases[] = {{"grey", 1}, {"rgb", 3}, {"cmyk", 4}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.type);
         std::string png = scratch.Path(std::string(c.type) + ".png"), crop = scratch.Path("crop.png");
@@ -299,11 +335,16 @@ TEST(FxhostSettings, TextReadBackFromThePictureSaysWhatThePanelShows) {
 
 TEST(FxhostSettings, RefusesActionsItCannotCarryOut) {
     hosttest::Scratch scratch;
-    const struct { std::vector<std::string> args; int code; std::string err; } cases[] = {
+    const struct {
+        std::vector<std::string> args;
+        int code;
+        std::string err;
+    } cases[] = {
         {{"--drag", "5=30"}, 1, "fxhost: --drag 5=30: give N=POS, a slider 1 to 4 and a position 0 to 100\n"},
         {{"--drag", "2=101"}, 1, "fxhost: --drag 2=101: give N=POS, a slider 1 to 4 and a position 0 to 100\n"},
         {{"--drag", "2"}, 1, "fxhost: --drag 2: give N=POS, a slider 1 to 4 and a position 0 to 100\n"},
-        {{"--key", "1=Sideways"}, 1,
+        {{"--key", "1=Sideways"},
+         1,
          "fxhost: --key 1=Sideways: give N=KEY, a slider 1 to 4 and one of Left, Right, Up, Down, PageUp, "
          "PageDown, Home, End\n"},
         {{"--click", "patch"}, 1, "fxhost: --click patch: give lock or help\n"},
@@ -317,8 +358,12 @@ TEST(FxhostSettings, RefusesActionsItCannotCarryOut) {
         SCOPED_TRACE(testing::PrintToString(c.args));
         ToolRun run = Fxhost(Settings(c.args));
         EXPECT_EQ(run.code, c.code);
-        if (!c.err.empty()) { EXPECT_EQ(run.err, c.err); }
-        if (c.code != 5) { EXPECT_EQ(run.out, "") << "no parameters after a refusal"; }
+        if (!c.err.empty()) {
+            EXPECT_EQ(run.err, c.err);
+        }
+        if (c.code != 5) {
+            EXPECT_EQ(run.out, "") << "no parameters after a refusal";
+        }
     }
     EXPECT_TRUE(scratch.Files().empty());
 }

@@ -38,8 +38,8 @@ TEST_F(Panel, LayoutFollowsTheDataType) {
         {7, 4, {}, {black, black, black, black}},
         {-1, 4, {}, {black, black, black, black}},
     };
-    const std::vector<int> enabledOnes = {IDC_TITLE, IDC_LOCK, IDC_SLIDER1, IDC_VALUE1, IDC_SLIDER2, IDC_VALUE2,
-                                          IDC_SLIDER3, IDC_VALUE3, IDC_SLIDER4, IDC_VALUE4};
+    const std::vector<int> enabledOnes = {IDC_TITLE,  IDC_LOCK,    IDC_SLIDER1, IDC_VALUE1,  IDC_SLIDER2,
+                                          IDC_VALUE2, IDC_SLIDER3, IDC_VALUE3,  IDC_SLIDER4, IDC_VALUE4};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.type);
         ASSERT_EQ(Begin(c.type, nullptr), 1);
@@ -76,7 +76,12 @@ TEST_F(Panel, LayoutFollowsTheDataType) {
 }
 
 TEST_F(Panel, LockBoxShowsTheLockAndTogglesIt) {
-    const struct { int type; const char* params; bool enabled; std::vector<std::string> afterClicks; } cases[] = {
+    const struct {
+        int type;
+        const char* params;
+        bool enabled;
+        std::vector<std::string> afterClicks;
+    } cases[] = {
         {3, "0 10 20 30 40", true, {"1 10 10 10 10", "0 10 10 10 10", "1 10 10 10 10"}},
         {4, "1 10 20 30 40", true, {"0 10 20 30 40", "1 10 10 10 10"}},
         {4, "7 10 20 30 40", true, {"0 10 20 30 40"}},  // any nonzero lock counts; the first click clears it
@@ -106,17 +111,18 @@ TEST_F(Panel, EveryMovementIsInTheParameterStringAtOnce) {
     // RGB, unlocked: each movement changes its own level only. The string
     // is locked, level1, level2, level3, level4.
     ASSERT_EQ(Begin(3, "0 10 20 30 40"), 1);
-    const struct { int row; UINT key; LONG drag; const char* params; const char* text; } steps[] = {
-        {3, VK_RIGHT, -1, "0 10 20 31 40", "31%"},
-        {3, VK_DOWN, -1, "0 10 20 32 40", "32%"},
-        {3, VK_LEFT, -1, "0 10 20 31 40", "31%"},
-        {3, VK_UP, -1, "0 10 20 30 40", "30%"},
-        {3, VK_NEXT, -1, "0 10 20 50 40", "50%"},
-        {3, VK_PRIOR, -1, "0 10 20 30 40", "30%"},
-        {1, VK_END, -1, "0 100 20 30 40", "100%"},
-        {1, VK_HOME, -1, "0 0 20 30 40", "0%"},
-        {2, 0, 30, "0 0 30 30 40", "30%"},
-        {1, 0, 77, "0 77 30 30 40", "77%"},
+    const struct {
+        int row;
+        UINT key;
+        LONG drag;
+        const char* params;
+        const char* text;
+    } steps[] = {
+        {3, VK_RIGHT, -1, "0 10 20 31 40", "31%"}, {3, VK_DOWN, -1, "0 10 20 32 40", "32%"},
+        {3, VK_LEFT, -1, "0 10 20 31 40", "31%"},  {3, VK_UP, -1, "0 10 20 30 40", "30%"},
+        {3, VK_NEXT, -1, "0 10 20 50 40", "50%"},  {3, VK_PRIOR, -1, "0 10 20 30 40", "30%"},
+        {1, VK_END, -1, "0 100 20 30 40", "100%"}, {1, VK_HOME, -1, "0 0 20 30 40", "0%"},
+        {2, 0, 30, "0 0 30 30 40", "30%"},         {1, 0, 77, "0 77 30 30 40", "77%"},
     };
     for (const auto& s : steps) {
         SCOPED_TRACE(s.params);
@@ -131,13 +137,17 @@ TEST_F(Panel, EveryMovementIsInTheParameterStringAtOnce) {
 }
 
 TEST_F(Panel, LockedSlidersMoveEveryLevelHiddenRowsIncluded) {
-    const struct { int type; const char* params; int row; UINT key; LONG drag; const char* expected; } cases[] = {
-        {3, "1 10 20 30 40", 2, 0, 30, "1 30 30 30 30"},
-        {3, "1 10 20 30 40", 3, VK_RIGHT, -1, "1 31 31 31 31"},
-        {0, "1 10 20 30 40", 1, VK_RIGHT, -1, "1 11 11 11 11"},
-        {1, "1 10 20 30 40", 1, 0, 64, "1 64 64 64 64"},
-        {4, "-3 10 20 30 40", 4, VK_HOME, -1, "-3 0 0 0 0"},
-        {0, "0 10 20 30 40", 1, VK_RIGHT, -1, "0 11 20 30 40"},
+    const struct {
+        int type;
+        const char* params;
+        int row;
+        UINT key;
+        LONG drag;
+        const char* expected;
+    } cases[] = {
+        {3, "1 10 20 30 40", 2, 0, 30, "1 30 30 30 30"},        {3, "1 10 20 30 40", 3, VK_RIGHT, -1, "1 31 31 31 31"},
+        {0, "1 10 20 30 40", 1, VK_RIGHT, -1, "1 11 11 11 11"}, {1, "1 10 20 30 40", 1, 0, 64, "1 64 64 64 64"},
+        {4, "-3 10 20 30 40", 4, VK_HOME, -1, "-3 0 0 0 0"},    {0, "0 10 20 30 40", 1, VK_RIGHT, -1, "0 11 20 30 40"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.type) + " " + c.params);
@@ -267,7 +277,12 @@ TEST_F(Panel, HelpCursorOverTheTitleButtonAndNowhereElse) {
 
 TEST_F(Panel, DialogProcedureResults) {
     ASSERT_EQ(Begin(3, "0 10 20 30 40"), 1);
-    const struct { UINT message; WPARAM wParam; LPARAM lParam; INT_PTR result; } cases[] = {
+    const struct {
+        UINT message;
+        WPARAM wParam;
+        LPARAM lParam;
+        INT_PTR result;
+    } cases[] = {
         {WM_ERASEBKGND, 0, 0, TRUE},
         {WM_DRAWITEM, 0, 0, TRUE},
         {WM_MEASUREITEM, 0, 0, TRUE},

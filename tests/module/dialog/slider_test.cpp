@@ -17,7 +17,7 @@ namespace {
 
 using win32::testkit::MessageSpy;
 
-const std::vector<UINT> kTrackbarSetters = {TBM_SETLINESIZE, TBM_SETTICFREQ, TBM_SETRANGEMIN, TBM_SETRANGEMAX,
+const std::vector<UINT> kTrackbarSetters = {TBM_SETLINESIZE, TBM_SETTICFREQ,  TBM_SETRANGEMIN, TBM_SETRANGEMAX,
                                             TBM_SETPOS,      TBM_SETPAGESIZE, TBM_SETRANGE};
 
 struct Sent {
@@ -40,7 +40,10 @@ class Sliders : public dialogtest::WindowsTest {};
 TEST_F(Sliders, InitReadsTheTextThenSetsRangeAndPositionInOrder) {
     // The trackbar's own text: tokens 3 to 5 give the line size and the two
     // tick-frequency candidates.
-    const struct { const char* text; std::vector<Sent> sent; } cases[] = {
+    const struct {
+        const char* text;
+        std::vector<Sent> sent;
+    } cases[] = {
         {"0 0 100 1 10 0", {{TBM_SETLINESIZE, 0, 1}, {TBM_SETTICFREQ, 10, 0}}},
         {"0 0 100", {{TBM_SETLINESIZE, 0, 1}, {TBM_SETTICFREQ, 0, 0}}},
         {"0 0 100 4 0 5", {{TBM_SETLINESIZE, 0, 4}, {TBM_SETTICFREQ, 5, 0}}},
@@ -60,7 +63,9 @@ TEST_F(Sliders, InitReadsTheTextThenSetsRangeAndPositionInOrder) {
         expected.push_back({TBM_SETPOS, TRUE, 7});
         EXPECT_EQ(SettersSent(spy), expected);
         EXPECT_EQ(SendMessageA(slider, TBM_GETPOS, 0, 0), 7);
-        if (c.sent.size()) { EXPECT_EQ(SendMessageA(slider, TBM_GETLINESIZE, 0, 0), LRESULT(c.sent[0].lParam)); }
+        if (c.sent.size()) {
+            EXPECT_EQ(SendMessageA(slider, TBM_GETLINESIZE, 0, 0), LRESULT(c.sent[0].lParam));
+        }
         DestroyWindow(slider);
     }
 }
@@ -94,8 +99,15 @@ TEST_F(Sliders, ValueTextIsTheNumberFollowedByTheWideSuffix) {
     HWND value = Child("static", kPanelRows[0].value, 0);
     const WCHAR percent[] = {'%', 0};
     const WCHAR longer[] = {' ', 'p', 'c', 0};
-    const struct { int value; const WCHAR* suffix; const char* text; } cases[] = {
-        {50, percent, "50%"}, {-5, percent, "-5%"}, {150, percent, "150%"}, {0, longer, "0 pc"},
+    const struct {
+        int value;
+        const WCHAR* suffix;
+        const char* text;
+    } cases[] = {
+        {50, percent, "50%"},
+        {-5, percent, "-5%"},
+        {150, percent, "150%"},
+        {0, longer, "0 pc"},
         {-2147483647 - 1, percent, "-2147483648%"},
     };
     char text[64];
@@ -114,8 +126,11 @@ TEST_F(Sliders, ValueTextIsTheNumberFollowedByTheWideSuffix) {
 TEST_F(Sliders, EnableControlActsOnlyOnAChangeAndInvalidatesComboAndListBoxes) {
     // The plain class repaints nothing itself, so only it shows that no
     // invalidation came from the helper.
-    const struct { const char* cls; bool invalidated; } cases[] = {
-        {"combobox", true}, {"listbox", true}, {"ComboBox", true}, {"fxtest", false},
+    const struct {
+        const char* cls;
+        bool invalidated;
+    } cases[] = {
+        {"combobox", true},       {"listbox", true}, {"ComboBox", true}, {"fxtest", false},
         {TRACKBAR_CLASSA, false}, {"button", false}, {"static", false},
     };
     int id = 100;
@@ -137,8 +152,12 @@ TEST_F(Sliders, EnableControlActsOnlyOnAChangeAndInvalidatesComboAndListBoxes) {
         EXPECT_EQ(spy.Count(WM_ENABLE), 1u);
         EXPECT_FALSE(IsWindowEnabled(control));
         RECT update;
-        if (c.invalidated) { EXPECT_TRUE(GetUpdateRect(control, &update, FALSE)); }
-        if (std::string(c.cls) == "fxtest") { EXPECT_FALSE(GetUpdateRect(control, &update, FALSE)); }
+        if (c.invalidated) {
+            EXPECT_TRUE(GetUpdateRect(control, &update, FALSE));
+        }
+        if (std::string(c.cls) == "fxtest") {
+            EXPECT_FALSE(GetUpdateRect(control, &update, FALSE));
+        }
         win32::testkit::PaintAll(parent);
 
         // Already disabled: 1, no EnableWindow, no invalidation.

@@ -64,8 +64,7 @@ TEST(DrawCache, CheckerBrushIsAOnePixelCheckerboard) {
     RECT all = {0, 0, 16, 16};
     FillRect(canvas.dc, &all, ModuleDrawCache()->checkerBrush);
     for (int y = 0; y < 16; ++y)
-        for (int x = 0; x < 16; ++x)
-            ASSERT_EQ(canvas.Pixel(x, y), (x + y) % 2 == 0 ? one : zero) << x << "," << y;
+        for (int x = 0; x < 16; ++x) ASSERT_EQ(canvas.Pixel(x, y), (x + y) % 2 == 0 ? one : zero) << x << "," << y;
 }
 
 TEST(DrawCache, BuildCreatesEightObjectsAndRebuildReplacesThem) {
@@ -77,7 +76,9 @@ TEST(DrawCache, BuildCreatesEightObjectsAndRebuildReplacesThem) {
     HBRUSH firstFace = cache.faceBrush;
     BuildDrawCache(&cache);
     EXPECT_EQ(LiveGdiObjects(), before + 8);
-    if (firstFace != cache.faceBrush) { EXPECT_EQ(GetObjectType(firstFace), 0u) << "the first build survived"; }
+    if (firstFace != cache.faceBrush) {
+        EXPECT_EQ(GetObjectType(firstFace), 0u) << "the first build survived";
+    }
     DestroyDrawCache(&cache);
     EXPECT_EQ(LiveGdiObjects(), before);
     EXPECT_EQ(cache.faceBrush, nullptr);

@@ -71,11 +71,11 @@ long FirstDifference(const unsigned char* expected, const unsigned char* actual,
     return -1;
 }
 
-#define EXPECT_SAME_BYTES(expected, actual, bytes)                                                          \
-    do {                                                                                                    \
-        long at_ = FirstDifference((expected), (actual), (bytes));                                          \
-        EXPECT_EQ(at_, -1) << "byte " << at_ << ": expected " << (at_ < 0 ? 0 : (int)(expected)[at_]) \
-                           << ", got " << (at_ < 0 ? 0 : (int)(actual)[at_]);                               \
+#define EXPECT_SAME_BYTES(expected, actual, bytes)                                                                     \
+    do {                                                                                                               \
+        long at_ = FirstDifference((expected), (actual), (bytes));                                                     \
+        EXPECT_EQ(at_, -1) << "byte " << at_ << ": expected " << (at_ < 0 ? 0 : (int)(expected)[at_]) << ", got "      \
+                           << (at_ < 0 ? 0 : (int)(actual)[at_]);                                                      \
     } while (0)
 
 const char* KernelName(int32_t kernel) {
@@ -115,9 +115,9 @@ TEST(ComposedTables, EffectLevelsGiveStepsAndIdentities) {
         int32_t shape;
         int32_t cut;
     } cases[] = {
-        {50, TABLE_SHAPE_STEP, 130},       {100, TABLE_SHAPE_STEP, 3},     {0, TABLE_SHAPE_STEP, 255},
-        {101, TABLE_SHAPE_IDENTITY, 0},    {102, TABLE_SHAPE_STEP, 0},     {-1, TABLE_SHAPE_STEP, 256},
-        {INT32_MAX, TABLE_SHAPE_STEP, 0},   {INT32_MIN, TABLE_SHAPE_STEP, 256},
+        {50, TABLE_SHAPE_STEP, 130},      {100, TABLE_SHAPE_STEP, 3},         {0, TABLE_SHAPE_STEP, 255},
+        {101, TABLE_SHAPE_IDENTITY, 0},   {102, TABLE_SHAPE_STEP, 0},         {-1, TABLE_SHAPE_STEP, 256},
+        {INT32_MAX, TABLE_SHAPE_STEP, 0}, {INT32_MIN, TABLE_SHAPE_STEP, 256},
     };
     for (const Case& c : cases) {
         for (int32_t type : kDataTypes) {
@@ -130,7 +130,9 @@ TEST(ComposedTables, EffectLevelsGiveStepsAndIdentities) {
             ASSERT_EQ(tables.channels, BytesPerPixel(type));
             for (int ch = 0; ch < tables.channels; ++ch) {
                 EXPECT_EQ(tables.shape[ch], c.shape) << "level " << c.level << " type " << type;
-                if (c.shape == TABLE_SHAPE_STEP) { EXPECT_EQ(tables.cut[ch], c.cut) << "level " << c.level; }
+                if (c.shape == TABLE_SHAPE_STEP) {
+                    EXPECT_EQ(tables.cut[ch], c.cut) << "level " << c.level;
+                }
             }
         }
     }
@@ -218,8 +220,8 @@ TEST_P(PixelKernels, EveryValueAndEveryCutMatchThePlainLoop) {
 // the constant tables (above 101, below 0).
 TEST_P(PixelKernels, EffectLevelsMatchThePlainLoop) {
     const ThresholdParams cases[] = {
-        {1, 50, 75, 25, 60},   {0, 101, 101, 101, 101},     {0, 101, 102, -1, 50},
-        {0, 0, 1, 100, 99},    {0, INT32_MAX, INT32_MIN, 101, 7}, {0, 102, 102, 102, 102},
+        {1, 50, 75, 25, 60}, {0, 101, 101, 101, 101},           {0, 101, 102, -1, 50},
+        {0, 0, 1, 100, 99},  {0, INT32_MAX, INT32_MIN, 101, 7}, {0, 102, 102, 102, 102},
         {0, -5, -5, -5, -5},
     };
     for (const ThresholdParams& params : cases) {
@@ -271,9 +273,8 @@ TEST_P(PixelKernels, EveryWidthAndAlignmentWritesExactlyTheLine) {
                         if (!inLine && dstBuffer[i] != kGuard) outside = (long)i;
                     }
                     if (at >= 0 || outside >= 0) {
-                        FAIL() << "type " << type << " width " << width << " offsets " << offset << "/"
-                               << dstOffset << ": first wrong byte " << at << ", first byte written outside "
-                               << outside;
+                        FAIL() << "type " << type << " width " << width << " offsets " << offset << "/" << dstOffset
+                               << ": first wrong byte " << at << ", first byte written outside " << outside;
                     }
                 }
             }

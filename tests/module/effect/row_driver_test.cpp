@@ -73,9 +73,17 @@ TEST_F(RowDriver, OffersEveryRowAfterItsProgressReport) {
 }
 
 TEST_F(RowDriver, ProgressRangeScalesThePosition) {
-    const struct { ProgressRange range; int row; int position; } cases[] = {
-        {{0, 100, 100}, 0, 0}, {{0, 100, 100}, 25, 50}, {{0, 100, 100}, 49, 98},
-        {{50, 100, 100}, 0, 50}, {{50, 100, 100}, 25, 75}, {{100, 0, 7}, 25, 50},
+    const struct {
+        ProgressRange range;
+        int row;
+        int position;
+    } cases[] = {
+        {{0, 100, 100}, 0, 0},
+        {{0, 100, 100}, 25, 50},
+        {{0, 100, 100}, 49, 98},
+        {{50, 100, 100}, 0, 50},
+        {{50, 100, 100}, 25, 75},
+        {{100, 0, 7}, 25, 50},
         // A product beyond 32 bits stays exact.
         {{0, 2000000000, 5}, 49, 1960000000},
     };
@@ -101,7 +109,9 @@ TEST_F(RowDriver, HostStoppingAtTheKthCallEndsTheRun) {
         EXPECT_EQ(ProcessRows(&record, RecordRow, 0), 0) << k;
         EXPECT_EQ(stopping.calls.size(), static_cast<size_t>(k + 1)) << k;
         ASSERT_EQ(RowCalls().size(), static_cast<size_t>(k)) << k;
-        if (k > 0) { EXPECT_EQ(RowCalls().back().row, 10 + k - 1); }
+        if (k > 0) {
+            EXPECT_EQ(RowCalls().back().row, 10 + k - 1);
+        }
         EXPECT_EQ(src.calls.size(), static_cast<size_t>(k)) << "the stopped row is not fetched";
     }
 }

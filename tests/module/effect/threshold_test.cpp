@@ -56,9 +56,11 @@ struct Frames {
 };
 
 TEST(ThresholdLevels, LevelTableGivesTheDocumentedCutOffs) {
-    const struct { int level, threshold, cut; } table[] = {
+    const struct {
+        int level, threshold, cut;
+    } table[] = {
         {0, 100, 255}, {1, 100, 255}, {10, 91, 232}, {25, 76, 194}, {50, 51, 130},
-        {75, 26, 66}, {90, 11, 28}, {99, 2, 5}, {100, 1, 3},
+        {75, 26, 66},  {90, 11, 28},  {99, 2, 5},    {100, 1, 3},
     };
     for (const auto& row : table) {
         EXPECT_EQ(ThresholdForLevel(row.level), row.threshold) << row.level;
@@ -69,8 +71,8 @@ TEST(ThresholdLevels, LevelTableGivesTheDocumentedCutOffs) {
 TEST(ThresholdLevels, EveryLevelMapsEveryValueAsTheOracleSays) {
     // All 256 grey values against the oracle, over every level 0..110, the
     // negative ones near 0 and the 32-bit extremes.
-    std::vector<int64_t> levels = {-3, -2, -1, INT32_MIN, INT32_MIN + 1, INT32_MAX, INT32_MAX - 1,
-                                   -2147483546, -2147483547, 8421606, -8421403};
+    std::vector<int64_t> levels = {
+        -3, -2, -1, INT32_MIN, INT32_MIN + 1, INT32_MAX, INT32_MAX - 1, -2147483546, -2147483547, 8421606, -8421403};
     for (int level = 0; level <= 110; ++level) levels.push_back(level);
     for (int64_t level : levels) {
         Frames f(256, 1, 0, 3);
@@ -119,7 +121,11 @@ TEST(ThresholdApply, WorkedExamples) {
 }
 
 TEST(ThresholdApply, EveryChannelOfRgbAndCmykAgainstTheOracle) {
-    const struct { int type; ThresholdParams params; int levels[4]; } cases[] = {
+    const struct {
+        int type;
+        ThresholdParams params;
+        int levels[4];
+    } cases[] = {
         {3, Params(10, 60, 90, 0), {90, 60, 10, 0}},  // bytes blue, green, red: level3, level2, level1
         {4, Params(10, 60, 90, 33), {10, 60, 90, 33}},
     };
@@ -205,8 +211,12 @@ TEST(ThresholdApply, MapSetAllocationFailureTouchesNothing) {
 TEST(ThresholdRowProc, StepTablesAtEveryCutOffForEveryType) {
     ChannelMapSet* set = ChannelMapSetCreate(nullptr);
     ASSERT_NE(set, nullptr);
-    const struct { int type; uint16_t maps[4]; } types[] = {
-        {0, {MAP_BLACK}}, {1, {MAP_BLACK}},
+    const struct {
+        int type;
+        uint16_t maps[4];
+    } types[] = {
+        {0, {MAP_BLACK}},
+        {1, {MAP_BLACK}},
         {3, {MAP_BLUE, MAP_GREEN, MAP_RED}},
         {4, {MAP_CYAN, MAP_MAGENTA, MAP_YELLOW, MAP_BLACK}},
     };

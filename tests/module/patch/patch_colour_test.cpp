@@ -87,9 +87,15 @@ TEST_F(PatchColour, HslTriplesGoThroughTheFrameLibrary) {
 // trail byte is part of the triple's first piece.
 TEST_F(PatchColour, ADoubleByteFirstCharacterIsDitheredAndSkippedWhole) {
     UseCodePage(932);
-    Expect("\x81\x40" "9,8,7", kPlain, 9, 8, 7, 1);
+    Expect(
+        "\x81\x40"
+        "9,8,7",
+        kPlain, 9, 8, 7, 1);
     UseCodePage(1252);
-    Expect("\x81\x40" "9,8,7", kPlain, 0, 8, 7, 1);
+    Expect(
+        "\x81\x40"
+        "9,8,7",
+        kPlain, 0, 8, 7, 1);
 }
 
 }  // namespace

@@ -17,8 +17,8 @@ namespace {
 using win32::testkit::MessageSpy;
 namespace kit = win32::testkit;
 
-const DWORD kPlain = WS_TABSTOP;              // pressed by the mouse and the space bar
-const DWORD kFlat = WS_TABSTOP | PTS_FLAT;    // pressed by the mouse only
+const DWORD kPlain = WS_TABSTOP;            // pressed by the mouse and the space bar
+const DWORD kFlat = WS_TABSTOP | PTS_FLAT;  // pressed by the mouse only
 
 class Patches : public dialogtest::WindowsTest {
 protected:
@@ -33,9 +33,9 @@ protected:
     }
     // A 20 x 20 patch at (x, 10) of the parent, holding the focus when asked.
     HWND Patch(int id, DWORD style, int x = 10, bool focused = true) {
-        HWND patch = CreateWindowExA(0, "patch", "", WS_CHILD | WS_VISIBLE | style, x, 10, 20, 20, parent,
-                                     reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)), StaticModuleInstance(),
-                                     nullptr);
+        HWND patch =
+            CreateWindowExA(0, "patch", "", WS_CHILD | WS_VISIBLE | style, x, 10, 20, 20, parent,
+                            reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)), StaticModuleInstance(), nullptr);
         if (focused) SetFocus(patch);
         kit::PaintAll(parent);
         return patch;
@@ -72,8 +72,16 @@ TEST_F(Patches, ClassIsRegisteredOnceWithDoubleClicksAndFourExtraBytes) {
 // One mouse gesture per row: where the pointer goes while the button is
 // down, the repaints that causes, and whether the release is a click.
 TEST_F(Patches, MousePressRepaintsOnlyWhenThePointerCrossesTheEdge) {
-    struct Step { int x, y; };
-    const struct { const char* name; std::vector<Step> moves; Step up; int paints; std::vector<int> codes; } cases[] = {
+    struct Step {
+        int x, y;
+    };
+    const struct {
+        const char* name;
+        std::vector<Step> moves;
+        Step up;
+        int paints;
+        std::vector<int> codes;
+    } cases[] = {
         {"click", {}, {10, 10}, 2, {PATCH_CLICKED}},
         {"moves inside", {{2, 2}, {18, 18}, {0, 19}}, {5, 5}, 2, {PATCH_CLICKED}},
         {"out and released outside", {{25, 10}, {40, 10}, {-3, -3}}, {-3, -3}, 3, {}},
@@ -239,7 +247,10 @@ TEST_F(Patches, DestroyingAnyPatchEndsThePressSilently) {
 // capture or a cancel-mode request leaves it held, pressed-looking and
 // clicking at its release, and other patches still cannot be pressed.
 TEST_F(Patches, LosingTheCaptureDoesNotEndAPress) {
-    const struct { const char* name; void (*lose)(HWND patch, HWND parent); } cases[] = {
+    const struct {
+        const char* name;
+        void (*lose)(HWND patch, HWND parent);
+    } cases[] = {
         {"released by another", [](HWND, HWND) { ReleaseCapture(); }},
         {"taken by the parent", [](HWND, HWND parent) { SetCapture(parent); }},
         {"cancel mode", [](HWND patch, HWND) { SendMessageA(patch, WM_CANCELMODE, 0, 0); }},
@@ -291,8 +302,16 @@ TEST_F(Patches, SettingAColourStoresItEmptiesTheTextAndRepaintsAtOnce) {
 TEST_F(Patches, OtherMessagesRepaintInvalidateOrAnswerAsTheyShould) {
     HWND tab = Patch(1, kPlain, 10, false);
     HWND noTab = Patch(2, PTS_FLAT, 40, false);
-    const struct { const char* name; HWND patch; UINT message; WPARAM wParam; LPARAM lParam;
-                   LRESULT result; size_t paints; bool pending; } cases[] = {
+    const struct {
+        const char* name;
+        HWND patch;
+        UINT message;
+        WPARAM wParam;
+        LPARAM lParam;
+        LRESULT result;
+        size_t paints;
+        bool pending;
+    } cases[] = {
         {"set focus, tab stop", tab, WM_SETFOCUS, 0, 0, 0, 1, false},
         {"kill focus, tab stop", tab, WM_KILLFOCUS, 0, 0, 0, 1, false},
         {"set focus, no tab stop", noTab, WM_SETFOCUS, 0, 0, 0, 0, false},

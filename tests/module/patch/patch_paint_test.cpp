@@ -65,11 +65,8 @@ struct BorderCase {
 std::vector<BorderCase> BorderCases() {
     const DWORD enabled = WS_CHILD | WS_VISIBLE;
     const DWORD tabStop = enabled | WS_TABSTOP;
-    const std::vector<std::string> raised = Rows({{1, ".FFFFFFFFFF."},
-                                                  {1, "FHHHHHHHHHSF"},
-                                                  {8, "FHCCCCCCCCSF"},
-                                                  {1, "FHSSSSSSSSSF"},
-                                                  {1, ".FFFFFFFFFF."}});
+    const std::vector<std::string> raised =
+        Rows({{1, ".FFFFFFFFFF."}, {1, "FHHHHHHHHHSF"}, {8, "FHCCCCCCCCSF"}, {1, "FHSSSSSSSSSF"}, {1, ".FFFFFFFFFF."}});
     const std::vector<std::string> ringRaised = Rows({{1, ".FFFFFFFFFF."},
                                                       {1, "FFFFFFFFFFFF"},
                                                       {1, "FFHHHHHHHSFF"},
@@ -85,10 +82,8 @@ std::vector<BorderCase> BorderCases() {
                                                       {7, "FFSHHHHHHHFF"},
                                                       {1, "FFFFFFFFFFFF"},
                                                       {1, ".FFFFFFFFFF."}});
-    const std::vector<std::string> sunken = Rows({{1, ".FFFFFFFFFF."},
-                                                  {1, "FSSSSSSSSSSF"},
-                                                  {9, "FSHHHHHHHHHF"},
-                                                  {1, ".FFFFFFFFFF."}});
+    const std::vector<std::string> sunken =
+        Rows({{1, ".FFFFFFFFFF."}, {1, "FSSSSSSSSSSF"}, {9, "FSHHHHHHHHHF"}, {1, ".FFFFFFFFFF."}});
     return {
         {"raised, no focus", tabStop, Gesture::None, false, raised},
         {"raised with the focus ring", tabStop, Gesture::None, true, ringRaised},
@@ -171,9 +166,9 @@ TEST(PatchPaint, PanelPatchesShowTheirChannelColoursInABlackFrame) {
         BYTE red, green, blue;
         bool set;
     } colours[] = {
-        {"grey", 128, 128, 128, true}, {"red", 255, 0, 0, true},      {"green", 0, 255, 0, true},
-        {"blue", 0, 0, 255, true},     {"cyan", 0, 255, 255, true},   {"magenta", 255, 0, 255, true},
-        {"yellow", 255, 255, 0, true}, {"black", 0, 0, 0, true},      {"never coloured", 0, 0, 0, false},
+        {"grey", 128, 128, 128, true}, {"red", 255, 0, 0, true},    {"green", 0, 255, 0, true},
+        {"blue", 0, 0, 255, true},     {"cyan", 0, 255, 255, true}, {"magenta", 255, 0, 255, true},
+        {"yellow", 255, 255, 0, true}, {"black", 0, 0, 0, true},    {"never coloured", 0, 0, 0, false},
     };
     for (const auto& c : colours) {
         SCOPED_TRACE(c.what);

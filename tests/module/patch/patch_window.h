@@ -28,8 +28,8 @@ public:
         hostClass.lpfnWndProc = DefWindowProcA;
         hostClass.lpszClassName = kHostClass;
         RegisterClassA(&hostClass);
-        host_ = CreateWindowExA(0, kHostClass, "", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100, nullptr, nullptr,
-                                nullptr, nullptr);
+        host_ = CreateWindowExA(0, kHostClass, "", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100, nullptr, nullptr, nullptr,
+                                nullptr);
     }
     // Destroying the patches ends any press they hold.
     ~PatchWindows() {
@@ -43,8 +43,8 @@ public:
     HWND Host() const { return host_; }
 
     HWND Create(DWORD style, int width, int height, const char* text = "") {
-        return CreateWindowExA(0, "patch", text, style, 10, 10, width, height, host_, nullptr,
-                               StaticModuleInstance(), nullptr);
+        return CreateWindowExA(0, "patch", text, style, 10, 10, width, height, host_, nullptr, StaticModuleInstance(),
+                               nullptr);
     }
 
     // Fills the patch's surface with kUntouched, paints it through WM_PAINT

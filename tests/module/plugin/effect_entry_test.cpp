@@ -23,9 +23,14 @@ using kelfrm::MemoryFrame;
 TEST(FXQuery, AnswersTheThreeKnownKinds) {
     HostRecord host{};
     QueryRecord out;
-    const struct { int kind; int32_t capacity; uint16_t units; int result, answer, reserved; } cases[] = {
-        {0, 0, 0, 1, 1, -7},  {2, 0, 0, 1, 2, -7},   {1, 100, 2, 1, 1, 0}, {1, 99, 2, 1, 0, -7},
-        {1, 0, 0, 1, 1, 0},   {1, -1, 0, 1, 0, -7},  {1, INT32_MAX, 65535, 1, 1, 0},
+    const struct {
+        int kind;
+        int32_t capacity;
+        uint16_t units;
+        int result, answer, reserved;
+    } cases[] = {
+        {0, 0, 0, 1, 1, -7}, {2, 0, 0, 1, 2, -7},  {1, 100, 2, 1, 1, 0},           {1, 99, 2, 1, 0, -7},
+        {1, 0, 0, 1, 1, 0},  {1, -1, 0, 1, 0, -7}, {1, INT32_MAX, 65535, 1, 1, 0},
     };
     for (const auto& c : cases) {
         std::memset(&out, 0xF9, sizeof out);

@@ -63,10 +63,13 @@ TEST_F(LoadedModule, WorkedExamples) {
 }
 
 TEST_F(LoadedModule, LevelTableHoldsForEveryValue) {
-    const struct { const char* parameters; int cut; } table[] = {
-        {"1 0", 255}, {"1 1", 255}, {"1 10", 232}, {"1 25", 194}, {"1 50", 130},
-        {"1 75", 66}, {"1 90", 28}, {"1 99", 5}, {"1 100", 3},
-        {"1 102", 0}, {"1 2147483647", 0}, {"1 -1", 256}, {"1 -2147483648", 256},
+    const struct {
+        const char* parameters;
+        int cut;
+    } table[] = {
+        {"1 0", 255},           {"1 1", 255}, {"1 10", 232}, {"1 25", 194}, {"1 50", 130},       {"1 75", 66},
+        {"1 90", 28},           {"1 99", 5},  {"1 100", 3},  {"1 102", 0},  {"1 2147483647", 0}, {"1 -1", 256},
+        {"1 -2147483648", 256},
     };
     std::vector<unsigned char> all(256);
     for (int v = 0; v < 256; ++v) all[v] = static_cast<unsigned char>(v);

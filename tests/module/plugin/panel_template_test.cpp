@@ -72,7 +72,10 @@ TEST_F(PanelTemplate, HostFaceAndSizeReplaceThePlaceholderAndTheItemsFollowIntac
 
     // Shorter, as long as, and longer than the placeholder's 27 characters,
     // up to the longest face that fits.
-    const struct { std::string face; WORD points; } cases[] = {
+    const struct {
+        std::string face;
+        WORD points;
+    } cases[] = {
         {"", 8},
         {"Sans", 8},
         {"ABCDEFGHIJKLMNOPQRSTUVWXYZ!", 10},
@@ -142,9 +145,18 @@ TEST_F(PanelTemplate, NoTemplateWhenTheResourceIsMissingOrTheCopyCannotBeAllocat
 std::vector<uint8_t> DialogBytes(DWORD style, const std::u16string* face, bool oneItem,
                                  const std::u16string& title = u"T") {
     std::vector<uint8_t> out;
-    auto word = [&](uint32_t v) { out.push_back(uint8_t(v)); out.push_back(uint8_t(v >> 8)); };
-    auto dword = [&](uint32_t v) { word(v & 0xFFFF); word(v >> 16); };
-    auto text = [&](const std::u16string& s) { for (char16_t c : s) word(c); word(0); };
+    auto word = [&](uint32_t v) {
+        out.push_back(uint8_t(v));
+        out.push_back(uint8_t(v >> 8));
+    };
+    auto dword = [&](uint32_t v) {
+        word(v & 0xFFFF);
+        word(v >> 16);
+    };
+    auto text = [&](const std::u16string& s) {
+        for (char16_t c : s) word(c);
+        word(0);
+    };
     dword(style);
     dword(0);
     word(oneItem ? 1 : 0);

@@ -186,7 +186,13 @@ TEST_F(SettingsPhase, APanelLeftWithoutParametersIgnoresItsControls) {
 
 TEST_F(SettingsPhase, PanelUsesTheHostsFontOrTheFixedFaceOnADoubleByteSystem) {
     const std::string thirtyTwo = "ABCDEFGHIJKLMNOPQRSTUVWXYZ012345";  // fills the field, no terminator
-    const struct { UINT codePage; std::string face; int points; std::string shownFace; int shownPoints; } cases[] = {
+    const struct {
+        UINT codePage;
+        std::string face;
+        int points;
+        std::string shownFace;
+        int shownPoints;
+    } cases[] = {
         {1252, "Sans", 8, "Sans", 8},
         {1252, "Serif Display", 12, "Serif Display", 12},
         {1252, thirtyTwo, 9, thirtyTwo.substr(0, 31), 9},

@@ -69,7 +69,9 @@ TEST_F(TextScanning, NullAndEmptyTexts) {
 
 TEST_F(TextScanning, CharAdvanceCountsCharactersNotBytes) {
     UseCodePage(932);
-    const char text[] = "a\x82\x20" "b";  // a, one double-byte character whose trail is a blank, b
+    const char text[] =
+        "a\x82\x20"
+        "b";  // a, one double-byte character whose trail is a blank, b
     EXPECT_EQ(CharCount(text), 3);
     EXPECT_EQ(CharAdvance(text, 1), text + 1);
     EXPECT_EQ(CharAdvance(text, 2), text + 3);

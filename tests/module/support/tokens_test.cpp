@@ -42,14 +42,14 @@ struct TokenCase {
 
 TEST_F(Tokens, TokenAtTable) {
     const TokenCase cases[] = {
-        {" \t 12 34", 0, 3},       // leading blanks and tabs skipped
-        {"12\t34 56", 1, 6},       // a tab does not end a token
-        {"12 \t\n 34", 1, 6},      // one blank, then any run below 33
-        {"one", 1, -1},            // one token: no token 1
-        {"one ", 1, 4},            // a start at the terminator
-        {"\"a b\" 7", 1, 6},       // quoted token holds a blank
-        {"\"a b\" 7", 0, 0},       // starts at its opening quote
-        {"\"unclosed 7", 1, -1},   // no closing quote
+        {" \t 12 34", 0, 3},      // leading blanks and tabs skipped
+        {"12\t34 56", 1, 6},      // a tab does not end a token
+        {"12 \t\n 34", 1, 6},     // one blank, then any run below 33
+        {"one", 1, -1},           // one token: no token 1
+        {"one ", 1, 4},           // a start at the terminator
+        {"\"a b\" 7", 1, 6},      // quoted token holds a blank
+        {"\"a b\" 7", 0, 0},      // starts at its opening quote
+        {"\"unclosed 7", 1, -1},  // no closing quote
         {"", 0, 0},
         {"", 1, -1},
         {"a", -1, 0},
@@ -80,12 +80,12 @@ TEST_F(Tokens, ParseIntTable) {
         {"-7", -7},
         {"abc", 0},
         {"", 0},
-        {"5-3", -53},          // a minus anywhere counts
-        {"1\t2\n3", 123},      // characters below 32 are passed over
-        {"12 34", 12},         // a blank ends the number
+        {"5-3", -53},      // a minus anywhere counts
+        {"1\t2\n3", 123},  // characters below 32 are passed over
+        {"12 34", 12},     // a blank ends the number
         {"2147483647", INT32_MAX},
         {"-2147483648", INT32_MIN},
-        {"2147483648", INT32_MIN},       // wraps around in 32 bits
+        {"2147483648", INT32_MIN},  // wraps around in 32 bits
         {"4294967297", 1},
         {"99999999999999999999", (int32_t)0x630FFFFFu},
     };
@@ -97,7 +97,9 @@ TEST_F(Tokens, DoubleByteTrailsAreNeverBlanksQuotesOrDigits) {
     UseCodePage(932);
     // 0x82 0x20 is one character whose second byte is a blank; 0x83 0x31 one
     // whose second byte is the digit 1; 0x81 0x22 one whose second byte is a quote.
-    const char* text = "a\x82\x20" "b 5";
+    const char* text =
+        "a\x82\x20"
+        "b 5";
     EXPECT_EQ(TokenAt(text, 1), text + 5);
     EXPECT_EQ(TokenInt(text, 1, nullptr), 5);
     EXPECT_EQ(ParseInt("7\x83\x31"), 7);

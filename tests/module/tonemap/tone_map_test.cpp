@@ -37,7 +37,8 @@ TEST(ToneMap, ResetGivesTheDiagonalAndTheIdentity) {
             EXPECT_EQ(map.points[i].y, kDiagonal[i]);
         }
         EXPECT_EQ(map.points[11].x | map.points[11].y | map.points[12].x | map.points[12].y, 0);
-        ExpectTable(map, [](int v) { return v; }, "identity");
+        ExpectTable(
+            map, [](int v) { return v; }, "identity");
     }
 }
 
@@ -49,7 +50,8 @@ TEST(ToneMap, ResetKeepsFlippedForANegativeArgument) {
     EXPECT_EQ(map.contrast, 0);
     ToneMap single = ResetMap(1, 0);
     EXPECT_EQ(single.points[0].x, 0);
-    ExpectTable(single, [](int) { return 0; }, "one point at 0 is flat");
+    ExpectTable(
+        single, [](int) { return 0; }, "one point at 0 is flat");
 }
 
 TEST(ToneMap, FlipMirrorsAndTwoFlipsRestore) {
@@ -85,16 +87,26 @@ TEST(ToneMap, ThresholdCutOracleForEveryThreshold) {
         ToneMapBuild(&map);
         int cut = (threshold * 255 + 50) / 100;
         if (threshold == 0) {
-            ExpectTable(map, [](int v) { return v; }, "threshold 0");
+            ExpectTable(
+                map, [](int v) { return v; }, "threshold 0");
         } else {
-            ExpectTable(map, [cut](int v) { return v < cut ? 0 : 255; }, "threshold");
+            ExpectTable(
+                map, [cut](int v) { return v < cut ? 0 : 255; }, "threshold");
         }
     }
 }
 
 TEST(ToneMap, ThresholdCutAtTheEdgesOfTheRange) {
-    const struct { int32_t threshold; int64_t cut; int first255; } cases[] = {
-        {51, 130, 130}, {100, 255, 255}, {1, 3, 3}, {101, 258, 256}, {-1, -2, 0},
+    const struct {
+        int32_t threshold;
+        int64_t cut;
+        int first255;
+    } cases[] = {
+        {51, 130, 130},
+        {100, 255, 255},
+        {1, 3, 3},
+        {101, 258, 256},
+        {-1, -2, 0},
         {INT32_MAX, (int64_t(INT32_MAX) * 255 + 50) / 100, 256},
         {INT32_MIN, (int64_t(INT32_MIN) * 255 + 50) / 100, 0},
         {8421505, 21474838, 256},  // where 32-bit arithmetic would overflow
@@ -104,7 +116,8 @@ TEST(ToneMap, ThresholdCutAtTheEdgesOfTheRange) {
         ToneMap map = ResetMap();
         map.threshold = c.threshold;
         ToneMapBuild(&map);
-        ExpectTable(map, [&](int v) { return v < c.first255 ? 0 : 255; }, "cut");
+        ExpectTable(
+            map, [&](int v) { return v < c.first255 ? 0 : 255; }, "cut");
     }
 }
 
@@ -115,7 +128,8 @@ TEST(ToneMap, FlippedMapThresholdsLikeAnUnflippedOne) {
     ToneMap stored = map;
     map.threshold = 51;
     ToneMapBuild(&map);
-    ExpectTable(map, [](int v) { return v < 130 ? 0 : 255; }, "flipped, threshold 51");
+    ExpectTable(
+        map, [](int v) { return v < 130 ? 0 : 255; }, "flipped, threshold 51");
     EXPECT_EQ(std::memcmp(map.points, stored.points, sizeof map.points), 0);
     EXPECT_EQ(map.offset, stored.offset);
 }
@@ -140,7 +154,11 @@ TEST(ToneMap, SettingsOnTheIdentity) {
         {"levels 2", [](ToneMap& m) { m.levels = 2; }, [](int v) { return v < 128 ? 0 : 255; }},
         {"levels 1", [](ToneMap& m) { m.levels = 1; }, [](int) { return 128; }},
         {"levels 0", [](ToneMap& m) { m.levels = 0; }, [](int) { return 128; }},
-        {"levels 4", [](ToneMap& m) { m.levels = 4; }, [](int v) { const int b[] = {0, 85, 171, 255}; return b[v / 64]; }},
+        {"levels 4", [](ToneMap& m) { m.levels = 4; },
+         [](int v) {
+             const int b[] = {0, 85, 171, 255};
+             return b[v / 64];
+         }},
         {"levels 256", [](ToneMap& m) { m.levels = 256; }, [](int v) { return v; }},
     };
     for (const BuildCase& c : cases) {
@@ -166,12 +184,14 @@ TEST(ToneMap, FlippedMapUsesItsUnmirroredOffset) {
     map.offset = -50;  // stored mirrored: the curve's offset is 50
     ToneMapBuild(&map);
     EXPECT_EQ(map.offset, -50);
-    ExpectTable(map, [](int v) { return v >= 128 ? v - 128 : 0; }, "flipped offset");
+    ExpectTable(
+        map, [](int v) { return v >= 128 ? v - 128 : 0; }, "flipped offset");
     // The most negative offset mirrors onto itself rather than overflowing.
     map.offset = INT32_MIN;
     ToneMapBuild(&map);
     EXPECT_EQ(map.offset, INT32_MIN);
-    ExpectTable(map, [](int) { return 255; }, "flipped INT_MIN offset");
+    ExpectTable(
+        map, [](int) { return 255; }, "flipped INT_MIN offset");
 }
 
 TEST(ToneMap, ContrastFiftyClipsBothEnds) {

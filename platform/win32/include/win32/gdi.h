@@ -129,8 +129,8 @@ typedef LOGFONTA LOGFONT;
 // orientation are kept but text is always drawn level. Null when out of memory.
 WIN32API HFONT CreateFontIndirectA(const LOGFONTA* font);
 WIN32API HFONT CreateFontA(int height, int width, int escapement, int orientation, int weight, DWORD italic,
-                           DWORD underline, DWORD strikeOut, DWORD charSet, DWORD outPrecision,
-                           DWORD clipPrecision, DWORD quality, DWORD pitchAndFamily, LPCSTR face);
+                           DWORD underline, DWORD strikeOut, DWORD charSet, DWORD outPrecision, DWORD clipPrecision,
+                           DWORD quality, DWORD pitchAndFamily, LPCSTR face);
 // Copies a font's LOGFONTA into 'buffer' (at most 'size' bytes) and returns
 // the bytes copied, or sizeof(LOGFONTA) for a null buffer. 0 for a handle
 // that is not a font (ERROR_INVALID_HANDLE).
@@ -209,7 +209,7 @@ typedef struct tagTEXTMETRICA {
     BYTE tmCharSet;
 } TEXTMETRICA, *LPTEXTMETRICA;
 typedef TEXTMETRICA TEXTMETRIC;
-#define TMPF_FIXED_PITCH 0x01   // set for a variable-pitch font, as Win32 has it
+#define TMPF_FIXED_PITCH 0x01  // set for a variable-pitch font, as Win32 has it
 #define TMPF_VECTOR 0x02
 #define TMPF_TRUETYPE 0x04
 

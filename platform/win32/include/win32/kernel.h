@@ -61,7 +61,7 @@ WIN32API void SetLastError(DWORD error);
 #define DLL_THREAD_ATTACH 2
 #define DLL_THREAD_DETACH 3
 
-typedef BOOL (WINAPI* DLLMAIN_PROC)(HINSTANCE instance, DWORD reason, LPVOID reserved);
+typedef BOOL(WINAPI* DLLMAIN_PROC)(HINSTANCE instance, DWORD reason, LPVOID reserved);
 
 // Opens the module and calls its DllMain with DLL_PROCESS_ATTACH; loading a
 // module that is already loaded only counts it up. Returns null, with the

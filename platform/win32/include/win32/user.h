@@ -12,8 +12,8 @@
 
 // ---- Procedures and records ------------------------------------------------
 
-typedef LRESULT (CALLBACK* WNDPROC)(HWND, UINT, WPARAM, LPARAM);
-typedef INT_PTR (CALLBACK* DLGPROC)(HWND, UINT, WPARAM, LPARAM);
+typedef LRESULT(CALLBACK* WNDPROC)(HWND, UINT, WPARAM, LPARAM);
+typedef INT_PTR(CALLBACK* DLGPROC)(HWND, UINT, WPARAM, LPARAM);
 
 typedef struct tagWNDCLASSA {
     UINT style;
@@ -387,8 +387,8 @@ WIN32API int GetClassNameA(HWND window, LPSTR name, int size);
 // screen for a window without parent). Sends WM_NCCREATE, WM_CREATE, WM_SIZE
 // and WM_MOVE; either creation message refusing destroys the window again.
 // Returns null for an unknown class, a bad parent, or a refusal.
-WIN32API HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y,
-                              int width, int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param);
+WIN32API HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width,
+                              int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param);
 #define CreateWindowA(c, n, s, x, y, w, h, p, m, i, a) CreateWindowExA(0, c, n, s, x, y, w, h, p, m, i, a)
 // WM_DESTROY to the window, then to its children as each is destroyed,
 // WM_NCDESTROY after the children. FALSE for a bad window.

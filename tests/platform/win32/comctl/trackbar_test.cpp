@@ -29,16 +29,16 @@ std::vector<Scroll>* recorded = nullptr;
 LRESULT CALLBACK ParentProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if ((message == WM_HSCROLL || message == WM_VSCROLL) && recorded) {
         HWND from = reinterpret_cast<HWND>(lParam);
-        recorded->push_back(Scroll{message, LOWORD(wParam), HIWORD(wParam),
-                                   static_cast<LONG>(SendMessageA(from, TBM_GETPOS, 0, 0))});
+        recorded->push_back(
+            Scroll{message, LOWORD(wParam), HIWORD(wParam), static_cast<LONG>(SendMessageA(from, TBM_GETPOS, 0, 0))});
         return 0;
     }
     return DefWindowProcA(window, message, wParam, lParam);
 }
 
 std::ostream& operator<<(std::ostream& out, const Scroll& s) {
-    return out << "{" << (s.message == WM_HSCROLL ? "H" : "V") << " code " << s.code << " high " << s.high
-               << " pos " << s.positionThen << "}";
+    return out << "{" << (s.message == WM_HSCROLL ? "H" : "V") << " code " << s.code << " high " << s.high << " pos "
+               << s.positionThen << "}";
 }
 
 class Trackbar : public ::testing::Test {
@@ -82,16 +82,33 @@ protected:
 Scroll H(UINT code, UINT high, LONG pos) { return Scroll{WM_HSCROLL, code, high, pos}; }
 
 TEST_F(Trackbar, DefaultsAndSetUpMessages) {
-    struct { UINT message; WPARAM wParam; LPARAM lParam; LRESULT result; } steps[] = {
-        {TBM_GETRANGEMIN, 0, 0, 0},    {TBM_GETRANGEMAX, 0, 0, 100}, {TBM_GETPOS, 0, 0, 0},
-        {TBM_GETLINESIZE, 0, 0, 1},    {TBM_GETPAGESIZE, 0, 0, 20},  {WM_GETDLGCODE, 0, 0, DLGC_WANTARROWS},
+    struct {
+        UINT message;
+        WPARAM wParam;
+        LPARAM lParam;
+        LRESULT result;
+    } steps[] = {
+        {TBM_GETRANGEMIN, 0, 0, 0},
+        {TBM_GETRANGEMAX, 0, 0, 100},
+        {TBM_GETPOS, 0, 0, 0},
+        {TBM_GETLINESIZE, 0, 0, 1},
+        {TBM_GETPAGESIZE, 0, 0, 20},
+        {WM_GETDLGCODE, 0, 0, DLGC_WANTARROWS},
         // The panel's set-up: line size, tick frequency, range, position.
-        {TBM_SETLINESIZE, 0, 2, 1},    {TBM_SETTICFREQ, 10, 0, 0},   {TBM_SETRANGEMIN, 0, 0, 0},
-        {TBM_SETRANGEMAX, 0, 50, 0},   {TBM_SETPOS, 1, 25, 0},
-        {TBM_GETLINESIZE, 0, 0, 2},    {TBM_GETPOS, 0, 0, 25},       {TBM_GETRANGEMAX, 0, 0, 50},
-        {TBM_GETNUMTICS, 0, 0, 6},     {TBM_GETPAGESIZE, 0, 0, 10},  // a fifth of the range while unset
-        {TBM_SETPAGESIZE, 0, 7, 10},   {TBM_GETPAGESIZE, 0, 0, 7},
-        {TBM_SETRANGEMAX, 0, 100, 0},  {TBM_GETPAGESIZE, 0, 0, 7},   // once set, it stays
+        {TBM_SETLINESIZE, 0, 2, 1},
+        {TBM_SETTICFREQ, 10, 0, 0},
+        {TBM_SETRANGEMIN, 0, 0, 0},
+        {TBM_SETRANGEMAX, 0, 50, 0},
+        {TBM_SETPOS, 1, 25, 0},
+        {TBM_GETLINESIZE, 0, 0, 2},
+        {TBM_GETPOS, 0, 0, 25},
+        {TBM_GETRANGEMAX, 0, 0, 50},
+        {TBM_GETNUMTICS, 0, 0, 6},
+        {TBM_GETPAGESIZE, 0, 0, 10},  // a fifth of the range while unset
+        {TBM_SETPAGESIZE, 0, 7, 10},
+        {TBM_GETPAGESIZE, 0, 0, 7},
+        {TBM_SETRANGEMAX, 0, 100, 0},
+        {TBM_GETPAGESIZE, 0, 0, 7},  // once set, it stays
     };
     for (const auto& step : steps) {
         EXPECT_EQ(Send(step.message, step.wParam, step.lParam), step.result) << "message " << step.message;
@@ -100,10 +117,14 @@ TEST_F(Trackbar, DefaultsAndSetUpMessages) {
 }
 
 TEST_F(Trackbar, PositionsAreClampedIntoTheRange) {
-    struct { UINT message; LPARAM value; LONG position; } cases[] = {
-        {TBM_SETPOS, 42, 42},       {TBM_SETPOS, -5, 0},        {TBM_SETPOS, 150, 100},
+    struct {
+        UINT message;
+        LPARAM value;
+        LONG position;
+    } cases[] = {
+        {TBM_SETPOS, 42, 42},      {TBM_SETPOS, -5, 0}, {TBM_SETPOS, 150, 100},
         {TBM_SETRANGEMAX, 60, 60},  // the position follows the range
-        {TBM_SETRANGEMIN, 20, 60},  {TBM_SETPOS, 0, 20},        {TBM_SETRANGEMIN, 40, 40},
+        {TBM_SETRANGEMIN, 20, 60}, {TBM_SETPOS, 0, 20}, {TBM_SETRANGEMIN, 40, 40},
     };
     for (const auto& c : cases) {
         Send(c.message, 0, c.value);
@@ -128,10 +149,13 @@ TEST_F(Trackbar, SettingTheSamePositionDoesNotRedraw) {
 }
 
 TEST_F(Trackbar, KeysMoveByLineAndPageAndToTheEnds) {
-    struct { UINT key; UINT code; LONG position; } cases[] = {
-        {VK_RIGHT, TB_LINEDOWN, 51}, {VK_DOWN, TB_LINEDOWN, 51}, {VK_LEFT, TB_LINEUP, 49},
-        {VK_UP, TB_LINEUP, 49},      {VK_NEXT, TB_PAGEDOWN, 70}, {VK_PRIOR, TB_PAGEUP, 30},
-        {VK_HOME, TB_TOP, 0},        {VK_END, TB_BOTTOM, 100},
+    struct {
+        UINT key;
+        UINT code;
+        LONG position;
+    } cases[] = {
+        {VK_RIGHT, TB_LINEDOWN, 51}, {VK_DOWN, TB_LINEDOWN, 51}, {VK_LEFT, TB_LINEUP, 49}, {VK_UP, TB_LINEUP, 49},
+        {VK_NEXT, TB_PAGEDOWN, 70},  {VK_PRIOR, TB_PAGEUP, 30},  {VK_HOME, TB_TOP, 0},     {VK_END, TB_BOTTOM, 100},
     };
     SetFocus(slider);
     for (const auto& c : cases) {
@@ -209,9 +233,15 @@ TEST_F(Trackbar, DragOutsideTheWindowStaysAtTheEnds) {
 
 TEST_F(Trackbar, ClickingTheChannelPagesTowardThePoint) {
     Send(TBM_SETPOS, TRUE, 50);
-    struct { LONG pointAt; UINT code; LONG position; } cases[] = {
-        {100, TB_PAGEDOWN, 70}, {0, TB_PAGEUP, 30},  // a whole page
-        {62, TB_PAGEDOWN, 62},  {40, TB_PAGEUP, 40}, // never past the point
+    struct {
+        LONG pointAt;
+        UINT code;
+        LONG position;
+    } cases[] = {
+        {100, TB_PAGEDOWN, 70},
+        {0, TB_PAGEUP, 30},  // a whole page
+        {62, TB_PAGEDOWN, 62},
+        {40, TB_PAGEUP, 40},  // never past the point
     };
     for (const auto& c : cases) {
         Send(TBM_SETPOS, TRUE, 50);
@@ -339,7 +369,9 @@ TEST_F(Trackbar, ThumbIsShapedAndPlacedForItsStyle) {
         EXPECT_EQ(to, vertical ? c.across.right : c.across.bottom);
         EXPECT_EQ((vertical ? thumb.bottom - thumb.top : thumb.right - thumb.left), 7);
         int centre = 9 + 50 * 111 / 100;
-        auto at = [&](int across, int along) { return vertical ? kit::PixelAt(bar, across, along) : kit::PixelAt(bar, along, across); };
+        auto at = [&](int across, int along) {
+            return vertical ? kit::PixelAt(bar, across, along) : kit::PixelAt(bar, along, across);
+        };
         bool tipFirst = c.tip == kTop || c.tip == kLeft || c.tip == kNone;  // a flat end is first
         int tipRow = tipFirst ? from : to - 1, endRow = tipFirst ? to - 1 : from;
         if (c.tip != kNone) {

@@ -6,7 +6,6 @@
 #include <functional>
 #include <vector>
 
-
 namespace {
 
 constexpr COLORREF kBlank = RGB(1, 2, 3);
@@ -66,12 +65,12 @@ bool Inside(RECT r, int x, int y) { return x >= r.left && x < r.right && y >= r.
 
 TEST_F(SurfaceDraw, FillRectPaintsExactlyTheClippedRectangle) {
     const RECT cases[] = {
-        {2, 3, 7, 5},      // inside
-        {-4, -2, 3, 2},    // over the top left corner
-        {12, 9, 40, 30},   // over the bottom right corner
-        {5, 5, 5, 9},      // empty: no width
-        {8, 6, 4, 2},      // inverted: nothing
-        {0, 0, 16, 12},    // the whole surface
+        {2, 3, 7, 5},     // inside
+        {-4, -2, 3, 2},   // over the top left corner
+        {12, 9, 40, 30},  // over the bottom right corner
+        {5, 5, 5, 9},     // empty: no width
+        {8, 6, 4, 2},     // inverted: nothing
+        {0, 0, 16, 12},   // the whole surface
     };
     HBRUSH brush = CreateSolidBrush(RGB(200, 10, 20));
     for (const RECT& r : cases) {
@@ -142,15 +141,14 @@ struct LineCase {
 
 TEST_F(SurfaceDraw, LineToLeavesTheEndPointUnpaintedInEveryDirection) {
     const LineCase cases[] = {
-        {{2, 5}, {10, 5}},  {{10, 5}, {2, 5}},  {{4, 1}, {4, 10}}, {{4, 10}, {4, 1}},
-        {{1, 1}, {8, 8}},   {{8, 8}, {1, 1}},   {{1, 9}, {9, 1}},  {{12, 2}, {3, 6}},
-        {{3, 3}, {3, 3}},   {{-5, 4}, {6, 4}},
+        {{2, 5}, {10, 5}}, {{10, 5}, {2, 5}}, {{4, 1}, {4, 10}}, {{4, 10}, {4, 1}}, {{1, 1}, {8, 8}},
+        {{8, 8}, {1, 1}},  {{1, 9}, {9, 1}},  {{12, 2}, {3, 6}}, {{3, 3}, {3, 3}},  {{-5, 4}, {6, 4}},
     };
     HPEN pen = CreatePen(PS_SOLID, 1, RGB(0, 0, 255));
     HGDIOBJ old = SelectObject(dc, pen);
     for (const LineCase& line : cases) {
-        SCOPED_TRACE(::testing::Message() << "(" << line.from.x << "," << line.from.y << ") to (" << line.to.x << ","
-                                          << line.to.y << ")");
+        SCOPED_TRACE(::testing::Message()
+                     << "(" << line.from.x << "," << line.from.y << ") to (" << line.to.x << "," << line.to.y << ")");
         Blank();
         MoveToEx(dc, line.from.x, line.from.y, nullptr);
         EXPECT_TRUE(LineTo(dc, line.to.x, line.to.y));

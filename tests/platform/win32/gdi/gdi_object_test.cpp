@@ -9,9 +9,12 @@ namespace {
 using win32::testkit::LiveGdiObjects;
 
 TEST(GdiObjects, StockObjectsHaveTheirKindsAndAreNeverDeleted) {
-    struct { int number; DWORD kind; } cases[] = {
-        {WHITE_BRUSH, OBJ_BRUSH}, {LTGRAY_BRUSH, OBJ_BRUSH}, {GRAY_BRUSH, OBJ_BRUSH}, {DKGRAY_BRUSH, OBJ_BRUSH},
-        {BLACK_BRUSH, OBJ_BRUSH}, {NULL_BRUSH, OBJ_BRUSH},   {WHITE_PEN, OBJ_PEN},    {BLACK_PEN, OBJ_PEN},
+    struct {
+        int number;
+        DWORD kind;
+    } cases[] = {
+        {WHITE_BRUSH, OBJ_BRUSH}, {LTGRAY_BRUSH, OBJ_BRUSH}, {GRAY_BRUSH, OBJ_BRUSH},      {DKGRAY_BRUSH, OBJ_BRUSH},
+        {BLACK_BRUSH, OBJ_BRUSH}, {NULL_BRUSH, OBJ_BRUSH},   {WHITE_PEN, OBJ_PEN},         {BLACK_PEN, OBJ_PEN},
         {NULL_PEN, OBJ_PEN},      {SYSTEM_FONT, OBJ_FONT},   {DEFAULT_GUI_FONT, OBJ_FONT},
     };
     size_t live = LiveGdiObjects();
@@ -63,7 +66,10 @@ TEST(GdiObjects, DeleteObjectRefusesWhatADCHasSelected) {
     HDC window = CreateCompatibleDC(nullptr);
     HDC memory = CreateCompatibleDC(window);
     size_t live = LiveGdiObjects();
-    struct { HDC dc; HGDIOBJ object; } cases[] = {
+    struct {
+        HDC dc;
+        HGDIOBJ object;
+    } cases[] = {
         {window, CreateSolidBrush(RGB(9, 9, 9))},
         {window, CreatePen(PS_SOLID, 1, RGB(9, 9, 9))},
         {memory, CreateCompatibleBitmap(window, 2, 2)},
@@ -107,7 +113,10 @@ TEST(GdiObjects, ColoursAndModeReturnThePreviousValue) {
 TEST(Rectangles, PointsOnTheRightAndBottomEdgesAreOutside) {
     RECT r;
     SetRect(&r, 2, 3, 6, 8);
-    struct { POINT point; BOOL inside; } cases[] = {
+    struct {
+        POINT point;
+        BOOL inside;
+    } cases[] = {
         {{2, 3}, TRUE}, {{5, 7}, TRUE}, {{6, 3}, FALSE}, {{2, 8}, FALSE}, {{1, 4}, FALSE}, {{3, 2}, FALSE},
     };
     for (const auto& c : cases) EXPECT_EQ(PtInRect(&r, c.point), c.inside) << c.point.x << "," << c.point.y;

@@ -182,7 +182,7 @@ TEST_F(Text, WordBreakingBreaksWhereTheWidthsSay) {
         EXPECT_EQ(r.bottom, 5 + c.lines * lineHeight);
         EXPECT_EQ(r.left, 10);
         EXPECT_EQ(r.right, 10 + std::max(c.width, Width("aaa")));  // a word wider than the line widens it
-        EXPECT_EQ(Ink(), (RECT{kWidth, kHeight, 0, 0}));          // nothing drawn
+        EXPECT_EQ(Ink(), (RECT{kWidth, kHeight, 0, 0}));           // nothing drawn
     }
     // Without word breaking, only line ends break; the rectangle fits the widest line.
     RECT r{0, 0, 1, 1};

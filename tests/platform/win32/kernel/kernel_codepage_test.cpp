@@ -62,9 +62,9 @@ TEST_F(KernelCodePages, JapaneseFaceNameConvertsToItsCharacters) {
 
     char back[32];
     ASSERT_EQ(WideCharToMultiByte(CP_ACP, 0, wide, 2, back, sizeof back, nullptr, nullptr), 4);
-    ASSERT_EQ(WideCharToMultiByte(CP_ACP, 0, reinterpret_cast<LPCWSTR>(kGothicWide), -1, back, sizeof back,
-                                  nullptr, nullptr),
-              14);
+    ASSERT_EQ(
+        WideCharToMultiByte(CP_ACP, 0, reinterpret_cast<LPCWSTR>(kGothicWide), -1, back, sizeof back, nullptr, nullptr),
+        14);
     EXPECT_STREQ(back, kGothic932);
 }
 
@@ -76,8 +76,8 @@ TEST_F(KernelCodePages, ConversionTable) {
         std::u16string wide;  // what comes out, the terminator included when count is -1
     } cases[] = {
         {1252, "caf\xe9", -1, std::u16string(u"caf\u00e9\0", 5)},
-        {1252, "\x80\x81\x9f", 3, u"\u20ac\u0081\u0178"},  // the 0x80 row, an unassigned byte passing through
-        {1252, "a\0b", 3, std::u16string(u"a\0b", 3)},    // an explicit count reads past a zero
+        {1252, "\x80\x81\x9f", 3, u"\u20ac\u0081\u0178"},   // the 0x80 row, an unassigned byte passing through
+        {1252, "a\0b", 3, std::u16string(u"a\0b", 3)},      // an explicit count reads past a zero
         {932, "\xb1", 1, u"\uff71"},                        // a half-width katakana
         {932, "A\x82", 2, u"A\u30fb"},                      // a lead byte cut off by the end of the input
         {932, "\x82", -1, std::u16string(u"\u30fb\0", 2)},  // ... or by the terminator, which still ends the text
@@ -105,10 +105,8 @@ TEST_F(KernelCodePages, BufferAndArgumentRules) {
         int count;
         DWORD error;
     } bad[] = {
-        {437, 0, "a", -1, ERROR_INVALID_PARAMETER},
-        {CP_ACP, 0, nullptr, -1, ERROR_INVALID_PARAMETER},
-        {CP_ACP, 0, "a", 0, ERROR_INVALID_PARAMETER},
-        {CP_ACP, 0, "a", -2, ERROR_INVALID_PARAMETER},
+        {437, 0, "a", -1, ERROR_INVALID_PARAMETER},   {CP_ACP, 0, nullptr, -1, ERROR_INVALID_PARAMETER},
+        {CP_ACP, 0, "a", 0, ERROR_INVALID_PARAMETER}, {CP_ACP, 0, "a", -2, ERROR_INVALID_PARAMETER},
         {CP_ACP, 8, "a", -1, ERROR_INVALID_FLAGS},
     };
     for (const Bad& b : bad) {
@@ -119,7 +117,8 @@ TEST_F(KernelCodePages, BufferAndArgumentRules) {
     // A character the code page lacks becomes the default, and says so.
     char text[8];
     BOOL usedDefault = FALSE;
-    EXPECT_EQ(WideCharToMultiByte(1252, 0, reinterpret_cast<LPCWSTR>(u"a\u3042"), 2, text, 8, nullptr, &usedDefault), 2);
+    EXPECT_EQ(WideCharToMultiByte(1252, 0, reinterpret_cast<LPCWSTR>(u"a\u3042"), 2, text, 8, nullptr, &usedDefault),
+              2);
     EXPECT_EQ(std::string(text, 2), "a?");
     EXPECT_TRUE(usedDefault);
     EXPECT_EQ(WideCharToMultiByte(1252, 0, reinterpret_cast<LPCWSTR>(u"\u3042"), 1, text, 8, "*", nullptr), 1);

@@ -47,7 +47,9 @@ TEST_F(KernelMemory, FixedBlocksAreTheirAddresses) {
         ASSERT_NE(memory, nullptr);
         auto bytes = static_cast<unsigned char*>(GlobalLock(memory));
         ASSERT_NE(bytes, nullptr) << "even an empty block has an address";
-        if (!(c.flags & GMEM_MOVEABLE)) { EXPECT_EQ(static_cast<void*>(bytes), memory); }
+        if (!(c.flags & GMEM_MOVEABLE)) {
+            EXPECT_EQ(static_cast<void*>(bytes), memory);
+        }
         EXPECT_EQ(GlobalSize(memory), c.bytes);
         if (c.zeroed) {
             for (SIZE_T i = 0; i < c.bytes; ++i) ASSERT_EQ(bytes[i], 0) << "byte " << i;

@@ -21,11 +21,11 @@ public:
         PutId(header, type);
         PutId(header, name);
         while ((header.size() + 8) % 4) header.push_back(0);
-        PutDword(header, 0);       // data version
-        PutWord(header, 0x1030);   // memory flags
+        PutDword(header, 0);      // data version
+        PutWord(header, 0x1030);  // memory flags
         PutWord(header, language);
-        PutDword(header, 0);       // version
-        PutDword(header, 0);       // characteristics
+        PutDword(header, 0);  // version
+        PutDword(header, 0);  // characteristics
         PutDword(bytes_, uint32_t(data.size()));
         PutDword(bytes_, uint32_t(header.size() + 8));
         bytes_.insert(bytes_.end(), header.begin(), header.end());

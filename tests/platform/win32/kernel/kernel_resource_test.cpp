@@ -74,7 +74,8 @@ TEST_F(KernelResources, MissingResourcesSayWhy) {
     // A resource of one module is not another's.
     ResBuilder other;
     other.Add(uint16_t(10), uint16_t(7), {4});
-    HINSTANCE second = win32::testkit::RegisterStaticModule("/tmp/other.so", other.bytes().data(), other.bytes().size());
+    HINSTANCE second =
+        win32::testkit::RegisterStaticModule("/tmp/other.so", other.bytes().data(), other.bytes().size());
     HRSRC mine = FindResourceA(module_, MAKEINTRESOURCEA(7), RT_RCDATA);
     EXPECT_EQ(LoadResource(second, mine), nullptr);
     EXPECT_EQ(SizeofResource(second, mine), 0u);
@@ -92,12 +93,12 @@ TEST_F(KernelResources, LoadStringCutsAndTerminates) {
         {17, 12, 11, "Hello, worl"},
         {17, 2, 1, "H"},
         {17, 1, 0, ""},
-        {19, 16, 4, "caf\xe9"},        // converted to code page 1252
-        {16, 16, 0, ""},               // empty: as missing
+        {19, 16, 4, "caf\xe9"},  // converted to code page 1252
+        {16, 16, 0, ""},         // empty: as missing
         {18, 16, 0, ""},
-        {20, 16, 0, ""},               // past the strings of the block
-        {1, 16, 0, ""},                // no block 1 at all
-        {49, 16, 0, ""},               // longer than its block: refused, nothing read past it
+        {20, 16, 0, ""},  // past the strings of the block
+        {1, 16, 0, ""},   // no block 1 at all
+        {49, 16, 0, ""},  // longer than its block: refused, nothing read past it
     };
     for (const Case& c : cases) {
         char buffer[65];

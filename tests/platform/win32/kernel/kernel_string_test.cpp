@@ -57,12 +57,8 @@ TEST(KernelStrings, CompareLengthCopy) {
         const char* b;
         int sign;
     } cases[] = {
-        {"Patch", "patch", 0},
-        {"fxdialog", "FXDIALOG", 0},
-        {"abc", "abd", -1},
-        {"abc", "ab", 1},
-        {"", nullptr, 0},
-        {nullptr, "a", -1},
+        {"Patch", "patch", 0}, {"fxdialog", "FXDIALOG", 0}, {"abc", "abd", -1}, {"abc", "ab", 1},
+        {"", nullptr, 0},      {nullptr, "a", -1},
     };
     for (const Case& c : cases) {
         int result = lstrcmpiA(c.a, c.b);

@@ -29,7 +29,7 @@ INT_PTR CALLBACK TestDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
         if (GetDlgCtrlID(reinterpret_cast<HWND>(wParam)) != 7) return FALSE;
         SetWindowLongA(dialog, DWL_MSGRESULT, TRUE);
         return TRUE;
-    case WM_ERASEBKGND: return TRUE;   // handled, result DWL_MSGRESULT
+    case WM_ERASEBKGND: return TRUE;  // handled, result DWL_MSGRESULT
     default: return FALSE;
     }
 }
@@ -61,7 +61,7 @@ protected:
 
 struct Control {
     int id;
-    const char* className;   // as GetClassNameA gives it
+    const char* className;  // as GetClassNameA gives it
     DWORD style;
     const char* text;
     RECT pixels;
@@ -82,7 +82,9 @@ std::vector<TemplateCase> TemplateCases() {
     // high; so x*6/4 and y*12/8, rounded half away from zero.
     cases.push_back({"font, ordinal and string classes, creation data",
                      TemplateBuilder(WS_CHILD | WS_VISIBLE | DS_SETFONT, 0, 0, 106, 130)
-                         .Name(nullptr).Name(nullptr).Name("")
+                         .Name(nullptr)
+                         .Name(nullptr)
+                         .Name("")
                          .Font(8, "Placeholder")
                          .Item(kChildVisible | WS_TABSTOP, 13, 5, 80, 14, 30000, 0x80, "Threshold")
                          .Item(kChildVisible | WS_GROUP, 6, 34, 50, 8, 0xFFFF, 0x82, "Breakpoint")
@@ -98,7 +100,9 @@ std::vector<TemplateCase> TemplateCases() {
     // A face of odd length moves the items' 4-byte boundary.
     cases.push_back({"long face, ordinal title, class and title strings on the dialog",
                      TemplateBuilder(WS_CHILD | DS_SETFONT, 2, 4, 40, 16)
-                         .Name(nullptr).Name("testwnd").Name("Panel")
+                         .Name(nullptr)
+                         .Name("testwnd")
+                         .Name("Panel")
                          .Font(9, "A face longer than the placeholder")
                          .ItemWithOrdinalTitle(kChildVisible | SS_ICON, 1, 1, 10, 10, 5, 0x82, 30000)
                          .Item(kChildVisible, 20, 8, 8, 8, 6, 0x82, "x")
@@ -110,14 +114,20 @@ std::vector<TemplateCase> TemplateCases() {
                       {6, "Static", kChildVisible, "x", {35, 14, 49, 28}}}});
     cases.push_back({"font and no items",
                      TemplateBuilder(WS_CHILD | DS_SETFONT, 0, 0, 10, 10)
-                         .Name(nullptr).Name(nullptr).Name(nullptr).Font(8, "Face").Bytes(),
+                         .Name(nullptr)
+                         .Name(nullptr)
+                         .Name(nullptr)
+                         .Font(8, "Face")
+                         .Bytes(),
                      {0, 0, 15, 15},
                      true,
                      {}});
     // Without DS_SETFONT: the system font's 8 x 16, and no WM_SETFONT.
     cases.push_back({"no font",
                      TemplateBuilder(WS_CHILD, 0, 0, 10, 10)
-                         .Name(nullptr).Name(nullptr).Name(nullptr)
+                         .Name(nullptr)
+                         .Name(nullptr)
+                         .Name(nullptr)
                          .Item(kChildVisible, 4, 8, 4, 8, 3, 0x80, "b")
                          .Bytes(),
                      {0, 0, 20, 20},
@@ -139,7 +149,7 @@ TEST_F(DialogCreate, ControlsComeOutAsTheTemplateSays) {
         EXPECT_EQ(r.right, c.dialogPixels.right);
         EXPECT_EQ(r.bottom, c.dialogPixels.bottom);
 
-        HWND control = GetWindow(dialog, GW_CHILD);   // z-order is template order
+        HWND control = GetWindow(dialog, GW_CHILD);  // z-order is template order
         std::vector<std::pair<HWND, UINT>> expected{{dialog, WM_CREATE}};
         if (c.sendsFont) expected.emplace_back(dialog, WM_SETFONT);
         for (const Control& want : c.controls) {
@@ -171,7 +181,9 @@ TEST_F(DialogCreate, ControlsComeOutAsTheTemplateSays) {
 
 TEST_F(DialogCreate, TemplateFontReachesDialogAndControls) {
     HWND dialog = Create(TemplateBuilder(WS_CHILD | DS_SETFONT, 0, 0, 10, 10)
-                             .Name(nullptr).Name(nullptr).Name(nullptr)
+                             .Name(nullptr)
+                             .Name(nullptr)
+                             .Name(nullptr)
                              .Font(9, "Some Face")
                              .Item(kChildVisible, 0, 0, 4, 4, 1, 0x80, "b")
                              .Bytes());
@@ -206,7 +218,9 @@ TEST_F(DialogCreate, BaseUnitsFollowTheFontAtTheDisplaysPixelsPerInch) {
         SCOPED_TRACE(std::to_string(c.points) + " points at " + std::to_string(c.dpi) + " dpi");
         ASSERT_TRUE(win32::testkit::SetLogicalDpi(c.dpi));
         HWND dialog = Create(TemplateBuilder(WS_CHILD | DS_SETFONT, 0, 0, 106, 130)
-                                 .Name(nullptr).Name(nullptr).Name(nullptr)
+                                 .Name(nullptr)
+                                 .Name(nullptr)
+                                 .Name(nullptr)
                                  .Font(static_cast<WORD>(c.points), "MS Sans Serif")
                                  .Bytes());
         win32::testkit::SetLogicalDpi(96);
@@ -226,7 +240,9 @@ TEST_F(DialogCreate, BaseUnitsFollowTheFontAtTheDisplaysPixelsPerInch) {
 TEST_F(DialogCreate, InitDialogResultDecidesTheFocusAndStyleTheVisibility) {
     auto bytes = [](DWORD style) {
         return TemplateBuilder(WS_CHILD | style, 0, 0, 40, 40)
-            .Name(nullptr).Name(nullptr).Name(nullptr)
+            .Name(nullptr)
+            .Name(nullptr)
+            .Name(nullptr)
             .Item(kChildVisible, 0, 0, 4, 4, 1, 0x82, "label")
             .Item(kChildVisible | WS_TABSTOP | WS_DISABLED, 0, 10, 4, 4, 2, 0x80, "off")
             .Item(kChildVisible | WS_TABSTOP, 0, 20, 4, 4, 3, 0x80, "on")
@@ -235,7 +251,7 @@ TEST_F(DialogCreate, InitDialogResultDecidesTheFocusAndStyleTheVisibility) {
     struct Case {
         INT_PTR initResult;
         DWORD style;
-        int focusedId;   // 0: no focus
+        int focusedId;  // 0: no focus
     } cases[] = {{FALSE, WS_VISIBLE, 0}, {TRUE, WS_VISIBLE, 3}, {TRUE, 0, 3}};
     for (const Case& c : cases) {
         SetFocus(nullptr);
@@ -245,7 +261,7 @@ TEST_F(DialogCreate, InitDialogResultDecidesTheFocusAndStyleTheVisibility) {
         ASSERT_NE(dialog, nullptr);
         auto init = spy.Only(WM_INITDIALOG);
         ASSERT_EQ(init.size(), 1u);
-        EXPECT_EQ(init[0].wParam, reinterpret_cast<WPARAM>(GetDlgItem(dialog, 3)));   // first enabled tab stop
+        EXPECT_EQ(init[0].wParam, reinterpret_cast<WPARAM>(GetDlgItem(dialog, 3)));  // first enabled tab stop
         EXPECT_EQ(GetFocus(), c.focusedId ? GetDlgItem(dialog, c.focusedId) : nullptr);
         EXPECT_EQ(IsWindowVisible(dialog) != FALSE, (c.style & WS_VISIBLE) != 0);
         DestroyWindow(dialog);
@@ -256,7 +272,9 @@ TEST_F(DialogCreate, InitDialogResultDecidesTheFocusAndStyleTheVisibility) {
 // fail before any window exists.
 TEST_F(DialogCreate, TruncatedTemplatesCreateNothing) {
     std::vector<BYTE> full = TemplateBuilder(WS_CHILD | DS_SETFONT, 0, 0, 40, 40)
-                                 .Name(nullptr).Ordinal(5).Name("Title")
+                                 .Name(nullptr)
+                                 .Ordinal(5)
+                                 .Name("Title")
                                  .Font(8, "Face")
                                  .Item(kChildVisible, 0, 0, 4, 4, 1, 0x80, "one")
                                  .Item(kChildVisible, 0, 0, 4, 4, 2, "testwnd", "two", {9, 9, 9})
@@ -264,7 +282,7 @@ TEST_F(DialogCreate, TruncatedTemplatesCreateNothing) {
     ASSERT_NE(Create(full), nullptr);
     for (size_t length = 0; length < full.size(); ++length) {
         std::vector<BYTE> cut(full.begin(), full.begin() + length);
-        if (cut.empty()) continue;   // a global block has at least one byte
+        if (cut.empty()) continue;  // a global block has at least one byte
         MessageSpy spy(nullptr);
         EXPECT_EQ(Create(cut), nullptr) << "length " << length;
         EXPECT_EQ(spy.Count(WM_NCCREATE), 0u) << "length " << length;
@@ -276,11 +294,13 @@ TEST_F(DialogCreate, TruncatedTemplatesCreateNothing) {
 // nothing beyond the resource data is read (the buffer below ends there).
 TEST_F(DialogCreate, TemplateInAResourceIsBoundedByIt) {
     std::vector<BYTE> good = TemplateBuilder(WS_CHILD, 0, 0, 40, 40)
-                                 .Name(nullptr).Name(nullptr).Name(nullptr)
+                                 .Name(nullptr)
+                                 .Name(nullptr)
+                                 .Name(nullptr)
                                  .Item(kChildVisible, 0, 0, 4, 4, 1, 0x80, "one")
                                  .Bytes();
     std::vector<BYTE> cut = good;
-    cut[8] = 2;   // two items promised, one present
+    cut[8] = 2;  // two items promised, one present
     static std::vector<uint8_t>* resources = [&] {
         restest::ResBuilder res;
         res.Add(uint16_t(5), uint16_t(101), std::vector<uint8_t>(good.begin(), good.end()));
@@ -304,7 +324,9 @@ TEST_F(DialogCreate, ControlOfUnknownClassFailsTheDialogUnlessTold) {
     for (DWORD extra : {0ul, static_cast<unsigned long>(DS_NOFAILCREATE)}) {
         MessageSpy spy(nullptr);
         HWND dialog = Create(TemplateBuilder(WS_CHILD | extra, 0, 0, 40, 40)
-                                 .Name(nullptr).Name(nullptr).Name(nullptr)
+                                 .Name(nullptr)
+                                 .Name(nullptr)
+                                 .Name(nullptr)
                                  .Item(kChildVisible, 0, 0, 4, 4, 1, 0x80, "fine")
                                  .Item(kChildVisible, 0, 0, 4, 4, 2, "nosuchclass", "")
                                  .Bytes());
@@ -314,7 +336,7 @@ TEST_F(DialogCreate, ControlOfUnknownClassFailsTheDialogUnlessTold) {
             EXPECT_EQ(GetDlgItem(dialog, 2), nullptr);
         } else {
             EXPECT_EQ(dialog, nullptr);
-            EXPECT_EQ(spy.Count(WM_NCCREATE), spy.Count(WM_NCDESTROY));   // the made windows are gone again
+            EXPECT_EQ(spy.Count(WM_NCCREATE), spy.Count(WM_NCDESTROY));  // the made windows are gone again
             EXPECT_EQ(spy.Count(WM_INITDIALOG), 0u);
         }
     }
@@ -330,16 +352,20 @@ TEST_F(DialogCreate, CreationDataReachesWmCreate) {
         return false;
     };
     ASSERT_NE(Create(TemplateBuilder(WS_CHILD, 0, 0, 40, 40)
-                         .Name(nullptr).Name(nullptr).Name(nullptr)
+                         .Name(nullptr)
+                         .Name(nullptr)
+                         .Name(nullptr)
                          .Item(kChildVisible, 0, 0, 4, 4, 1, "testwnd", "", {7, 8})
                          .Bytes()),
               nullptr);
-    EXPECT_EQ(seen, (std::vector<BYTE>{4, 0, 7, 8}));   // the size word counts itself
+    EXPECT_EQ(seen, (std::vector<BYTE>{4, 0, 7, 8}));  // the size word counts itself
 }
 
 TEST_F(DialogCreate, DefDlgProcReturnsTheMessageResultForHandledMessages) {
     HWND dialog = Create(TemplateBuilder(WS_CHILD | WS_VISIBLE, 0, 0, 40, 40)
-                             .Name(nullptr).Name(nullptr).Name(nullptr)
+                             .Name(nullptr)
+                             .Name(nullptr)
+                             .Name(nullptr)
                              .Item(kChildVisible, 0, 0, 10, 10, 7, 0x80, "help")
                              .Item(kChildVisible, 0, 20, 10, 10, 8, 0x80, "other")
                              .Bytes());
@@ -360,7 +386,9 @@ TEST_F(DialogCreate, DefDlgProcReturnsTheMessageResultForHandledMessages) {
 
 TEST_F(DialogCreate, HelpersAddressControlsById) {
     HWND dialog = Create(TemplateBuilder(WS_CHILD, 0, 0, 40, 40)
-                             .Name(nullptr).Name(nullptr).Name(nullptr)
+                             .Name(nullptr)
+                             .Name(nullptr)
+                             .Name(nullptr)
                              .Item(kChildVisible | BS_CHECKBOX, 0, 0, 10, 10, 11601, 0x80, "lock")
                              .Item(kChildVisible, 0, 20, 10, 10, 11300, 0x82, "50%")
                              .Bytes());

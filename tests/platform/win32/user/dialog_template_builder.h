@@ -22,8 +22,10 @@ public:
     }
     // Menu, class and title fields: a string, an ordinal, or nothing.
     TemplateBuilder& Name(const char* text) {
-        if (text) String(text);
-        else Word(0);
+        if (text)
+            String(text);
+        else
+            Word(0);
         return *this;
     }
     TemplateBuilder& Ordinal(WORD ordinal) {
@@ -50,8 +52,8 @@ public:
         return ItemTail(title, data);
     }
     // An item whose title is an ordinal (a resource id) instead of text.
-    TemplateBuilder& ItemWithOrdinalTitle(DWORD style, short x, short y, short cx, short cy, WORD id,
-                                          WORD classOrdinal, WORD titleOrdinal) {
+    TemplateBuilder& ItemWithOrdinalTitle(DWORD style, short x, short y, short cx, short cy, WORD id, WORD classOrdinal,
+                                          WORD titleOrdinal) {
         ItemHeader(style, x, y, cx, cy, id);
         Ordinal(classOrdinal);
         Ordinal(titleOrdinal);

@@ -24,7 +24,7 @@ protected:
 
 TEST_F(InputRouting, MouseGoesToTheDeepestVisibleEnabledWindow) {
     HWND hidden = Child(top_, 3, 60, 10, 20, 20, "testwnd", 0);
-    HWND under = Child(top_, 4, 60, 10, 20, 20);   // below 'hidden' in z-order
+    HWND under = Child(top_, 4, 60, 10, 20, 20);  // below 'hidden' in z-order
     struct Case {
         HWND clientOf;
         int x, y;
@@ -33,7 +33,7 @@ TEST_F(InputRouting, MouseGoesToTheDeepestVisibleEnabledWindow) {
         {grandchild_, 1, 1, grandchild_},
         {child_, 1, 1, child_},
         {top_, 1, 1, top_},
-        {top_, 65, 15, under},   // the hidden sibling on top is passed over
+        {top_, 65, 15, under},  // the hidden sibling on top is passed over
         {top_, 200, 200, nullptr},
     };
     (void)hidden;
@@ -55,7 +55,7 @@ TEST_F(InputRouting, DisabledWindowsGetNoInput) {
     struct Case {
         const char* what;
         HWND disable;
-        HWND receiver;   // who gets the click on the grandchild's spot; null: nobody
+        HWND receiver;  // who gets the click on the grandchild's spot; null: nobody
     } cases[] = {
         {"the window itself", nullptr, nullptr},
         {"its parent", nullptr, nullptr},
@@ -73,7 +73,9 @@ TEST_F(InputRouting, DisabledWindowsGetNoInput) {
         EXPECT_TRUE(kit::MouseMove(grandchild_, 2, 2) == (c.receiver != nullptr));
         for (const auto& m : spy.Messages()) {
             EXPECT_NE(m.window, grandchild_) << std::hex << m.message;
-            if (m.window != c.receiver) { EXPECT_NE(m.window, c.disable) << std::hex << m.message; }
+            if (m.window != c.receiver) {
+                EXPECT_NE(m.window, c.disable) << std::hex << m.message;
+            }
         }
         if (c.receiver) {
             std::vector<UINT> codes;
@@ -94,12 +96,12 @@ TEST_F(InputRouting, CaptureGetsTheMouseInItsOwnCoordinates) {
     struct Case {
         HWND clientOf;
         int x, y;
-        int expectedX, expectedY;   // in the grandchild's client coordinates
+        int expectedX, expectedY;  // in the grandchild's client coordinates
     } cases[] = {
-        {top_, 0, 0, -15, -15},       // left of and above it
-        {top_, 99, 79, 84, 64},       // right of and below it
-        {grandchild_, 3, 4, 3, 4},    // inside
-        {top_, -50, -60, -65, -75},   // off every window
+        {top_, 0, 0, -15, -15},      // left of and above it
+        {top_, 99, 79, 84, 64},      // right of and below it
+        {grandchild_, 3, 4, 3, 4},   // inside
+        {top_, -50, -60, -65, -75},  // off every window
     };
     MessageSpy spy(nullptr);
     for (const Case& c : cases) EXPECT_TRUE(kit::MouseMove(c.clientOf, c.x, c.y));
@@ -110,7 +112,7 @@ TEST_F(InputRouting, CaptureGetsTheMouseInItsOwnCoordinates) {
         EXPECT_EQ(GET_X_LPARAM(moves[i].lParam), cases[i].expectedX) << i;
         EXPECT_EQ(GET_Y_LPARAM(moves[i].lParam), cases[i].expectedY) << i;
     }
-    EXPECT_EQ(spy.Count(WM_SETCURSOR), 0u);   // the capture holder keeps its cursor
+    EXPECT_EQ(spy.Count(WM_SETCURSOR), 0u);  // the capture holder keeps its cursor
     // Capture moves on with WM_CAPTURECHANGED to the loser.
     EXPECT_EQ(SetCapture(child_), grandchild_);
     EXPECT_TRUE(ReleaseCapture());
@@ -129,8 +131,8 @@ TEST_F(InputRouting, DoubleClicksOnlyForClassesThatAskForThem) {
     struct Case {
         const char* what;
         HWND window;
-        bool forget;     // ForgetLastClick between the clicks
-        int secondX;     // where the second click lands
+        bool forget;  // ForgetLastClick between the clicks
+        int secondX;  // where the second click lands
         std::vector<UINT> downs;
     } cases[] = {
         {"CS_DBLCLKS, same spot", dbl, false, 5, {WM_LBUTTONDOWN, WM_LBUTTONDBLCLK, WM_LBUTTONDOWN}},
@@ -151,7 +153,7 @@ TEST_F(InputRouting, DoubleClicksOnlyForClassesThatAskForThem) {
 }
 
 TEST_F(InputRouting, KeysGoToTheFocusWithRepeatAndReleaseFlags) {
-    EXPECT_FALSE(kit::KeyDown(VK_LEFT));   // no focus, nobody
+    EXPECT_FALSE(kit::KeyDown(VK_LEFT));  // no focus, nobody
     SetFocus(child_);
     MessageSpy spy(nullptr);
     EXPECT_TRUE(kit::KeyDown(VK_LEFT));
@@ -212,12 +214,12 @@ TEST_F(ButtonInput, ReleasingOutsideIsNoClick) {
     HWND button = MakeButton(BS_PUSHBUTTON);
     MessageSpy spy(top_);
     struct Case {
-        std::vector<POINT> path;   // moves between down at (5, 5) and up at the last point
+        std::vector<POINT> path;  // moves between down at (5, 5) and up at the last point
         size_t clicks;
     } cases[] = {
-        {{{40, 5}}, 0},            // out, released out
-        {{{40, 5}, {6, 6}}, 1},    // out and back in
-        {{{-3, -3}}, 0},           // out to the upper left
+        {{{40, 5}}, 0},          // out, released out
+        {{{40, 5}, {6, 6}}, 1},  // out and back in
+        {{{-3, -3}}, 0},         // out to the upper left
     };
     for (const Case& c : cases) {
         spy.Clear();
@@ -241,8 +243,8 @@ TEST_F(ButtonInput, CheckStateIsSetByMessagesAndClamped) {
     } cases[] = {
         {box, BST_CHECKED, BST_CHECKED},
         {box, BST_UNCHECKED, BST_UNCHECKED},
-        {box, BST_INDETERMINATE, BST_CHECKED},   // a two-state box cannot be indeterminate
-        {push, BST_CHECKED, BST_UNCHECKED},      // push buttons have no check
+        {box, BST_INDETERMINATE, BST_CHECKED},  // a two-state box cannot be indeterminate
+        {push, BST_CHECKED, BST_UNCHECKED},     // push buttons have no check
     };
     for (const Case& c : cases) {
         SendMessageA(c.button, BM_SETCHECK, c.set, 0);

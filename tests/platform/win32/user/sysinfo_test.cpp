@@ -19,14 +19,24 @@
 namespace {
 
 TEST(SystemColours, TheDisplaysLightTheme) {
-    struct { int index; COLORREF colour; } cases[] = {
-        {COLOR_WINDOWFRAME, RGB(0, 0, 0)},       {COLOR_BTNFACE, RGB(245, 245, 245)},
-        {COLOR_BTNSHADOW, RGB(166, 166, 166)},   {COLOR_BTNHIGHLIGHT, RGB(255, 255, 255)},
-        {COLOR_3DLIGHT, RGB(227, 227, 227)},     {COLOR_3DDKSHADOW, RGB(106, 106, 106)},
-        {COLOR_WINDOW, RGB(255, 255, 255)},      {COLOR_WINDOWTEXT, RGB(0, 0, 0)},
-        {COLOR_BTNTEXT, RGB(0, 0, 0)},           {COLOR_HIGHLIGHT, RGB(0, 0, 128)},
-        {COLOR_GRAYTEXT, RGB(128, 128, 128)},    {COLOR_MENU, RGB(245, 245, 245)},
-        {-1, 0}, {31, 0},
+    struct {
+        int index;
+        COLORREF colour;
+    } cases[] = {
+        {COLOR_WINDOWFRAME, RGB(0, 0, 0)},
+        {COLOR_BTNFACE, RGB(245, 245, 245)},
+        {COLOR_BTNSHADOW, RGB(166, 166, 166)},
+        {COLOR_BTNHIGHLIGHT, RGB(255, 255, 255)},
+        {COLOR_3DLIGHT, RGB(227, 227, 227)},
+        {COLOR_3DDKSHADOW, RGB(106, 106, 106)},
+        {COLOR_WINDOW, RGB(255, 255, 255)},
+        {COLOR_WINDOWTEXT, RGB(0, 0, 0)},
+        {COLOR_BTNTEXT, RGB(0, 0, 0)},
+        {COLOR_HIGHLIGHT, RGB(0, 0, 128)},
+        {COLOR_GRAYTEXT, RGB(128, 128, 128)},
+        {COLOR_MENU, RGB(245, 245, 245)},
+        {-1, 0},
+        {31, 0},
     };
     for (const auto& c : cases) EXPECT_EQ(GetSysColor(c.index), c.colour) << c.index;
 }
@@ -73,7 +83,7 @@ TEST(Cursors, ModuleCursorHasItsHotSpotAndMasks) {
     HCURSOR help = LoadCursorA(module, MAKEINTRESOURCEA(IDC_HELP_CURSOR));
     ASSERT_NE(help, nullptr);
     EXPECT_EQ(LoadCursorA(module, MAKEINTRESOURCEA(IDC_HELP_CURSOR)), help);  // shared
-    EXPECT_EQ(LoadCursorA(module, "#30000"), help);  // the same id spelled as a name
+    EXPECT_EQ(LoadCursorA(module, "#30000"), help);                           // the same id spelled as a name
     EXPECT_EQ(LoadCursorA(module, MAKEINTRESOURCEA(IDC_HELP_CURSOR + 1)), nullptr);
     EXPECT_TRUE(DestroyCursor(help));
     auto shape = win32::testkit::CursorShapeOf(help);
@@ -125,7 +135,7 @@ HINSTANCE ModuleWith(const HandMadeCursor& c) {
     for (int i = 0; i < 6; ++i) Put(image, 0, 4);
     Put(image, 0x000000, 4);  // colour table: black, white
     Put(image, 0xFFFFFF, 4);
-    for (int row = 0; row < 16; ++row) Put(image, row == 0 ? 0x80 : 0, 4);           // XOR, bottom row first
+    for (int row = 0; row < 16; ++row) Put(image, row == 0 ? 0x80 : 0, 4);         // XOR, bottom row first
     for (int row = 0; row < 16; ++row) Put(image, row == 15 ? 0 : 0xFFFFFFFF, 4);  // AND
     image.resize(image.size() - c.cutFromImage);
     std::vector<uint8_t> group;
@@ -160,7 +170,10 @@ TEST(Cursors, HandMadeCursorIsReadTopRowFirst) {
 }
 
 TEST(Cursors, MalformedCursorResourcesLoadNothing) {
-    struct { const char* what; HandMadeCursor cursor; } cases[] = {
+    struct {
+        const char* what;
+        HandMadeCursor cursor;
+    } cases[] = {
         {"an icon group", {.groupType = 1}},
         {"an empty group", {.groupCount = 0}},
         {"more entries than the group holds", {.groupCount = 3}},
@@ -193,8 +206,14 @@ TEST(MessageBoxes, AreRecordedAndAnsweredWithTheFirstButton) {
     win32::testkit::ClearMessageBoxes();
 
     EXPECT_EQ(MessageBoxA(owner, "line 1\nline 2", "Title", MB_ICONINFORMATION | MB_TASKMODAL), IDOK);
-    struct { UINT flags; int answer; } buttons[] = {
-        {MB_OKCANCEL, IDOK}, {MB_YESNO, IDYES}, {MB_YESNOCANCEL, IDYES}, {MB_RETRYCANCEL, IDRETRY},
+    struct {
+        UINT flags;
+        int answer;
+    } buttons[] = {
+        {MB_OKCANCEL, IDOK},
+        {MB_YESNO, IDYES},
+        {MB_YESNOCANCEL, IDYES},
+        {MB_RETRYCANCEL, IDRETRY},
         {MB_ABORTRETRYIGNORE, IDABORT},
     };
     for (const auto& b : buttons) EXPECT_EQ(MessageBoxA(nullptr, nullptr, nullptr, b.flags), b.answer) << b.flags;

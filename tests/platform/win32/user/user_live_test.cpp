@@ -45,8 +45,8 @@ TEST_F(LiveHost, MouseAtAScreenPointTakesTheRoutingOfUserInput) {
     EXPECT_TRUE(live::DeliverMouse(live::MouseAction::Down, POINT{115, 65}));
     EXPECT_TRUE(live::DeliverMouse(live::MouseAction::Move, POINT{20, 20}));
     EXPECT_TRUE(live::DeliverMouse(live::MouseAction::Up, POINT{20, 20}));
-    std::vector<Delivery> expected = {{child_, WM_SETCURSOR}, {child_, WM_LBUTTONDOWN}, {child_, WM_MOUSEMOVE},
-                                      {child_, WM_LBUTTONUP}};
+    std::vector<Delivery> expected = {
+        {child_, WM_SETCURSOR}, {child_, WM_LBUTTONDOWN}, {child_, WM_MOUSEMOVE}, {child_, WM_LBUTTONUP}};
     EXPECT_EQ(Deliveries(spy, {WM_SETCURSOR, WM_LBUTTONDOWN, WM_MOUSEMOVE, WM_LBUTTONUP}), expected);
     auto move = spy.Only(WM_MOUSEMOVE);
     ASSERT_EQ(move.size(), 1u);

@@ -26,7 +26,7 @@ protected:
 
 TEST_F(UserPaint, UpdateWindowPaintsOnlyWhatIsInvalid) {
     HWND window = Top(0, 0, 20, 10);
-    kit::PaintAll(window);   // what showing it made invalid
+    kit::PaintAll(window);  // what showing it made invalid
     struct Case {
         const char* what;
         void (*act)(HWND);
@@ -51,7 +51,13 @@ TEST_F(UserPaint, UpdateWindowPaintsOnlyWhatIsInvalid) {
          },
          {},
          {}},
-        {"outside the client", [](HWND w) { RECT r{30, 30, 40, 40}; InvalidateRect(w, &r, TRUE); }, {}, {}},
+        {"outside the client",
+         [](HWND w) {
+             RECT r{30, 30, 40, 40};
+             InvalidateRect(w, &r, TRUE);
+         },
+         {},
+         {}},
     };
     for (const Case& c : cases) {
         RECT seen{-1, -1, -1, -1};
@@ -75,7 +81,7 @@ TEST_F(UserPaint, UpdateWindowPaintsOnlyWhatIsInvalid) {
         }
         EXPECT_FALSE(kit::HasPendingPaint(window)) << c.what;
         spy.Clear();
-        UpdateWindow(window);   // painted: nothing more to do
+        UpdateWindow(window);  // painted: nothing more to do
         EXPECT_TRUE(spy.Messages().empty()) << c.what;
     }
 }
@@ -118,12 +124,12 @@ TEST_F(UserPaint, HugeWindowsGetBoundedSurfaces) {
     HWND window = Top(0, 0, 100000, 3);
     RECT client;
     GetClientRect(window, &client);
-    EXPECT_EQ(client.right, 100000);   // the window keeps its size
+    EXPECT_EQ(client.right, 100000);  // the window keeps its size
     int w = 0, h = 0;
     kit::SurfacePixels(window, &w, &h);
     EXPECT_EQ(w, 4096);
     EXPECT_EQ(h, 3);
-    kit::PaintAll(window);   // drawing past the surface is clipped, not written
+    kit::PaintAll(window);  // drawing past the surface is clipped, not written
 }
 
 // The capture is the window with its visible children over it, each
@@ -136,9 +142,9 @@ TEST_F(UserPaint, CaptureComposesVisibleChildrenInZOrder) {
     Register("paintwhite", 0, 0, nullptr, Brush(white));
     HWND top = Top(50, 50, 12, 10, "paintred");
     HWND child = Child(top, 1, 2, 2, 6, 5, "paintblue");
-    Child(child, 2, 4, 3, 6, 6, "paintgreen");                // runs past its parent: clipped
-    Child(top, 3, 0, 0, 12, 10, "paintwhite", 0);             // hidden: not shown
-    Child(top, 4, 9, 0, 3, 3, "paintwhite");                  // below 'child' in z-order but apart
+    Child(child, 2, 4, 3, 6, 6, "paintgreen");     // runs past its parent: clipped
+    Child(top, 3, 0, 0, 12, 10, "paintwhite", 0);  // hidden: not shown
+    Child(top, 4, 9, 0, 3, 3, "paintwhite");       // below 'child' in z-order but apart
     kit::PaintAll(top);
     int w = 0, h = 0;
     std::vector<COLORREF> picture = kit::Capture(top, &w, &h);
@@ -170,16 +176,17 @@ bool AnyIn(HWND window, RECT area, COLORREF colour) {
 TEST_F(UserPaint, ControlsPaintTheClassicLook) {
     kit::HideFocusCues();
     HWND top = Top(0, 0, 200, 120);
-    HWND push = CreateWindowExA(0, "button", "OK", WS_CHILD | WS_VISIBLE, 0, 0, 60, 23, top, nullptr,
-                                TestInstance(), nullptr);
+    HWND push =
+        CreateWindowExA(0, "button", "OK", WS_CHILD | WS_VISIBLE, 0, 0, 60, 23, top, nullptr, TestInstance(), nullptr);
     HWND def = CreateWindowExA(0, "button", "Go", WS_CHILD | WS_VISIBLE | BS_DEFPUSHBUTTON, 100, 0, 60, 23, top,
                                nullptr, TestInstance(), nullptr);
-    HWND box = CreateWindowExA(0, "button", "Lock", WS_CHILD | WS_VISIBLE | BS_CHECKBOX, 0, 30, 80, 17, top,
-                               nullptr, TestInstance(), nullptr);
-    HWND label = CreateWindowExA(0, "static", "50%", WS_CHILD | WS_VISIBLE | SS_RIGHT, 100, 30, 60, 13, top,
-                                 nullptr, TestInstance(), nullptr);
+    HWND box = CreateWindowExA(0, "button", "Lock", WS_CHILD | WS_VISIBLE | BS_CHECKBOX, 0, 30, 80, 17, top, nullptr,
+                               TestInstance(), nullptr);
+    HWND label = CreateWindowExA(0, "static", "50%", WS_CHILD | WS_VISIBLE | SS_RIGHT, 100, 30, 60, 13, top, nullptr,
+                                 TestInstance(), nullptr);
     HFONT font = CreateFontA(-11, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "MS Sans Serif");
-    for (HWND control : {push, def, box, label}) SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    for (HWND control : {push, def, box, label})
+        SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     SendMessageA(box, BM_SETCHECK, BST_CHECKED, 0);
     kit::PaintAll(top);
     const COLORREF face = GetSysColor(COLOR_BTNFACE), white = GetSysColor(COLOR_BTNHIGHLIGHT),
@@ -258,7 +265,7 @@ TEST_F(UserPaint, ControlsPaintTheClassicLook) {
     // Changing the text or the check repaints at the next update, and only then.
     MessageSpy spy(top, true);
     SetWindowTextA(label, "75%");
-    SendMessageA(box, BM_SETCHECK, BST_CHECKED, 0);   // no change, no repaint
+    SendMessageA(box, BM_SETCHECK, BST_CHECKED, 0);  // no change, no repaint
     kit::PaintAll(top);
     std::vector<Delivery> expected{{label, WM_PAINT}};
     EXPECT_EQ(Deliveries(spy, {WM_PAINT}), expected);
@@ -280,8 +287,8 @@ TEST_F(UserPaint, StaticTextAsksItsParentForColoursAndWraps) {
     HWND parent = CreateWindowExA(0, "user_paint_colour_parent", "", WS_VISIBLE, 0, 0, 100, 100, nullptr, nullptr,
                                   nullptr, nullptr);
     HFONT font = CreateFontA(-11, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "MS Sans Serif");
-    HWND label = CreateWindowExA(0, "static", "aaa bbb", WS_CHILD | WS_VISIBLE, 0, 0, 30, 40, parent, nullptr,
-                                 nullptr, nullptr);
+    HWND label =
+        CreateWindowExA(0, "static", "aaa bbb", WS_CHILD | WS_VISIBLE, 0, 0, 30, 40, parent, nullptr, nullptr, nullptr);
     SendMessageA(label, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     kit::PaintAll(parent);
     EXPECT_EQ(kit::PixelAt(label, 29, 39), RGB(0, 0, 200));

@@ -62,14 +62,13 @@ protected:
 
     // A visible top-level window at (x, y) on the screen.
     HWND Top(int x, int y, int w, int h, const char* cls = "testwnd", DWORD style = WS_VISIBLE) {
-        HWND window = CreateWindowExA(0, cls, "top", WS_POPUP | style, x, y, w, h, nullptr, nullptr, TestInstance(),
-                                      nullptr);
+        HWND window =
+            CreateWindowExA(0, cls, "top", WS_POPUP | style, x, y, w, h, nullptr, nullptr, TestInstance(), nullptr);
         made_.push_back(window);
         return window;
     }
     // A visible child at (x, y) of the parent's client area.
-    HWND Child(HWND parent, int id, int x, int y, int w, int h, const char* cls = "testwnd",
-               DWORD style = WS_VISIBLE) {
+    HWND Child(HWND parent, int id, int x, int y, int w, int h, const char* cls = "testwnd", DWORD style = WS_VISIBLE) {
         return CreateWindowExA(0, cls, "", WS_CHILD | style, x, y, w, h, parent,
                                reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)), TestInstance(), nullptr);
     }

@@ -15,7 +15,7 @@ TEST_F(UserWindow, SecondRegistrationFailsUntilUnregistered) {
     WNDCLASSA wc{};
     wc.lpfnWndProc = TestProc;
     wc.hInstance = TestInstance();
-    wc.lpszClassName = "TESTWND";   // names compare without regard to case
+    wc.lpszClassName = "TESTWND";  // names compare without regard to case
     EXPECT_EQ(RegisterClassA(&wc), 0);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CLASS_ALREADY_EXISTS));
 
@@ -44,7 +44,7 @@ TEST_F(UserWindow, NullInstanceIsTheProgram) {
     wc.lpszClassName = "programwnd";
     ASSERT_NE(RegisterClassA(&wc), 0);
     wc.hInstance = program;
-    EXPECT_EQ(RegisterClassA(&wc), 0);   // the same class
+    EXPECT_EQ(RegisterClassA(&wc), 0);  // the same class
     HWND window = CreateWindowExA(0, "programwnd", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, program, nullptr);
     EXPECT_NE(window, nullptr);
     DestroyWindow(window);
@@ -77,7 +77,7 @@ TEST_F(UserWindow, RegistrationRejectsUnusableRecords) {
 TEST_F(UserWindow, SystemClassesAnswerForAnyInstance) {
     struct Case {
         LPCSTR name;
-        WNDPROC proc;   // null: any
+        WNDPROC proc;  // null: any
         int windowExtra;
     } cases[] = {
         {"#32770", DefDlgProcA, DLGWINDOWEXTRA},
@@ -90,8 +90,12 @@ TEST_F(UserWindow, SystemClassesAnswerForAnyInstance) {
             WNDCLASSA wc{};
             ASSERT_TRUE(GetClassInfoA(instance, c.name, &wc));
             EXPECT_NE(wc.lpfnWndProc, nullptr);
-            if (c.proc) { EXPECT_EQ(wc.lpfnWndProc, c.proc); }
-            if (c.windowExtra >= 0) { EXPECT_EQ(wc.cbWndExtra, c.windowExtra); }
+            if (c.proc) {
+                EXPECT_EQ(wc.lpfnWndProc, c.proc);
+            }
+            if (c.windowExtra >= 0) {
+                EXPECT_EQ(wc.cbWndExtra, c.windowExtra);
+            }
             EXPECT_EQ(wc.hInstance, instance);
         }
     }
@@ -115,7 +119,7 @@ TEST_F(UserWindow, ClassCopiedFromDialogClassWorks) {
     char name[16];
     EXPECT_EQ(GetClassNameA(dialog, name, sizeof name), 7);
     EXPECT_STREQ(name, "copydlg");
-    EXPECT_EQ(GetClassNameA(dialog, name, 4), 3);   // cut, and terminated
+    EXPECT_EQ(GetClassNameA(dialog, name, 4), 3);  // cut, and terminated
     EXPECT_STREQ(name, "cop");
     // Without a dialog procedure the default erases with the new brush.
     win32::testkit::PaintAll(dialog);
@@ -136,21 +140,21 @@ TEST_F(UserWindow, SpyWatchesDescendantsCreatedLaterUntilStopped) {
     EXPECT_EQ(family.Only(WM_USER)[0].wParam, 1u);
     EXPECT_EQ(family.Only(WM_USER)[0].lParam, 2);
     EXPECT_EQ(family.Only(WM_USER)[1].window, parent);
-    EXPECT_FALSE(family.To(child).empty());   // its creation messages
+    EXPECT_FALSE(family.To(child).empty());  // its creation messages
     ASSERT_EQ(own.Only(WM_USER).size(), 1u);
     EXPECT_EQ(own.Only(WM_USER)[0].wParam, 3u);
     EXPECT_TRUE(own.To(child).empty());
 }
 
 TEST_F(UserWindow, ExtraBytesStartZeroAndStayInRange) {
-    HWND window = Top(0, 0, 10, 10);   // 8 extra bytes
+    HWND window = Top(0, 0, 10, 10);  // 8 extra bytes
     EXPECT_EQ(GetWindowLongA(window, 0), 0);
     EXPECT_EQ(GetWindowLongA(window, 4), 0);
     EXPECT_EQ(SetWindowLongA(window, 4, 0x12345678), 0);
     EXPECT_EQ(GetWindowLongA(window, 4), 0x12345678);
     EXPECT_EQ(SetWindowLongA(window, 4, 7), 0x12345678);
     SetLastError(0);
-    EXPECT_EQ(GetWindowLongA(window, 5), 0);   // would reach past the end
+    EXPECT_EQ(GetWindowLongA(window, 5), 0);  // would reach past the end
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_INDEX));
     EXPECT_EQ(SetWindowLongA(window, 8, 1), 0);
     EXPECT_EQ(GetWindowLongA(window, 4), 7);
@@ -158,7 +162,8 @@ TEST_F(UserWindow, ExtraBytesStartZeroAndStayInRange) {
     HWND child = Child(window, 42, 0, 0, 5, 5, "testwnd", WS_VISIBLE | WS_TABSTOP);
     EXPECT_EQ(GetWindowLongA(child, GWL_ID), 42);
     EXPECT_EQ(GetDlgCtrlID(child), 42);
-    EXPECT_EQ(static_cast<DWORD>(GetWindowLongA(child, GWL_STYLE)), static_cast<DWORD>(WS_CHILD | WS_VISIBLE | WS_TABSTOP));
+    EXPECT_EQ(static_cast<DWORD>(GetWindowLongA(child, GWL_STYLE)),
+              static_cast<DWORD>(WS_CHILD | WS_VISIBLE | WS_TABSTOP));
     EXPECT_EQ(GetParent(child), window);
 }
 
@@ -170,12 +175,12 @@ TEST_F(UserWindow, TextsTravelThroughMessages) {
     char buffer[8];
     EXPECT_EQ(GetWindowTextA(window, buffer, sizeof buffer), 5);
     EXPECT_STREQ(buffer, "hello");
-    EXPECT_EQ(GetWindowTextA(window, buffer, 3), 2);   // cut and terminated
+    EXPECT_EQ(GetWindowTextA(window, buffer, 3), 2);  // cut and terminated
     EXPECT_STREQ(buffer, "he");
     EXPECT_TRUE(SetWindowTextA(window, nullptr));
     EXPECT_EQ(GetWindowTextLengthA(window), 0);
-    EXPECT_EQ(spy.Codes(), (std::vector<UINT>{WM_SETTEXT, WM_GETTEXTLENGTH, WM_GETTEXT, WM_GETTEXT, WM_SETTEXT,
-                                              WM_GETTEXTLENGTH}));
+    EXPECT_EQ(spy.Codes(),
+              (std::vector<UINT>{WM_SETTEXT, WM_GETTEXTLENGTH, WM_GETTEXT, WM_GETTEXT, WM_SETTEXT, WM_GETTEXTLENGTH}));
     EXPECT_EQ(GetWindowTextA(nullptr, buffer, sizeof buffer), 0);
 }
 
@@ -189,7 +194,7 @@ TEST_F(UserWindow, ZOrderFollowsCreationAndSetWindowPos) {
         for (HWND w = GetWindow(parent, GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT)) out.push_back(w);
         return out;
     };
-    EXPECT_EQ(order(), (std::vector<HWND>{a, b, c}));   // the first created is on top
+    EXPECT_EQ(order(), (std::vector<HWND>{a, b, c}));  // the first created is on top
     struct Case {
         HWND window;
         HWND after;
@@ -198,7 +203,7 @@ TEST_F(UserWindow, ZOrderFollowsCreationAndSetWindowPos) {
         {c, HWND_TOP, {c, a, b}},
         {c, HWND_BOTTOM, {a, b, c}},
         {a, b, {b, a, c}},
-        {c, nullptr, {c, b, a}},   // a null insert-after window is the top
+        {c, nullptr, {c, b, a}},  // a null insert-after window is the top
     };
     for (const Case& k : cases) {
         EXPECT_TRUE(SetWindowPos(k.window, k.after, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE));
@@ -236,15 +241,15 @@ TEST_F(UserWindow, SetWindowPosMovesSizesShowsAndHides) {
     EXPECT_FALSE(IsWindowVisible(child));
     // A visible child of a hidden parent is not visible.
     ShowWindow(child, SW_SHOW);
-    EXPECT_TRUE(ShowWindow(parent, SW_HIDE));   // it was visible
+    EXPECT_TRUE(ShowWindow(parent, SW_HIDE));  // it was visible
     EXPECT_FALSE(IsWindowVisible(child));
 }
 
 TEST_F(UserWindow, EnableWindowReportsThePreviousStateAndSendsOnChange) {
     HWND window = Top(0, 0, 10, 10);
     MessageSpy spy(window);
-    EXPECT_FALSE(EnableWindow(window, FALSE));   // was enabled
-    EXPECT_TRUE(EnableWindow(window, FALSE));    // was disabled; no message
+    EXPECT_FALSE(EnableWindow(window, FALSE));  // was enabled
+    EXPECT_TRUE(EnableWindow(window, FALSE));   // was disabled; no message
     EXPECT_FALSE(IsWindowEnabled(window));
     EXPECT_TRUE(EnableWindow(window, TRUE));
     EXPECT_TRUE(IsWindowEnabled(window));
@@ -273,9 +278,9 @@ TEST_F(UserWindow, SetFocusKillsTheOldThenSetsTheNew) {
     EXPECT_EQ(spy.Messages()[1].window, b);
     EXPECT_EQ(spy.Messages()[1].message, static_cast<UINT>(WM_SETFOCUS));
     EXPECT_EQ(spy.Messages()[1].wParam, reinterpret_cast<WPARAM>(a));
-    EXPECT_EQ(focusDuringKill, b);   // a window repainting on losing it no longer has it
+    EXPECT_EQ(focusDuringKill, b);  // a window repainting on losing it no longer has it
     spy.Clear();
-    EXPECT_EQ(SetFocus(b), b);       // no change, no messages
+    EXPECT_EQ(SetFocus(b), b);  // no change, no messages
     EXPECT_TRUE(spy.Messages().empty());
     // Disabling the focus window takes the focus away.
     EnableWindow(b, FALSE);
@@ -292,8 +297,8 @@ TEST_F(UserWindow, DestroyWindowOrder) {
     MessageSpy spy(nullptr);
     EXPECT_TRUE(DestroyWindow(parent));
     std::vector<Delivery> expected{
-        {parent, WM_DESTROY}, {a, WM_DESTROY},   {a1, WM_DESTROY},      {a1, WM_NCDESTROY},
-        {a, WM_NCDESTROY},    {b, WM_DESTROY},   {b, WM_NCDESTROY},     {parent, WM_NCDESTROY},
+        {parent, WM_DESTROY}, {a, WM_DESTROY}, {a1, WM_DESTROY},  {a1, WM_NCDESTROY},
+        {a, WM_NCDESTROY},    {b, WM_DESTROY}, {b, WM_NCDESTROY}, {parent, WM_NCDESTROY},
     };
     EXPECT_EQ(Deliveries(spy, {WM_KILLFOCUS, WM_DESTROY, WM_NCDESTROY}), expected);
     for (HWND w : {parent, a, a1, b}) EXPECT_FALSE(IsWindow(w));
