@@ -55,11 +55,11 @@ int RunPreview(const PreviewOptions& o) {
 
     fxhost::EffectModule module;
     std::string error;
-    if (!module.Load(o.plugin.empty() ? fxhost::DefaultModulePath() : o.plugin, &error)) {
+    if (!module.Load(fxhost::PluginPath(o.plugin), &error)) {
         fxhost::Complain(error);
         return fxhost::kExitModule;
     }
-    if (!module.beginParms || !module.getParms || !module.endParms) {
+    if (!module.HasSettingsPhase()) {
         fxhost::Complain("the module has no settings phase (FXBeginParms, FXGetParms, FXEndParms)");
         return fxhost::kExitModule;
     }

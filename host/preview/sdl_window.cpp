@@ -128,19 +128,6 @@ HWND NextTabStop(HWND panel, bool backwards) {
     return stops[backwards ? (index + stops.size() - 1) % stops.size() : (index + 1) % stops.size()];
 }
 
-// The module's string, freed as the host owns it; empty when there is none.
-std::string TakeParams(const fxhost::EffectModule& module, ParmsRecord* record) {
-    char* text = module.getParms(record);
-    if (text == nullptr) return {};
-    std::string params = text;
-    HGLOBAL block = GlobalHandle(text);
-    if (block != nullptr) {
-        GlobalUnlock(block);
-        GlobalFree(block);
-    }
-    return params;
-}
-
 }  // namespace
 
 SdlPreview::SdlPreview(const PreviewStart& start) : start_(start) {}
@@ -411,7 +398,7 @@ void SdlPreview::StartApply() {
     statusDirty_ = true;
 }
 
-std::string SdlPreview::ReadPanelParams() { return TakeParams(*start_.module, &record_); }
+std::string SdlPreview::ReadPanelParams() { return start_.module->TakeParams(&record_); }
 
 int SdlPreview::MessageBox(void* self, HWND, const char* text, const char* caption, UINT) {
     return static_cast<SdlPreview*>(self)->ShowMessageBox(text ? text : "", caption ? caption : "");

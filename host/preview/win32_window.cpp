@@ -55,17 +55,7 @@ Session* TheSession() {
     return session;
 }
 
-std::string TakeParams(Session* s) {
-    char* text = s->start->module->getParms(&s->record);
-    if (text == nullptr) return {};
-    std::string params = text;
-    HGLOBAL block = GlobalHandle(text);
-    if (block != nullptr) {
-        GlobalUnlock(block);
-        GlobalFree(block);
-    }
-    return params;
-}
+std::string TakeParams(Session* s) { return s->start->module->TakeParams(&s->record); }
 
 Canvas CanvasOf(Session* s) { return Canvas{s->canvas.data(), s->layout.width, s->layout.width, s->layout.height}; }
 

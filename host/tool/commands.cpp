@@ -27,7 +27,7 @@ namespace {
 
 bool LoadModule(const std::string& plugin, EffectModule* module) {
     std::string error;
-    if (module->Load(plugin.empty() ? DefaultModulePath() : plugin, &error)) return true;
+    if (module->Load(PluginPath(plugin), &error)) return true;
     Complain(error);
     return false;
 }

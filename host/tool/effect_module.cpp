@@ -98,6 +98,19 @@ std::string EffectModule::String(unsigned id) const {
     return length > 0 ? std::string(buffer, static_cast<std::size_t>(length)) : std::string();
 }
 
+std::string EffectModule::TakeParams(ParmsRecord* record) const {
+    if (getParms == nullptr) return {};
+    char* text = getParms(record);
+    if (text == nullptr) return {};
+    std::string params = text;
+    HGLOBAL block = GlobalHandle(text);
+    if (block != nullptr) {
+        GlobalUnlock(block);
+        GlobalFree(block);
+    }
+    return params;
+}
+
 std::string DefaultModulePath() {
     std::string self;
 #ifdef _WIN32
@@ -116,21 +129,11 @@ std::string DefaultModulePath() {
     return folder + "/" + moduleName;
 }
 
+std::string PluginPath(const std::string& plugin) { return plugin.empty() ? DefaultModulePath() : plugin; }
+
 std::string DefaultParameters(const EffectModule& module) {
-    if (module.getParms != nullptr) {
-        ParmsRecord record{};
-        char* text = module.getParms(&record);
-        if (text != nullptr) {
-            std::string result = text;
-            // The string is the host's now: a block of the module's allocator.
-            HGLOBAL block = GlobalHandle(text);
-            if (block != nullptr) {
-                GlobalUnlock(block);
-                GlobalFree(block);
-            }
-            return result;
-        }
-    }
+    ParmsRecord record{};
+    if (std::string params = module.TakeParams(&record); !params.empty()) return params;
     std::string pattern = module.String(IDS_PARAMS_FORMAT);
     if (pattern.empty()) return {};
     return FormatNumbers(pattern, {1, 50, 50, 50, 50});

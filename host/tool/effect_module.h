@@ -34,7 +34,18 @@ struct EffectModule {
     void Unload();
     // Text of string resource 'id', or empty when the module has none.
     std::string String(unsigned id) const;
+    // Whether the settings phase's three entry points are all there.
+    bool HasSettingsPhase() const { return beginParms && getParms && endParms; }
+    // The module's parameter string for 'record' (FXGetParms). The text is a
+    // block of the module's allocator that becomes the host's: it is copied
+    // and freed here, the one place the host takes it. Empty when the module
+    // has no FXGetParms or gives no string.
+    std::string TakeParams(ParmsRecord* record) const;
 };
+
+// The module at 'plugin' as the command line names it: empty for the one
+// beside the tool (DefaultModulePath).
+std::string PluginPath(const std::string& plugin);
 
 // The module built beside the tool: the tool's own folder (from
 // /proc/self/exe, or the executable's file name on Windows) plus the module's

@@ -98,7 +98,7 @@ int RunRegister(const std::string& plugin, const std::string& regFile) {
 #endif
     EffectModule module;
     std::string error;
-    if (!module.Load(plugin.empty() ? DefaultModulePath() : plugin, &error)) {
+    if (!module.Load(PluginPath(plugin), &error)) {
         Complain(error);
         return kExitModule;
     }

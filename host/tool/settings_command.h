@@ -8,18 +8,9 @@
 #include <vector>
 
 #include "kelfrm40/frame.h"
+#include "settings_action.h"
 
 namespace fxhost {
-
-// One scripted user action, run in command-line order.
-struct SettingsAction {
-    enum Kind { Drag, Key, Click };
-    Kind kind = Drag;
-    int row = 0;       // Drag, Key: slider 1 to 4
-    int position = 0;  // Drag: 0 to 100
-    unsigned key = 0;  // Key: a virtual key code
-    std::string what;  // Click: "lock" or "help"; every kind: the text as given, for messages
-};
 
 struct SettingsOptions {
     FRMDATATYPE dataType = FRM_DATATYPE_RGB;  // the image the panel is shown for
@@ -37,22 +28,15 @@ struct SettingsOptions {
 extern const char* const kSettingsFontFace;
 constexpr int kSettingsFontPoints = 8;
 
-// Reads "N=POS" (--drag), "N=KEY" (--key: Left, Right, Up, Down, PageUp,
-// PageDown, Home, End, in any case) or "lock" / "help" (--click). Returns
-// false with 'error' set for anything else: a slider outside 1 to 4, a
-// position outside 0 to 100, an unknown key or button.
-bool ParseSettingsAction(SettingsAction::Kind kind, const std::string& text, SettingsAction* action,
-                         std::string* error);
-
 // Opens the panel for the data type with the parameters (none: the module's
 // defaults), runs the actions, prints the parameter string on standard
 // output, then the text of every help box shown, and writes the picture of
 // the host window with the panel when asked. Returns the exit code:
 // kExitUsage for an action on a control that the panel does not show or has
-// disabled or a display other than 96, 120 or 144 dpi, kExitModule when the module cannot be loaded, lacks the settings
-// entry points or opens no panel, kExitWriteFailed when the picture cannot be
-// written. On Windows, where there is no headless input, it is refused with
-// kExitUsage.
+// disabled or a display other than 96, 120 or 144 dpi, kExitModule when the
+// module cannot be loaded, lacks the settings entry points or opens no
+// panel, kExitWriteFailed when the picture cannot be written. On Windows,
+// where there is no headless input, it is refused with kExitUsage.
 int RunSettings(const SettingsOptions& options);
 
 }  // namespace fxhost

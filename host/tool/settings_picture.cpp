@@ -1,0 +1,91 @@
+// Pictures of the settings panel and its help box, written as PNG files
+// through a temporary name, so that a failed write leaves nothing.
+#include "settings_picture.h"
+
+#ifndef _WIN32
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <system_error>
+#include <vector>
+
+#include "image_file.h"
+#include "platform/win32/testkit/capture.h"
+#include "settings_help_box.h"
+
+namespace fxhost {
+
+namespace {
+
+namespace kit = win32::testkit;
+namespace fs = std::filesystem;
+
+// Writes pixels (COLORREF values, rows top first) as an RGB PNG; nothing is
+// left behind when it cannot be written.
+bool WritePixels(const std::vector<COLORREF>& pixels, int width, int height, const std::string& path,
+                 std::string* error) {
+    images::ImageDesc desc;
+    desc.type = images::FileType::Png;
+    desc.width = width;
+    desc.height = height;
+    desc.dataType = FRM_DATATYPE_RGB;
+    fs::path target(path);
+    std::string tempName = ".";
+    tempName += target.filename().string();
+    tempName += ".part";
+    fs::path temp = target.parent_path() / tempName;
+    images::Problem problem;
+    std::unique_ptr<images::ImageWriter> writer =
+        images::CreateImage(temp.string(), images::FileType::Png, desc, nullptr, &problem);
+    bool written = writer != nullptr;
+    std::vector<unsigned char> row(static_cast<std::size_t>(width) * 3);
+    for (int y = 0; written && y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            COLORREF c = pixels[static_cast<std::size_t>(y) * width + x];
+            row[x * 3 + 0] = GetBValue(c);  // rows are stored blue, green, red
+            row[x * 3 + 1] = GetGValue(c);
+            row[x * 3 + 2] = GetRValue(c);
+        }
+        written = writer->WriteRow(row.data());
+    }
+    if (written) written = writer->Finish();
+    if (!written && writer && writer->Error()) problem = writer->Error();
+    writer.reset();
+    std::error_code ec;
+    if (written) fs::rename(temp, target, ec);
+    if (!written || ec) {
+        fs::remove(temp, ec);
+        *error = "cannot write " + path + ": " + (problem ? problem.text : std::string("write failed"));
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool WriteWindowPicture(HWND host, const std::string& path, std::string* error) {
+    kit::PaintAll(host);
+    int width = 0, height = 0;
+    std::vector<COLORREF> pixels = kit::Capture(host, &width, &height);
+    if (width <= 0 || height <= 0) {
+        *error = "the host window shows nothing";
+        return false;
+    }
+    return WritePixels(pixels, width, height, path, error);
+}
+
+bool WriteHelpBoxPicture(const std::string& caption, const std::string& text, const std::string& path,
+                         std::string* error) {
+    std::vector<uint32_t> pixels;
+    int width = 0, height = 0;
+    if (!DrawHelpBox(caption, text, &pixels, &width, &height)) {
+        *error = "cannot draw the help box";
+        return false;
+    }
+    return WritePixels(std::vector<COLORREF>(pixels.begin(), pixels.end()), width, height, path, error);
+}
+
+}  // namespace fxhost
+
+#endif
