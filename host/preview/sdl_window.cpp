@@ -6,14 +6,12 @@
 #include <fontconfig/fontconfig.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "commands.h"
 #include "exit_codes.h"
-#include "settings_command.h"
 #include "side_draw.h"
 #include "win32/live.h"
 
@@ -22,7 +20,6 @@ namespace preview {
 namespace {
 
 const char kHostClass[] = "fxhostpreview";
-constexpr int kDefaultWidth = 1280, kDefaultHeight = 800;
 constexpr int kFontPixels = 13;
 
 // The file of the system's sans-serif face, or empty. A configuration of
@@ -130,11 +127,11 @@ HWND NextTabStop(HWND panel, bool backwards) {
 
 }  // namespace
 
-SdlPreview::SdlPreview(const PreviewStart& start) : start_(start) {}
+SdlPreview::SdlPreview(const PreviewStart& start) : session_(start) {}
 
 SdlPreview::~SdlPreview() {
     win32::live::SetMessageBoxHandler(nullptr, nullptr);
-    if (parmsBegun_) start_.module->endParms(&record_);
+    session_.End();
     if (host_ != nullptr) DestroyWindow(host_);
     UnregisterClassA(kHostClass, nullptr);
     for (auto& [handle, cursor] : cursors_) SDL_FreeCursor(cursor);
@@ -147,19 +144,24 @@ SdlPreview::~SdlPreview() {
 }
 
 int SdlPreview::Open() {
-    const PreviewOptions& o = *start_.options;
-    const std::string shownIn = "'" + o.input + "'";
-    images::Problem problem;
-    FRMDATATYPE dataType = FRM_DATATYPE_GREY;
-    {
-        std::unique_ptr<images::ImageReader> header = images::OpenImage(o.input, &problem);
-        if (!header) {
-            fxhost::Complain("cannot read " + shownIn + ": " + problem.text);
-            return fxhost::ExitFor(problem.fault);
-        }
-        dataType = header->Desc().dataType;
-    }
+    int code = session_.ReadInput();
+    if (code == fxhost::kExitOk) code = OpenWindow();
+    if (code == fxhost::kExitOk) code = OpenPanelHost();
+    if (code == fxhost::kExitOk) code = session_.BeginPanel(host_);
+    if (code != fxhost::kExitOk) return code;
+    SetWindowPos(host_, nullptr, 0, 0, session_.PanelWidth(), session_.PanelHeight(), SWP_NOZORDER);
+    if (int opened = session_.OpenView(width_, height_)) return opened;
+    const Layout& layout = session_.GetLayout();
+    if (layout.width != width_ || layout.height != height_) SDL_SetWindowSize(window_, layout.width, layout.height);
+    if (int opened = OpenRenderer()) return opened;
+    SDL_SetCursor(SDL_GetDefaultCursor());
+    DrawFrame();
+    return fxhost::kExitOk;
+}
 
+// SDL's video and the window, of the size asked for or the default one
+// shrunk to the screen.
+int SdlPreview::OpenWindow() {
     if (!DisplayNamed()) {
         fxhost::Complain("cannot open a window: no display (neither DISPLAY nor WAYLAND_DISPLAY is set)");
         return fxhost::kExitUsage;
@@ -173,26 +175,32 @@ int SdlPreview::Open() {
         fxhost::Complain("cannot open a window: no display (SDL found only its offscreen driver)");
         return fxhost::kExitUsage;
     }
-    int width = o.width > 0 ? o.width : kDefaultWidth, height = o.height > 0 ? o.height : kDefaultHeight;
+    width_ = session_.AskedWidth();
+    height_ = session_.AskedHeight();
     SDL_Rect usable;
-    if (o.width <= 0 && SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
-        width = std::min(width, usable.w);
-        height = std::min(height, usable.h - 32);
+    if (!session_.SizeAsked() && SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
+        width_ = std::min(width_, usable.w);
+        height_ = std::min(height_, usable.h - 32);
     }
-    const std::string title = "fxhost preview - " + o.input;
-    window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, 0);
+    const std::string title = "fxhost preview - " + session_.Options().input;
+    window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width_, height_, 0);
     if (window_ == nullptr) {
         fxhost::Complain(std::string("cannot open a window: ") + SDL_GetError());
         return fxhost::kExitUsage;
     }
+    return fxhost::kExitOk;
+}
 
-    // The host window of the layer holds the panel; its place on the
-    // layer's screen is its place in the canvas.
+// The host window of the layer holds the panel; its place on the layer's
+// screen is its place in the canvas. The module's message boxes show in
+// the SDL window.
+int SdlPreview::OpenPanelHost() {
     WNDCLASSA hostClass{};
     hostClass.lpfnWndProc = DefWindowProcA;
     hostClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
     hostClass.lpszClassName = kHostClass;
     RegisterClassA(&hostClass);
+    const std::string title = "fxhost preview - " + session_.Options().input;
     host_ = CreateWindowExA(0, kHostClass, title.c_str(), WS_POPUP | WS_VISIBLE, 0, 0, 400, 400, nullptr, nullptr,
                             nullptr, nullptr);
     if (host_ == nullptr) {
@@ -200,74 +208,45 @@ int SdlPreview::Open() {
         return fxhost::kExitModule;
     }
     win32::live::SetMessageBoxHandler(&SdlPreview::MessageBox, this);
-    record_.parentWindow = host_;
-    record_.dataType = dataType;
-    std::snprintf(record_.fontFace, sizeof record_.fontFace, "%s", fxhost::kSettingsFontFace);
-    record_.fontSize = fxhost::kSettingsFontPoints;
-    parmsBegun_ = true;
-    if (!start_.module->beginParms(&record_, start_.params.c_str())) {
-        fxhost::Complain("the module did not open its settings panel");
-        return fxhost::kExitModule;
-    }
-    panel_ = GetWindow(host_, GW_CHILD);
-    RECT panelRect{0, 0, 300, 300};
-    if (panel_ != nullptr) GetWindowRect(panel_, &panelRect);
-    const int panelWidth = panelRect.right - panelRect.left, panelHeight = panelRect.bottom - panelRect.top;
-    SetWindowPos(host_, nullptr, 0, 0, panelWidth, panelHeight, SWP_NOZORDER);
-    layout_ = MakeLayout(width, height, panelWidth, panelHeight, images::ColourSamples(dataType));
-    if (layout_.width != width || layout_.height != height) SDL_SetWindowSize(window_, layout_.width, layout_.height);
+    return fxhost::kExitOk;
+}
 
-    View view;
-    if (!ReadView(o.input, layout_.image.width, layout_.image.height, kMaxViewPixels, &view, &problem)) {
-        fxhost::Complain("cannot read " + shownIn + ": " + problem.text);
-        return fxhost::ExitFor(problem.fault);
-    }
-    pane_ = std::make_unique<ImagePane>(*start_.module, std::move(view), o.input, o.cacheBytes);
-    pane_->SetArea(layout_.image.width, layout_.image.height);
-
+// The renderer and texture the canvas goes through, and the font of the
+// labels (none when the system has no sans-serif face: no text is drawn).
+int SdlPreview::OpenRenderer() {
+    const Layout& layout = session_.GetLayout();
     renderer_ = SDL_CreateRenderer(window_, -1, 0);
     if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     if (renderer_ != nullptr)
-        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, layout_.width,
-                                     layout_.height);
+        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, layout.width,
+                                     layout.height);
     if (texture_ == nullptr) {
         fxhost::Complain(std::string("cannot draw in the window: ") + SDL_GetError());
         return fxhost::kExitUsage;
     }
-    canvas_.assign(static_cast<std::size_t>(layout_.width) * layout_.height, SideBackground());
     if (TTF_Init() == 0) {
         ttfStarted_ = true;
         const std::string fontFile = SansFontFile();
         if (!fontFile.empty()) font_ = TTF_OpenFont(fontFile.c_str(), kFontPixels);
     }
-    SDL_SetCursor(SDL_GetDefaultCursor());
-    DrawFrame();
     return fxhost::kExitOk;
 }
 
 bool SdlPreview::Step() {
     SDL_Event event;
     while (!finished_ && SDL_PollEvent(&event)) Handle(event);
-    if (!finished_ && apply_.Started()) {
-        if (apply_.Finished()) {
-            fxhost::ApplyOutcome outcome = apply_.Wait();
-            if (outcome.exitCode != fxhost::kExitOk) {
-                fxhost::Complain(outcome.error);
-            } else {
-                std::printf("%s\n", outcome.params.c_str());
-                std::fflush(stdout);
-            }
-            Finish(outcome.exitCode);
-        } else {
+    if (!finished_ && session_.Applying()) {
+        if (session_.ApplyFinished())
+            Finish(session_.ReportApply());
+        else
             statusDirty_ = true;
-        }
     }
     if (!finished_) DrawFrame();
     return !finished_;
 }
 
 int SdlPreview::Run() {
-    while (Step()) SDL_WaitEventTimeout(nullptr, apply_.Started() ? 30 : 500);
+    while (Step()) SDL_WaitEventTimeout(nullptr, session_.Applying() ? 30 : 500);
     return exitCode_;
 }
 
@@ -296,7 +275,7 @@ void SdlPreview::Handle(const SDL_Event& event) {
 void SdlPreview::OnKey(const SDL_Event& event) {
     const bool down = event.type == SDL_KEYDOWN;
     const SDL_Keycode key = event.key.keysym.sym;
-    if (apply_.Started()) {
+    if (session_.Applying()) {
         // While the output is written only Esc counts: it stops the run.
         if (down && key == SDLK_ESCAPE) fxhost::RequestStop();
         return;
@@ -313,13 +292,10 @@ void SdlPreview::OnKey(const SDL_Event& event) {
         // The layer has no dialog navigation of its own; the host moves the
         // focus as the system's dialog manager does.
         if (down)
-            if (HWND next = NextTabStop(panel_, (event.key.keysym.mod & KMOD_SHIFT) != 0)) SetFocus(next);
+            if (HWND next = NextTabStop(session_.Panel(), (event.key.keysym.mod & KMOD_SHIFT) != 0)) SetFocus(next);
         return;
     case SDLK_SPACE:
-        if (original_ != down) {
-            original_ = down;
-            paneDirty_ = statusDirty_ = true;
-        }
+        if (session_.ShowOriginal(down)) paneDirty_ = statusDirty_ = true;
         return;
     default: break;
     }
@@ -327,19 +303,19 @@ void SdlPreview::OnKey(const SDL_Event& event) {
 }
 
 void SdlPreview::OnMouse(const SDL_Event& event) {
-    if (apply_.Started()) return;
+    if (session_.Applying()) return;
     namespace live = win32::live;
+    const Layout& layout = session_.GetLayout();
     if (event.type == SDL_MOUSEWHEEL) {
         const int x = event.wheel.mouseX, y = event.wheel.mouseY;
         int steps = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y;
-        if (layout_.image.Contains(x, y) && steps != 0 && pane_->Zoom(steps, x - layout_.image.x, y - layout_.image.y))
-            paneDirty_ = statusDirty_ = true;
+        if (session_.Zoom(steps, x, y)) paneDirty_ = statusDirty_ = true;
         return;
     }
     const bool motion = event.type == SDL_MOUSEMOTION;
     const int x = motion ? event.motion.x : event.button.x, y = motion ? event.motion.y : event.button.y;
     if (!motion && event.button.button != SDL_BUTTON_LEFT) return;
-    const bool toPanel = GetCapture() != nullptr || layout_.panel.Contains(x, y);
+    const bool toPanel = GetCapture() != nullptr || layout.panel.Contains(x, y);
     if (toPanel) {
         live::MouseAction action = motion                              ? live::MouseAction::Move
                                    : event.type == SDL_MOUSEBUTTONDOWN ? live::MouseAction::Down
@@ -351,9 +327,9 @@ void SdlPreview::OnMouse(const SDL_Event& event) {
     }
     UpdateCursor(false);
     if (event.type == SDL_MOUSEBUTTONDOWN) {
-        if (layout_.apply.Contains(x, y)) {
+        if (layout.apply.Contains(x, y)) {
             StartApply();
-        } else if (layout_.image.Contains(x, y)) {
+        } else if (layout.image.Contains(x, y)) {
             panning_ = true;
             panX_ = x;
             panY_ = y;
@@ -361,7 +337,7 @@ void SdlPreview::OnMouse(const SDL_Event& event) {
     } else if (event.type == SDL_MOUSEBUTTONUP) {
         panning_ = false;
     } else if (panning_) {
-        if (pane_->Pan(x - panX_, y - panY_)) paneDirty_ = true;
+        if (session_.Pan(x - panX_, y - panY_)) paneDirty_ = true;
         panX_ = x;
         panY_ = y;
     }
@@ -388,17 +364,9 @@ void SdlPreview::UpdateCursor(bool overPanel) {
 }
 
 void SdlPreview::StartApply() {
-    if (apply_.Started()) return;
-    fxhost::ApplyJob job;
-    job.input = start_.options->input;
-    job.output = start_.output;
-    job.params = ReadPanelParams();
-    job.stopAtRow = fxhost::StopRowFromEnvironment();
-    apply_.Start(*start_.module, job);
+    session_.StartApply();
     statusDirty_ = true;
 }
-
-std::string SdlPreview::ReadPanelParams() { return start_.module->TakeParams(&record_); }
 
 int SdlPreview::MessageBox(void* self, HWND, const char* text, const char* caption, UINT) {
     return static_cast<SdlPreview*>(self)->ShowMessageBox(text ? text : "", caption ? caption : "");
@@ -410,7 +378,9 @@ int SdlPreview::MessageBox(void* self, HWND, const char* text, const char* capti
 int SdlPreview::ShowMessageBox(const std::string& text, const std::string& caption) {
     boxesShown_.emplace_back(caption, text);
     DrawFrame();
-    const std::vector<Argb> under = canvas_;
+    const Layout& layout = session_.GetLayout();
+    std::vector<Argb>& canvas = session_.CanvasPixels();
+    const std::vector<Argb> under = canvas;
     std::vector<std::string> lines;
     for (std::size_t from = 0; from <= text.size();) {
         std::size_t end = text.find('\n', from);
@@ -427,11 +397,11 @@ int SdlPreview::ShowMessageBox(const std::string& text, const std::string& capti
             int w = 0, h = 0;
             if (!line.empty() && TTF_SizeUTF8(font_, line.c_str(), &w, &h) == 0) textWidth = std::max(textWidth, w);
         }
-    const int width = std::min(textWidth + 32, layout_.width - 16);
+    const int width = std::min(textWidth + 32, layout.width - 16);
     const int height = 24 + 12 + static_cast<int>(lines.size()) * lineHeight + 12 + 28 + 12;
-    const Box box{(layout_.width - width) / 2, std::max(8, (layout_.height - height) / 2), width, height};
+    const Box box{(layout.width - width) / 2, std::max(8, (layout.height - height) / 2), width, height};
     const Box ok{box.x + (width - 80) / 2, box.y + height - 12 - 26, 80, 26};
-    const Canvas c{canvas_.data(), layout_.width, layout_.width, layout_.height};
+    const Canvas c = session_.CanvasView();
     FillBox(c, box, SideBackground());
     FrameBox(c, box, 0x000000);
     FillBox(c, Box{box.x + 1, box.y + 1, box.width - 2, 22}, 0x0A246A);
@@ -472,7 +442,7 @@ int SdlPreview::ShowMessageBox(const std::string& text, const std::string& capti
         default: break;
         }
     }
-    canvas_ = under;
+    canvas = under;
     presentDue_ = true;
     if (quitDuringBox_) {
         SDL_Event quit{};
@@ -483,32 +453,10 @@ int SdlPreview::ShowMessageBox(const std::string& text, const std::string& capti
 }
 
 void SdlPreview::DrawFrame() {
-    namespace live = win32::live;
-    live::PaintPending();
-    if (!live::TakeChangedWindows().empty()) {
-        int w = 0, h = 0;
-        std::vector<COLORREF> panel = live::ReadWindow(host_, &w, &h);
-        const int panelWidth = w;
-        w = std::min(w, layout_.width);
-        h = std::min(h, layout_.height);
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) {
-                COLORREF p = panel[static_cast<std::size_t>(y) * panelWidth + x];
-                canvas_[static_cast<std::size_t>(y) * layout_.width + x] =
-                    (Argb{GetRValue(p)} << 16) | (Argb{GetGValue(p)} << 8) | GetBValue(p);
-            }
-        presentDue_ = true;
-    }
-    const std::string params = ReadPanelParams();
-    if (!params.empty() && (params != pane_->Params() || channels_.empty())) {
-        if (!pane_->SetParams(params)) readError_ = "the module failed on the view";
-        channels_ = MeasureChannels(pane_->GetView().pixels.dataType, pane_->ViewCounts(), pane_->Result(), params);
-        paneDirty_ = sideDirty_ = statusDirty_ = true;
-    }
+    DrawPanel();
+    if (session_.Refresh()) paneDirty_ = sideDirty_ = statusDirty_ = true;
     if (paneDirty_) {
-        images::Problem problem;
-        Argb* at = canvas_.data() + static_cast<std::size_t>(layout_.image.y) * layout_.width + layout_.image.x;
-        if (!pane_->Render(at, layout_.width, original_, &problem)) readError_ = problem.text;
+        session_.PaintImage();
         paneDirty_ = false;
         presentDue_ = statusDirty_ = true;
     }
@@ -517,45 +465,47 @@ void SdlPreview::DrawFrame() {
     Present();
 }
 
+// The layer's picture of the host window, when any window changed, into
+// the canvas's top left.
+void SdlPreview::DrawPanel() {
+    namespace live = win32::live;
+    live::PaintPending();
+    if (live::TakeChangedWindows().empty()) return;
+    const Layout& layout = session_.GetLayout();
+    std::vector<Argb>& canvas = session_.CanvasPixels();
+    int w = 0, h = 0;
+    std::vector<COLORREF> panel = live::ReadWindow(host_, &w, &h);
+    const int panelWidth = w;
+    w = std::min(w, layout.width);
+    h = std::min(h, layout.height);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            COLORREF p = panel[static_cast<std::size_t>(y) * panelWidth + x];
+            canvas[static_cast<std::size_t>(y) * layout.width + x] =
+                (Argb{GetRValue(p)} << 16) | (Argb{GetGValue(p)} << 8) | GetBValue(p);
+        }
+    presentDue_ = true;
+}
+
 void SdlPreview::DrawSide() {
-    const Canvas c{canvas_.data(), layout_.width, layout_.width, layout_.height};
-    const Box below{0, layout_.histograms.y, layout_.histograms.width, layout_.status.y - layout_.histograms.y};
-    FillBox(c, below, SideBackground());
-    for (std::size_t i = 0; i < channels_.size(); ++i) {
-        Box bars = layout_.Histogram(static_cast<int>(i));
-        DrawHistogram(c, bars, channels_[i]);
-        DrawText(bars.x, bars.y + bars.height + 2, ChannelLine(channels_[i]), kText, bars.width);
-    }
-    FillBox(c, layout_.apply, ButtonFace());
-    FrameBox(c, layout_.apply, 0x000000);
-    DrawText(layout_.apply.x + 8, layout_.apply.y + 7,
-             "Apply (Enter): " + std::filesystem::path(start_.output).filename().string(), kText,
-             layout_.apply.width - 16);
+    session_.PaintSide();
+    for (const Label& label : session_.SideLabels()) DrawText(label.x, label.y, label.text, kText, label.maxWidth);
     sideDirty_ = false;
     presentDue_ = true;
 }
 
 void SdlPreview::DrawStatus() {
-    const Canvas c{canvas_.data(), layout_.width, layout_.width, layout_.height};
-    FillBox(c, layout_.status, SideBackground());
-    FillBox(c, Box{0, layout_.status.y, layout_.width, 1}, 0x808080);
-    std::string line;
-    if (apply_.Started()) {
-        const Box bar{layout_.status.x + 8, layout_.status.y + 5, 200, layout_.status.height - 10};
-        DrawProgress(c, bar, apply_.Fraction());
-        line = "writing " + start_.output + " (Esc stops)";
-        DrawText(bar.x + bar.width + 8, layout_.status.y + 5, line, kText);
-    } else {
-        line = StatusLine(pane_->Params(), channels_, pane_->Scale(), original_);
-        if (!readError_.empty()) line = readError_ + "  |  " + line;
-        DrawText(8, layout_.status.y + 5, line, kText, layout_.width - 16);
-    }
+    session_.PaintStatus();
+    const Label label = session_.StatusLabel();
+    DrawText(label.x, label.y, label.text, kText, label.maxWidth);
     statusDirty_ = false;
     presentDue_ = true;
 }
 
 void SdlPreview::DrawText(int x, int y, const std::string& text, Argb colour, int maxWidth) {
     if (font_ == nullptr || text.empty()) return;
+    const Layout& layout = session_.GetLayout();
+    std::vector<Argb>& canvas = session_.CanvasPixels();
     SDL_Color fg{static_cast<Uint8>(colour >> 16), static_cast<Uint8>(colour >> 8), static_cast<Uint8>(colour), 255};
     SDL_Surface* rendered = TTF_RenderUTF8_Blended(font_, text.c_str(), fg);
     if (rendered == nullptr) return;
@@ -564,11 +514,11 @@ void SdlPreview::DrawText(int x, int y, const std::string& text, Argb colour, in
     if (argb == nullptr) return;
     const int width = maxWidth > 0 ? std::min(argb->w, maxWidth) : argb->w;
     for (int row = 0; row < argb->h; ++row) {
-        if (y + row < 0 || y + row >= layout_.height) continue;
+        if (y + row < 0 || y + row >= layout.height) continue;
         const Uint32* from =
             reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(argb->pixels) + row * argb->pitch);
-        Argb* to = canvas_.data() + static_cast<std::size_t>(y + row) * layout_.width;
-        for (int col = 0; col < width && x + col < layout_.width; ++col) {
+        Argb* to = canvas.data() + static_cast<std::size_t>(y + row) * layout.width;
+        for (int col = 0; col < width && x + col < layout.width; ++col) {
             if (x + col < 0) continue;
             const Uint32 p = from[col];
             const unsigned a = p >> 24;
@@ -584,7 +534,8 @@ void SdlPreview::DrawText(int x, int y, const std::string& text, Argb colour, in
 
 void SdlPreview::Present() {
     if (!presentDue_) return;
-    SDL_UpdateTexture(texture_, nullptr, canvas_.data(), layout_.width * static_cast<int>(sizeof(Argb)));
+    SDL_UpdateTexture(texture_, nullptr, session_.CanvasPixels().data(),
+                      session_.GetLayout().width * static_cast<int>(sizeof(Argb)));
     SDL_RenderClear(renderer_);
     SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
     SDL_RenderPresent(renderer_);

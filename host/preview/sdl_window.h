@@ -17,11 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "apply_task.h"
-#include "channel_stats.h"
-#include "image_pane.h"
-#include "layout.h"
-#include "preview_window.h"
+#include "preview_session.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
@@ -51,12 +47,12 @@ public:
     int ExitCode() const { return exitCode_; }
 
     // What the window shows, for tests and benchmarks.
-    HWND Panel() const { return panel_; }
-    const Layout& GetLayout() const { return layout_; }
-    const ImagePane& Pane() const { return *pane_; }
-    const std::vector<Argb>& CanvasPixels() const { return canvas_; }
-    const std::vector<ChannelStats>& Channels() const { return channels_; }
-    bool ShowingOriginal() const { return original_; }
+    HWND Panel() const { return session_.Panel(); }
+    const Layout& GetLayout() const { return session_.GetLayout(); }
+    const ImagePane& Pane() const { return session_.Pane(); }
+    const std::vector<Argb>& CanvasPixels() const { return session_.CanvasPixels(); }
+    const std::vector<ChannelStats>& Channels() const { return session_.Channels(); }
+    bool ShowingOriginal() const { return session_.ShowingOriginal(); }
     // The layer's cursor now shown, and whether it was made from a module's cursor resource.
     HCURSOR ShownCursor() const { return shownCursor_; }
     bool ShownCursorIsModules() const { return shownCursorIsModules_; }
@@ -69,17 +65,20 @@ private:
     void Handle(const SDL_Event& event);
     void OnMouse(const SDL_Event& event);
     void OnKey(const SDL_Event& event);
+    int OpenWindow();
+    int OpenPanelHost();
+    int OpenRenderer();
     void StartApply();
     void Finish(int code);
     void UpdateCursor(bool overPanel);
-    std::string ReadPanelParams();
     void DrawFrame();
+    void DrawPanel();
     void DrawSide();
     void DrawStatus();
     void DrawText(int x, int y, const std::string& text, Argb colour, int maxWidth = 0);
     void Present();
 
-    const PreviewStart& start_;
+    PreviewSession session_;
     int exitCode_ = 0;
     bool finished_ = false;
 
@@ -88,17 +87,9 @@ private:
     SDL_Texture* texture_ = nullptr;
     TTF_Font* font_ = nullptr;
     bool videoStarted_ = false, ttfStarted_ = false;
-    std::vector<Argb> canvas_;
-    Layout layout_;
+    int width_ = 0, height_ = 0;  // the window as opened, before the layout fits it
 
-    HWND host_ = nullptr, panel_ = nullptr;
-    ParmsRecord record_{};
-    bool parmsBegun_ = false;
-
-    std::unique_ptr<ImagePane> pane_;
-    std::vector<ChannelStats> channels_;
-    std::string readError_;
-    bool original_ = false;
+    HWND host_ = nullptr;  // the layer's window that holds the panel
     bool panning_ = false;
     int panX_ = 0, panY_ = 0;
     bool paneDirty_ = true, sideDirty_ = true, statusDirty_ = true, presentDue_ = true;
@@ -108,8 +99,6 @@ private:
     std::map<HCURSOR, SDL_Cursor*> cursors_;
     std::vector<std::pair<std::string, std::string>> boxesShown_;
     bool quitDuringBox_ = false;
-
-    ApplyTask apply_;
 };
 
 }  // namespace preview
