@@ -1,5 +1,5 @@
 // The PNG codec's metadata: pHYs, iCCP, eXIf, tEXt, zTXt and iTXt (XMP in
-// iTXt "XML:com.adobe.xmp"). Only png_file.cpp includes this.
+// iTXt "XML:com.adobe.xmp"). Only the PNG codec includes this.
 #pragma once
 
 #include <png.h>

@@ -1,6 +1,6 @@
 // The TIFF codec's metadata: X/YResolution and ResolutionUnit, the ICC
 // profile (tag 34675), XMP (tag 700) and the descriptive tags. Only
-// tiff_file.cpp includes this.
+// the TIFF codec includes this.
 #pragma once
 
 #include <tiffio.h>

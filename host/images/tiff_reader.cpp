@@ -1,101 +1,29 @@
-// TIFF through libtiff, in strips or tiles, interleaved or in separate
-// planes, with the compressions the library decodes:
+// The TIFF reader, through libtiff: strips or tiles, interleaved or in
+// separate planes, with the compressions the library decodes:
 //   grey of 1, 2, 4, 8 or 16 bits, black- or white-is-zero (bilevel in any
 //   of the fax codings), palette (expanded to RGB), RGB and CMYK (separated,
 //   CMYK inks) of 8 or 16 bits, and YCbCr (as RGB: the JPEG codec converts
 //   its own, the rest is converted here, subsampled or not, old-style JPEG
 //   included); alpha associated (undone for the run, redone on output) or not.
-// Every page, each of its own kind. Written in strips, interleaved, at the
-// input's depth, with the input's compression when it is none, LZW, Deflate
-// or PackBits (or a fax coding, for bilevel output), and LZW otherwise;
-// bilevel and white-is-zero inputs keep their form.
-// Plain pages are read and written in bands (image_file.h): strips and
-// tiles decoded on several handles at once, strips compressed apart
-// (Deflate by libdeflate, LZW by lzw_encoder.h) and written raw in order.
-#include <libdeflate.h>
+// Every page, each of its own kind. Plain pages are read in bands
+// (image_file.h): strips and tiles decoded on several handles at once.
 #include <tiffio.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
 #include <string>
 
 #include "codecs.h"
-#include "lzw_encoder.h"
 #include "sample_order.h"
-#include "tiff_messages.h"
+#include "tiff_library.h"
 #include "tiff_metadata.h"
 #include "tiff_samples.h"
 
 namespace images {
 
 namespace {
-
-// libtiff reports through process-wide handlers; each thread keeps the last
-// error of its own files.
-thread_local std::string tiffError;
-thread_local int tiffErrno = 0;  // errno when the last error was reported
-
-void OnTiffError(const char* /*module*/, const char* format, va_list args) {
-    const int error = errno;
-    tiffErrno = error;
-    char text[256];
-    std::vsnprintf(text, sizeof text, format, args);
-    tiffError = ReadableTiffMessage(text, error);
-}
-
-void InstallTiffHandlers() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        TIFFSetErrorHandler(OnTiffError);
-        TIFFSetWarningHandler(nullptr);
-    });
-}
-
-std::string TakeTiffError(const char* fallback) {
-    std::string text = tiffError.empty() ? fallback : tiffError;
-    tiffError.clear();
-    return text;
-}
-
-// A zlib stream of 'bytes' appended to 'out', through one compressor a
-// thread, kept for the thread's later strips at the same level.
-bool DeflateCompress(const unsigned char* bytes, std::size_t size, int level, std::vector<unsigned char>* out) {
-    struct Compressor {
-        libdeflate_compressor* c = nullptr;
-        int level = -1;
-        ~Compressor() {
-            if (c != nullptr) libdeflate_free_compressor(c);
-        }
-    };
-    thread_local Compressor compressor;
-    if (compressor.c == nullptr || compressor.level != level) {
-        if (compressor.c != nullptr) libdeflate_free_compressor(compressor.c);
-        compressor.c = libdeflate_alloc_compressor(level);
-        compressor.level = level;
-        if (compressor.c == nullptr) return false;
-    }
-    // Two-level rows shrink to a few percent: a small output is tried
-    // first, and the bound (a little over the input) only when it is full.
-    const std::size_t start = out->size();
-    std::size_t written = 0;
-    for (std::size_t room : {size / 8 + 1024, libdeflate_zlib_compress_bound(compressor.c, size)}) {
-        out->resize(start + room);
-        written = libdeflate_zlib_compress(compressor.c, bytes, size, out->data() + start, room);
-        if (written > 0) break;
-    }
-    out->resize(start + written);
-    return written > 0;
-}
-
-bool KeptCompression(int code) {
-    return code == COMPRESSION_NONE || code == COMPRESSION_LZW || code == COMPRESSION_ADOBE_DEFLATE ||
-           code == COMPRESSION_DEFLATE || code == COMPRESSION_PACKBITS;
-}
 
 // Which kind of samples a page holds, as the reader converts them.
 enum class Model {
@@ -116,7 +44,7 @@ public:
     }
 
     bool Open(const std::string& path) {
-        tiffError.clear();
+        ClearTiffError();
         path_ = path;
         // "m": read the file rather than map it, so that a huge input is
         // never resident whole and the run's memory stays a few rows.
@@ -659,276 +587,6 @@ private:
     std::vector<TIFF*> spareHandles_;
 };
 
-class TiffWriter final : public ImageWriter {
-public:
-    TiffWriter(const ImageDesc& desc, ExtraRows* extras) {
-        extras_ = extras;
-        Describe(desc);
-    }
-    ~TiffWriter() override { Close(); }
-
-    // Takes over 'file': the library writes through a descriptor of its own.
-    bool Start(std::FILE* file, const std::string& name) {
-        tiffError.clear();
-        const int fd = dup(fileno(file));
-        std::fclose(file);
-        if (fd < 0) return Fail(std::strerror(errno));
-        tiff_ = TIFFFdOpen(fd, name.c_str(), "w");
-        if (tiff_ == nullptr) {
-            close(fd);
-            return Fail(TakeTiffError("cannot create the file"));
-        }
-        return BeginPage();
-    }
-
-    bool WriteRow(const unsigned char* row) override {
-        if (tiff_ == nullptr || problem_ || row_ >= static_cast<uint32_t>(desc_.height)) return false;
-        const int colour = ColourSamples(desc_.dataType), step = colour + desc_.extraSamples;
-        const bool rgb = desc_.dataType == FRM_DATATYPE_RGB;
-        void* samples = pixels_.data();
-        if (!deep_.empty()) {
-            Join16(row, deep_.data(), desc_.extraSamples, rgb);
-            if (whiteIsZero_)
-                for (std::size_t i = 0; i < deep_.size(); i += step) deep_[i] = static_cast<uint16_t>(65535 - deep_[i]);
-            if (premultiply_) Premultiply16(deep_.data(), desc_.width, colour, step);
-            samples = deep_.data();
-        } else {
-            Join(row, pixels_.data(), desc_.extraSamples, rgb, whiteIsZero_ && !bilevel_);
-            if (premultiply_) Premultiply(pixels_.data(), desc_.width, colour, step);
-        }
-        if (bilevel_) {
-            PackBilevel(pixels_.data(), desc_.width, whiteIsZero_, packed_.data());
-            samples = packed_.data();
-        }
-        if (TIFFWriteScanline(tiff_, samples, row_, 0) < 0) return Fail(TakeTiffError("write failed"));
-        ++row_;
-        return true;
-    }
-
-    int ParallelBandRows() const override { return parallel_ ? static_cast<int>(stripRows_) : 0; }
-
-    // Each strip of the band in file layout, compressed on its own: the
-    // encoded band is, for every strip, its size (four bytes) and its bytes.
-    // The band is not needed once encoded, so each strip is put in file
-    // layout (and differenced) where it lies; uncompressed strips are then
-    // written from there.
-    bool EncodeBand(RowBand& band, Problem* problem) override {
-        const std::size_t rowBytes = RowBytes();
-        for (int done = 0; done < band.count;) {
-            const int rows = std::min<int>(static_cast<int>(stripRows_), band.count - done);
-            const std::size_t bytes = rowBytes * rows;
-            unsigned char* strip = band.rows + rowBytes * done;
-            done += rows;
-            if (desc_.dataType == FRM_DATATYPE_RGB)
-                SwapThreeSamples(strip, strip, static_cast<std::size_t>(rows) * desc_.width);
-            if (compression_ == COMPRESSION_NONE) continue;
-            if (band.first == 0 && strip == band.rows) ChoosePredictor(strip, rows);
-            if (predictor_) ApplyPredictor(strip, rows);
-            const std::size_t start = band.encoded.size();
-            band.encoded.resize(start + 4);
-            if (!Compress(strip, bytes, &band.encoded)) {
-                problem->Set(Fault::WriteFailed, "out of memory compressing a strip");
-                return false;
-            }
-            const uint32_t size = static_cast<uint32_t>(band.encoded.size() - start - 4);
-            std::memcpy(band.encoded.data() + start, &size, 4);
-        }
-        band.encoded.shrink_to_fit();
-        return true;
-    }
-
-    bool CommitBand(RowBand& band, Problem* problem) override {
-        if (!parallel_) return ImageWriter::CommitBand(band, problem);
-        if (tiff_ == nullptr || problem_) {
-            *problem = problem_;
-            return false;
-        }
-        if (band.first == 0 && predictor_) TIFFSetField(tiff_, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL);
-        const std::size_t rowBytes = RowBytes();
-        std::size_t offset = 0;
-        for (int done = 0; done < band.count;) {
-            const int rows = std::min<int>(static_cast<int>(stripRows_), band.count - done);
-            const uint32_t strip = static_cast<uint32_t>(band.first + done) / stripRows_;
-            const unsigned char* data;
-            uint32_t size;
-            if (compression_ == COMPRESSION_NONE) {
-                data = band.rows + rowBytes * done;
-                size = static_cast<uint32_t>(rowBytes * rows);
-            } else {
-                std::memcpy(&size, band.encoded.data() + offset, 4);
-                data = band.encoded.data() + offset + 4;
-                offset += 4 + size;
-            }
-            if (TIFFWriteRawStrip(tiff_, strip, const_cast<unsigned char*>(data), size) < 0) {
-                // libtiff knows no row for a strip written whole: name the strip's first.
-                tiffError.clear();
-                Fail(CutShortAtRow(band.first + done, tiffErrno));
-                *problem = problem_;
-                return false;
-            }
-            done += rows;
-        }
-        row_ += static_cast<uint32_t>(band.count);
-        return true;
-    }
-
-    bool NextPage(const ImageDesc& desc) override {
-        if (tiff_ == nullptr || problem_) return false;
-        if (row_ != static_cast<uint32_t>(desc_.height)) return Fail("a page was left unfinished");
-        if (!WriteDescriptive()) return false;
-        if (!TIFFWriteDirectory(tiff_)) return Fail(TakeTiffError("write failed"));
-        Describe(desc);
-        return BeginPage();
-    }
-
-    bool Finish() override {
-        if (tiff_ == nullptr || problem_) return false;
-        if (!WriteDescriptive()) return false;
-        bool ok = TIFFFlush(tiff_) == 1;
-        Close();
-        return ok || Fail(TakeTiffError("write failed"));
-    }
-
-private:
-    // Text a reader found after a page's pixels may fill more descriptive tags.
-    bool WriteDescriptive() {
-        if (desc_.metadata && !WriteTiffDescriptive(tiff_, *desc_.metadata))
-            return Fail(TakeTiffError("cannot write its descriptive tags"));
-        return true;
-    }
-
-    // Takes a page's description and sizes the row buffers for it.
-    void Describe(const ImageDesc& desc) {
-        desc_ = desc;
-        const bool tiffInput = desc.type == FileType::Tiff;
-        bilevel_ = tiffInput && desc.tiffBilevel && desc.dataType == FRM_DATATYPE_GREY && desc.extraSamples == 0;
-        whiteIsZero_ = tiffInput && desc.tiffWhiteIsZero && desc.dataType == FRM_DATATYPE_GREY;
-        premultiply_ = tiffInput && desc.extraSamples > 0 && desc.tiffAlphaKind == EXTRASAMPLE_ASSOCALPHA;
-        pixels_.resize(static_cast<std::size_t>(desc.width) * (ColourSamples(desc.dataType) + desc.extraSamples));
-        packed_.resize(bilevel_ ? (static_cast<std::size_t>(desc.width) + 7) / 8 : 0);
-        deep_.resize(desc.bitsPerSample > 8 ? pixels_.size() : 0);
-        row_ = 0;
-    }
-
-    // Sets the tags of the page about to be written.
-    bool BeginPage() {
-        const int colour = ColourSamples(desc_.dataType);
-        TIFFSetField(tiff_, TIFFTAG_IMAGEWIDTH, static_cast<uint32_t>(desc_.width));
-        TIFFSetField(tiff_, TIFFTAG_IMAGELENGTH, static_cast<uint32_t>(desc_.height));
-        TIFFSetField(tiff_, TIFFTAG_BITSPERSAMPLE, bilevel_ ? 1 : deep_.empty() ? 8 : 16);
-        TIFFSetField(tiff_, TIFFTAG_SAMPLESPERPIXEL, colour + desc_.extraSamples);
-        TIFFSetField(tiff_, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-        const int compression = Compression();
-        TIFFSetField(tiff_, TIFFTAG_COMPRESSION, compression);
-        if (compression == COMPRESSION_CCITTFAX3) TIFFSetField(tiff_, TIFFTAG_GROUP3OPTIONS, desc_.tiffFaxOptions);
-        TIFFSetField(tiff_, TIFFTAG_PHOTOMETRIC,
-                     desc_.dataType == FRM_DATATYPE_GREY
-                         ? (whiteIsZero_ ? PHOTOMETRIC_MINISWHITE : PHOTOMETRIC_MINISBLACK)
-                     : desc_.dataType == FRM_DATATYPE_RGB ? PHOTOMETRIC_RGB
-                                                          : PHOTOMETRIC_SEPARATED);
-        if (desc_.dataType == FRM_DATATYPE_CMYK) TIFFSetField(tiff_, TIFFTAG_INKSET, INKSET_CMYK);
-        if (desc_.extraSamples > 0) {
-            std::vector<uint16_t> kinds(desc_.extraSamples, EXTRASAMPLE_UNSPECIFIED);
-            kinds[0] = static_cast<uint16_t>(desc_.tiffAlphaKind);
-            TIFFSetField(tiff_, TIFFTAG_EXTRASAMPLES, static_cast<uint16_t>(kinds.size()), kinds.data());
-        }
-        if (desc_.type == FileType::Tiff && desc_.tiffSubfileType != 0)
-            TIFFSetField(tiff_, TIFFTAG_SUBFILETYPE, desc_.tiffSubfileType);
-        if ((compression == COMPRESSION_ADOBE_DEFLATE || compression == COMPRESSION_DEFLATE) &&
-            desc_.compressionLevel >= 0)
-            TIFFSetField(tiff_, TIFFTAG_ZIPQUALITY, desc_.compressionLevel);
-        PlanStrips(compression);
-        TIFFSetField(tiff_, TIFFTAG_ROWSPERSTRIP, stripRows_);
-        if (desc_.metadata && !WriteTiffMetadata(tiff_, *desc_.metadata, colour))
-            return Fail(TakeTiffError("cannot write its metadata"));
-        return true;
-    }
-
-    // The input's compression where it can hold this output, else LZW. The
-    // fax codings hold 1-bit images only; JPEG would change the result.
-    int Compression() const {
-        const int input = desc_.type == FileType::Tiff ? desc_.tiffCompression : COMPRESSION_LZW;
-        if (KeptCompression(input)) return input;
-        const bool fax =
-            input == COMPRESSION_CCITTRLE || input == COMPRESSION_CCITTFAX3 || input == COMPRESSION_CCITTFAX4;
-        return fax && bilevel_ ? input : COMPRESSION_LZW;
-    }
-
-    std::size_t RowBytes() const { return static_cast<std::size_t>(desc_.width) * ColourSamples(desc_.dataType); }
-
-    // Strips of about a megabyte or more, a power of two rows: LZW and
-    // Deflate see enough data to find the runs (64 KiB strips come out 10%
-    // larger), and bands aligned to a reader's usual strips hold whole
-    // strips of ours. Plain 8-bit pages without extra samples are encoded
-    // apart; the rest go row by row through the library.
-    void PlanStrips(int compression) {
-        compression_ = compression;
-        predictor_ = false;
-        const std::size_t rowBytes = bilevel_ ? packed_.size() : pixels_.size();
-        uint32_t rows = 1;
-        while (rows * rowBytes < kStripBytes && rows < 0x40000000u) rows *= 2;
-        stripRows_ = std::min<uint32_t>(rows, static_cast<uint32_t>(desc_.height));
-        parallel_ = !bilevel_ && !whiteIsZero_ && !premultiply_ && desc_.extraSamples == 0 &&
-                    desc_.bitsPerSample <= 8 &&
-                    (compression == COMPRESSION_NONE || compression == COMPRESSION_LZW ||
-                     compression == COMPRESSION_ADOBE_DEFLATE || compression == COMPRESSION_DEFLATE);
-    }
-
-    // The horizontal predictor (each sample less the one a pixel before)
-    // helps continuous tones and hurts the long runs of two-level output:
-    // the first strip is compressed both ways and the smaller way is kept.
-    void ChoosePredictor(const unsigned char* strip, int rows) {
-        const std::size_t bytes = RowBytes() * rows;
-        std::vector<unsigned char> predicted(strip, strip + bytes), plain, differenced;
-        ApplyPredictor(predicted.data(), rows);
-        if (!Compress(strip, bytes, &plain) || !Compress(predicted.data(), bytes, &differenced)) return;
-        predictor_ = differenced.size() < plain.size();
-    }
-
-    void ApplyPredictor(unsigned char* rows, int count) const {
-        const std::size_t rowBytes = RowBytes();
-        const int samples = ColourSamples(desc_.dataType);
-        for (int r = 0; r < count; ++r) {
-            unsigned char* row = rows + rowBytes * r;
-            for (std::size_t i = rowBytes; i-- > static_cast<std::size_t>(samples);)
-                row[i] = static_cast<unsigned char>(row[i] - row[i - samples]);
-        }
-    }
-
-    // Appends the compressed form of 'bytes' to 'out'. False when memory runs out.
-    bool Compress(const unsigned char* bytes, std::size_t size, std::vector<unsigned char>* out) const {
-        if (compression_ == COMPRESSION_LZW) {
-            LzwCompress(bytes, size, out);
-            return true;
-        }
-        return DeflateCompress(bytes, size, desc_.compressionLevel >= 0 ? desc_.compressionLevel : kDefaultDeflateLevel,
-                               out);
-    }
-
-    bool Fail(const std::string& text) {
-        problem_.Set(Fault::WriteFailed, text);
-        Close();
-        return false;
-    }
-    void Close() {
-        if (tiff_ != nullptr) TIFFClose(tiff_);
-        tiff_ = nullptr;
-    }
-
-    static constexpr std::size_t kStripBytes = std::size_t{1} << 20;
-    static constexpr int kDefaultDeflateLevel = 6;
-
-    TIFF* tiff_ = nullptr;
-    bool bilevel_ = false, whiteIsZero_ = false, premultiply_ = false;
-    std::vector<unsigned char> pixels_, packed_;
-    std::vector<uint16_t> deep_;  // a 16-bit row, for 16-bit output
-    uint32_t row_ = 0;
-    int compression_ = COMPRESSION_NONE;
-    uint32_t stripRows_ = 1;
-    bool parallel_ = false;
-    bool predictor_ = false;  // settled on a page's first band, before any other is encoded
-};
-
 }  // namespace
 
 std::unique_ptr<ImageReader> OpenTiff(const std::string& path, Problem* problem) {
@@ -939,17 +597,6 @@ std::unique_ptr<ImageReader> OpenTiff(const std::string& path, Problem* problem)
         return nullptr;
     }
     return reader;
-}
-
-std::unique_ptr<ImageWriter> CreateTiff(std::FILE* file, const std::string& name, const ImageDesc& desc,
-                                        ExtraRows* extras, Problem* problem) {
-    InstallTiffHandlers();
-    auto writer = std::make_unique<TiffWriter>(desc, extras);
-    if (!writer->Start(file, name)) {
-        *problem = writer->Error();
-        return nullptr;
-    }
-    return writer;
 }
 
 }  // namespace images

@@ -1,0 +1,30 @@
+// What the PNG reader and writer share of libpng: the record each guarded
+// step works on, and the error handlers that fill its message.
+//
+// libpng reports fatal errors by longjmp. Each guarded step is a plain
+// function over a plain record (PngRecord) that holds no object with a
+// destructor between its setjmp and the calls it guards.
+#pragma once
+
+#include <png.h>
+
+#include <cstdio>
+
+namespace images {
+
+// One libpng read or write: its structures, the file, and the last error's text.
+struct PngRecord {
+    png_structp png;
+    png_infop info;
+    std::FILE* file;
+    char message[256];
+};
+
+// The error handler for a PngRecord given as the error pointer: keeps the
+// text in record->message and jumps back to the step's setjmp.
+void OnPngError(png_structp png, png_const_charp text);
+
+// The warning handler: warnings change nothing, and are dropped.
+void OnPngWarning(png_structp png, png_const_charp text);
+
+}  // namespace images
