@@ -3,6 +3,8 @@
 #include "apply.h"
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -88,12 +90,29 @@ kelfrm::FrameMemory Larger(kelfrm::FrameMemory a, kelfrm::FrameMemory b) {
     return {std::max(a.held, b.held), std::max(a.peak, b.peak)};
 }
 
+// Per frame byte, the pixels of a page's area that became 255.
+using WhiteCounts = std::array<std::atomic<uint64_t>, 4>;
+
+// Counts the 255s of the band's rows top to bottom inside 'area' into 'whites'.
+void CountWhites(const images::RowBand& band, const images::ImageDesc& desc, const PixelRect& area, int top, int bottom,
+                 WhiteCounts* whites) {
+    const int samples = images::ColourSamples(desc.dataType);
+    const std::size_t stride = static_cast<std::size_t>(desc.width) * samples;
+    uint64_t counts[4] = {0, 0, 0, 0};
+    for (int y = top; y <= bottom; ++y) {
+        const unsigned char* row = band.rows + static_cast<std::size_t>(y - band.first) * stride;
+        for (int x = area.left; x <= area.right; ++x)
+            for (int s = 0; s < samples; ++s) counts[s] += row[static_cast<std::size_t>(x) * samples + s] == 255;
+    }
+    for (int s = 0; s < samples; ++s) (*whites)[s] += counts[s];
+}
+
 // Runs the module over the reader's current page into the writer's current
-// page, every row, the module working on 'area' only. 0, or an exit code
-// with the reason in 'error'.
+// page, every row, the module working on 'area' only; with 'whites', counts
+// the area's 255s there too. 0, or an exit code with the reason in 'error'.
 int RunPage(const EffectModule& module, const std::string& params, images::ImageReader& reader,
             images::ImageWriter& writer, const PixelRect& area, const ApplyJob& job, ProgressBar* progress,
-            ApplyOutcome* outcome, std::string* error) {
+            WhiteCounts* whites, ApplyOutcome* outcome, std::string* error) {
     const images::ImageDesc desc = reader.Desc();
     // Each band is one run of the module over band frames, in place: the
     // module's rectangle is the band, so runs on several threads at once
@@ -110,6 +129,7 @@ int RunPage(const EffectModule& module, const std::string& params, images::Image
         int result =
             RunEffectOnRect(module, params, frame, frame, WorkRect{area.left, top, area.right, bottom}, &context);
         if (progress != nullptr && result) progress->Advance(band.count - context.lastPosition);
+        if (result && whites != nullptr) CountWhites(band, desc, area, top, bottom, whites);
         return result != 0;
     };
     PipelineShape shape;
@@ -133,6 +153,30 @@ int RunPage(const EffectModule& module, const std::string& params, images::Image
         return kExitWriteFailed;
     }
     return kExitOk;
+}
+
+// The report of a page run with 'params': the channels --auto chose, or
+// those of the parameter string, with the share of 255s counted in 'whites'.
+PageReport PageReportFor(const ApplyJob& job, int page, const images::ImageDesc& desc, const PixelRect& area,
+                         const std::string& params, const std::vector<ChannelReport>* chosen,
+                         const WhiteCounts* whites) {
+    PageReport report;
+    report.file = job.input;
+    report.page = page;
+    report.dataType = desc.dataType;
+    report.width = desc.width;
+    report.height = desc.height;
+    if (job.autoLevels) report.method = job.method;
+    report.channels = chosen != nullptr ? *chosen : ChannelsForParams(desc.dataType, params);
+    report.params = params;
+    if (whites != nullptr) {
+        const double pixels = static_cast<double>(area.right - area.left + 1) * (area.bottom - area.top + 1);
+        for (std::size_t i = 0; i < report.channels.size(); ++i) {
+            const int byte = desc.dataType == FRM_DATATYPE_RGB ? 2 - static_cast<int>(i) : static_cast<int>(i);
+            report.channels[i].share = static_cast<double>((*whites)[byte].load()) / pixels;
+        }
+    }
+    return report;
 }
 
 ApplyOutcome ApplyFileOrThrow(const EffectModule& module, const ApplyJob& job, ProgressBar* progress) {
@@ -238,6 +282,7 @@ ApplyOutcome ApplyFileOrThrow(const EffectModule& module, const ApplyJob& job, P
     // --auto chooses each page's levels from that page alone (its region,
     // its mask), read through a reader of its own.
     std::vector<std::string> pageParams;
+    std::vector<std::vector<ChannelReport>> pageChannels;
     if (job.autoLevels) {
         std::unique_ptr<images::ImageReader> look = OpenInput(inputPath, job.toGrey, &problem);
         if (!look) return fail(ExitFor(problem.fault), "cannot read " + shownIn + ": " + problem.text);
@@ -257,9 +302,10 @@ ApplyOutcome ApplyFileOrThrow(const EffectModule& module, const ApplyJob& job, P
                 if (!lookMask) return fail(code, error);
             }
             AutoLevels chosen;
-            if (int code = ChooseLevels(*look, lookArea, lookMask.get(), shownIn, &chosen, &error))
+            if (int code = ChooseLevels(*look, lookArea, lookMask.get(), job.method, shownIn, &chosen, &error))
                 return fail(code, error);
             pageParams.push_back(chosen.params);
+            pageChannels.push_back(chosen.channels);
             outcome.params = chosen.params;
             outcome.autoReport = chosen.report;
             if (last > 1) outcome.autoPages.push_back({page, chosen.report, chosen.params});
@@ -310,12 +356,17 @@ ApplyOutcome ApplyFileOrThrow(const EffectModule& module, const ApplyJob& job, P
                 return fail(ExitFor(writer->Error().fault), "cannot write " + shownOut + ": " + writer->Error().text);
         }
         const std::string& params = pageParams.empty() ? outcome.params : pageParams[page - first];
-        const int code = RunPage(module, params, *reader, *writer, area, job, progress, &outcome, &error);
+        WhiteCounts whites{};
+        const int code = RunPage(module, params, *reader, *writer, area, job, progress,
+                                 job.countShares ? &whites : nullptr, &outcome, &error);
         const std::string where = last > 1 ? " (page " + std::to_string(page) + ")" : std::string();
         if (code == kExitStopped) return fail(code, "stopped; " + shownOut + " was not written");
         if (code == kExitModule) return fail(code, "the module failed on " + shownIn + where);
         if (code == kExitWriteFailed) return fail(code, "cannot write " + shownOut + ": " + error);
         if (code != kExitOk) return fail(code, "cannot read " + shownIn + where + ": " + error);
+        outcome.reports.push_back(PageReportFor(job, page, reader->Desc(), area, params,
+                                                pageChannels.empty() ? nullptr : &pageChannels[page - first],
+                                                job.countShares ? &whites : nullptr));
     }
     if (!writer->Finish())
         return fail(kExitWriteFailed, "cannot write " + shownOut + ": " +

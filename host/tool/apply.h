@@ -20,6 +20,8 @@
 #include "levels.h"
 #include "region.h"
 #include "progress.h"
+#include "run_report.h"
+#include "threshold_methods.h"
 
 namespace fxhost {
 
@@ -43,6 +45,8 @@ struct ApplyJob {
     bool toGrey = false;             // --to-grey: an RGB image becomes grey before the module sees it
     std::optional<Region> region{};  // --region: the rectangle the module works on; else the whole image
     std::string mask{};              // --mask: a grey image of the same size blending input and result; "" for none
+    ThresholdMethod method = ThresholdMethod::Otsu;  // how --auto chooses the levels
+    bool countShares = false;                        // count each page's pixels that became 255, for its report
 };
 
 // The levels --auto chose for one page of a file of several.
@@ -59,6 +63,7 @@ struct ApplyOutcome {
     std::string autoReport;                   // with autoLevels: the level chosen for each channel
     std::string note;                         // one line the user should see although the run succeeded; usually empty
     std::vector<PageLevels> autoPages;        // with autoLevels and several pages: each page's
+    std::vector<PageReport> reports;          // every page written, in order (shares with countShares)
     kelfrm::FrameMemory source, destination;  // what the frames held
 };
 

@@ -16,23 +16,34 @@ namespace fxhost {
 
 namespace {
 
-const char* ChannelName(FRMDATATYPE dataType, int level) {
-    static const char* const rgb[] = {"red", "green", "blue", "black"};
-    static const char* const cmyk[] = {"cyan", "magenta", "yellow", "black"};
-    if (dataType == FRM_DATATYPE_GREY) return "grey";
-    return dataType == FRM_DATATYPE_CMYK ? cmyk[level] : rgb[level];
-}
-
 // The frame byte that feeds each level: RGB rows are stored blue, green, red.
 int ByteForLevel(FRMDATATYPE dataType, int level) { return dataType == FRM_DATATYPE_RGB ? 2 - level : level; }
 
 }  // namespace
 
-int ChooseLevels(images::ImageReader& reader, const PixelRect& area, images::ImageReader* mask,
+int LevelForHistogram(ThresholdMethod method, const Histogram& histogram, std::string* fallback) {
+    fallback->clear();
+    if (std::optional<int> t = MethodThreshold(method, histogram)) return LevelForCutOff(*t + 1);
+    int distinct = 0;
+    for (uint64_t count : histogram) distinct += count != 0;
+    if (distinct == 0) {
+        *fallback = "no pixels counted; level 50";
+        return 50;
+    }
+    if (distinct == 1) {
+        *fallback = "one value only; level 50";
+        return 50;
+    }
+    // Only 'minimum' has no answer for two values or more.
+    *fallback = "no two peaks; Otsu's level";
+    return LevelForCutOff(*OtsuThreshold(histogram) + 1);
+}
+
+int ChooseLevels(images::ImageReader& reader, const PixelRect& area, images::ImageReader* mask, ThresholdMethod method,
                  const std::string& shown, AutoLevels* chosen, std::string* error) {
     const images::ImageDesc& desc = reader.Desc();
     const int samples = images::ColourSamples(desc.dataType);
-    std::vector<std::array<uint64_t, 256>> histograms(samples);
+    std::vector<Histogram> histograms(samples);
     for (auto& h : histograms) h.fill(0);
     std::vector<unsigned char> row(static_cast<std::size_t>(desc.width) * samples);
     std::vector<unsigned char> weights(static_cast<std::size_t>(desc.width), 1);
@@ -53,20 +64,25 @@ int ChooseLevels(images::ImageReader& reader, const PixelRect& area, images::Ima
     Levels levels;
     levels.locked = 0;
     std::string report;
+    chosen->channels.clear();
     const int used = desc.dataType == FRM_DATATYPE_GREY ? 1 : samples;
     for (int level = 0; level < used; ++level) {
-        std::optional<int> cut = OtsuCutOff(histograms[ByteForLevel(desc.dataType, level)]);
-        levels.level[level] = cut ? LevelForCutOff(*cut) : 50;
+        ChannelReport channel;
+        channel.channel = ChannelName(desc.dataType, level);
+        channel.level = LevelForHistogram(method, histograms[ByteForLevel(desc.dataType, level)], &channel.fallback);
+        channel.cutOff = CutOffForLevel(channel.level);
+        levels.level[level] = channel.level;
         if (!report.empty()) report += ", ";
-        report += std::string(ChannelName(desc.dataType, level)) + " " + std::to_string(levels.level[level]);
-        report += cut ? " (cut-off " + std::to_string(CutOffForLevel(levels.level[level])) + ")" : " (one value only)";
+        report += channel.channel + " " + std::to_string(channel.level) + " (cut-off " +
+                  std::to_string(*channel.cutOff) + (channel.fallback.empty() ? "" : "; " + channel.fallback) + ")";
+        chosen->channels.push_back(channel);
     }
     if (used == 1) {
         levels.level.fill(levels.level[0]);
         levels.locked = 1;
     }
     chosen->params = FormatParams(levels);
-    chosen->report = report;
+    chosen->report = method == ThresholdMethod::Otsu ? report : std::string(MethodRow(method).name) + ": " + report;
     return kExitOk;
 }
 

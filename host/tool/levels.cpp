@@ -1,4 +1,4 @@
-// Levels and their cut-offs, the parameter string, and Otsu's method.
+// Levels and their cut-offs, and the parameter string.
 #include "levels.h"
 
 #include <cstdlib>
@@ -111,34 +111,6 @@ bool CheckParamString(const std::string& text, std::string* error) {
              "\" is not five integers separated by blanks, each within 32 bits "
              "(locked, then levels 1 to 4, e.g. \"1 50 50 50 50\")";
     return false;
-}
-
-std::optional<int> OtsuCutOff(const std::array<uint64_t, 256>& histogram) {
-    double total = 0, sum = 0;
-    int distinct = 0;
-    for (int v = 0; v < 256; ++v) {
-        total += static_cast<double>(histogram[v]);
-        sum += static_cast<double>(v) * static_cast<double>(histogram[v]);
-        if (histogram[v] != 0) ++distinct;
-    }
-    if (distinct < 2) return std::nullopt;
-    // Class 0 holds the values 0..t, class 1 the values above; the best t
-    // maximises the variance between the classes' means.
-    double weight0 = 0, sum0 = 0, bestVariance = -1;
-    int bestT = 0;
-    for (int t = 0; t < 255; ++t) {
-        weight0 += static_cast<double>(histogram[t]);
-        sum0 += static_cast<double>(t) * static_cast<double>(histogram[t]);
-        double weight1 = total - weight0;
-        if (weight0 == 0 || weight1 == 0) continue;
-        double mean0 = sum0 / weight0, mean1 = (sum - sum0) / weight1;
-        double variance = weight0 * weight1 * (mean0 - mean1) * (mean0 - mean1);
-        if (variance > bestVariance) {
-            bestVariance = variance;
-            bestT = t;
-        }
-    }
-    return bestT + 1;
 }
 
 }  // namespace fxhost

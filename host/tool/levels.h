@@ -6,7 +6,6 @@
 #pragma once
 
 #include <array>
-#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -55,10 +54,5 @@ std::vector<std::string> UnfitLevelOptions(const LevelOptions& options, FRMDATAT
 // each within 32 bits (-2147483648 to 2147483647). False with the reason,
 // quoting 'text', in 'error'. (The module itself reads any string.)
 bool CheckParamString(const std::string& text, std::string* error);
-
-// Otsu's threshold of a 256-bin histogram: the cut-off (first value that
-// becomes 255) that best separates the values into two classes. Empty when
-// the histogram holds fewer than two distinct values.
-std::optional<int> OtsuCutOff(const std::array<uint64_t, 256>& histogram);
 
 }  // namespace fxhost

@@ -1,4 +1,4 @@
-// Cut-offs, the level nearest a cut-off, Otsu's method and option composition.
+// Cut-offs, the level nearest a cut-off and option composition.
 #include <gtest/gtest.h>
 
 #include "levels.h"
@@ -24,22 +24,6 @@ TEST(Levels, LevelForCutOffIsTheNearest) {
                 << "cut " << cut << ": level " << level << " vs " << other;
     }
     EXPECT_EQ(fxhost::LevelForCutOff(130), 50);
-}
-
-TEST(Levels, OtsuSeparatesTwoClusters) {
-    std::array<uint64_t, 256> h{};
-    for (int v = 30; v < 40; ++v) h[v] = 100;
-    for (int v = 180; v < 200; ++v) h[v] = 50;
-    std::optional<int> cut = fxhost::OtsuCutOff(h);
-    ASSERT_TRUE(cut);
-    EXPECT_GT(*cut, 39);
-    EXPECT_LE(*cut, 180);
-    std::array<uint64_t, 256> flat{};
-    flat[77] = 1000;
-    EXPECT_FALSE(fxhost::OtsuCutOff(flat)) << "one value has no split";
-    std::array<uint64_t, 256> two{};
-    two[0] = two[255] = 1;
-    EXPECT_EQ(fxhost::OtsuCutOff(two), 1);
 }
 
 TEST(Levels, OptionsComposeTheParameterString) {
