@@ -1,6 +1,7 @@
 // What `fxhost info FILE` prints.
 #include "image_info.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <vector>
 
@@ -36,16 +37,43 @@ std::string Samples(const images::ImageDesc& desc) {
 }
 
 // Reads the rest of the current page; false with the reason printed.
-bool ReadPage(images::ImageReader& reader, const std::string& path) {
+// 'twoLevel' tells whether every colour sample read was 0 or 255.
+bool ReadPage(images::ImageReader& reader, const std::string& path, bool* twoLevel) {
     const images::ImageDesc& desc = reader.Desc();
     std::vector<unsigned char> row(static_cast<std::size_t>(desc.width) * images::ColourSamples(desc.dataType));
+    bool onlyEnds = true;
     for (int y = 0; y < desc.height; ++y) {
         if (!reader.ReadRow(row.data())) {
             Complain("cannot read '" + path + "': " + reader.Error().text);
             return false;
         }
+        for (std::size_t i = 0; i < row.size() && onlyEnds; ++i) onlyEnds = row[i] == 0 || row[i] == 255;
     }
+    *twoLevel = onlyEnds;
     return true;
+}
+
+// The bytes of a page's samples at one bit each (a palette of two to
+// eight colours takes 4 bits a pixel), row by row as files store them.
+uint64_t OneBitBytes(const images::ImageDesc& desc) {
+    const uint64_t bits = desc.dataType == FRM_DATATYPE_GREY ? 1 : 4;
+    return (static_cast<uint64_t>(desc.width) * bits + 7) / 8 * static_cast<uint64_t>(desc.height);
+}
+
+// What "two-level:" says of a page whose colour samples were all 0 or 255
+// ('twoLevel') or not.
+std::string TwoLevelLine(const images::ImageDesc& desc, bool twoLevel) {
+    if (desc.extraSamples > 0) return "no (it has alpha or extra samples)";
+    if (desc.tiffBilevel || desc.pnmBilevel)
+        return "yes, stored at 1 bit a sample (" + std::to_string(OneBitBytes(desc)) + " bytes of samples)";
+    // Rows carry the nearest 8-bit value of a deeper sample, so 255 does
+    // not tell that the sample was the largest value.
+    if (desc.bitsPerSample > 8) return "not checked (16-bit samples)";
+    if (!twoLevel) return "no";
+    const uint64_t now = static_cast<uint64_t>(desc.width) * desc.height * images::ColourSamples(desc.dataType);
+    const std::string kind = desc.dataType == FRM_DATATYPE_GREY ? "1-bit" : "a 4-bit palette";
+    return "yes, 8-bit samples of 0 and 255 only: " + std::to_string(now) + " bytes of samples, " +
+           std::to_string(OneBitBytes(desc)) + " as " + kind;
 }
 
 std::string TextEntryLine(const images::TextEntry& e) {
@@ -109,14 +137,18 @@ int RunImageInfo(const std::string& path) {
         Complain("cannot read '" + path + "': " + problem.text);
         return ExitFor(problem.fault);
     }
-    if (!ReadPage(*reader, path)) return ExitFor(reader->Error().fault);
+    bool twoLevel = false;
+    if (!ReadPage(*reader, path, &twoLevel)) return ExitFor(reader->Error().fault);
     // The first page's description and blocks; the reader moves on to later pages.
     const images::ImageDesc desc = reader->Desc();
+    const std::string firstTwoLevel = TwoLevelLine(desc, twoLevel);
     std::vector<std::string> later;
     while (reader->NextPage()) {
-        if (!ReadPage(*reader, path)) return ExitFor(reader->Error().fault);
+        bool pageTwoLevel = false;
+        if (!ReadPage(*reader, path, &pageTwoLevel)) return ExitFor(reader->Error().fault);
         const images::ImageDesc& page = reader->Desc();
-        later.push_back(std::to_string(page.width) + " x " + std::to_string(page.height) + ", " + Samples(page));
+        later.push_back(std::to_string(page.width) + " x " + std::to_string(page.height) + ", " + Samples(page) +
+                        "; two-level: " + TwoLevelLine(page, pageTwoLevel));
     }
     if (reader->Error()) {
         Complain("cannot read '" + path + "': " + reader->Error().text);
@@ -127,6 +159,7 @@ int RunImageInfo(const std::string& path) {
     std::printf("size: %d x %d\n", desc.width, desc.height);
     std::printf("pages: %d\n", reader->Pages());
     std::printf("samples: %s\n", Samples(desc).c_str());
+    std::printf("two-level: %s\n", firstTwoLevel.c_str());
     PrintMetadata(desc.metadata ? *desc.metadata : images::Metadata{});
     for (std::size_t i = 0; i < later.size(); ++i) std::printf("page %zu: %s\n", i + 2, later[i].c_str());
     return kExitOk;

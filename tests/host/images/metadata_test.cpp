@@ -623,7 +623,8 @@ TEST(FxhostInfo, FileShowsTypeSizeResolutionAndBlocks) {
     ASSERT_TRUE(hosttest::WriteRawTiff(scratch.Path("pages.tif"), {grey, rgb}));
     run = Fxhost({"info", scratch.Path("pages.tif")});
     ASSERT_EQ(run.code, 0) << run.err;
-    for (const char* line : {"size: 3 x 2\n", "pages: 2\n", "samples: grey, 8-bit\n", "page 2: 5 x 4, RGB, 8-bit\n"})
+    for (const char* line :
+         {"size: 3 x 2\n", "pages: 2\n", "samples: grey, 8-bit\n", "page 2: 5 x 4, RGB, 8-bit; two-level: no\n"})
         EXPECT_NE(run.out.find(line), std::string::npos) << line << " in:\n" << run.out;
     ASSERT_TRUE(hosttest::WritePng(scratch.Path("deep.png"), hosttest::Pattern(4, 4, 3), 16));
     run = Fxhost({"info", scratch.Path("deep.png")});
@@ -641,6 +642,38 @@ TEST(FxhostInfo, FileShowsTypeSizeResolutionAndBlocks) {
     run = Fxhost({"info", scratch.Path("missing.png")});
     EXPECT_EQ(run.code, 2);
     EXPECT_EQ(run.err.rfind("fxhost: cannot read", 0), 0u) << run.err;
+}
+
+// Two-level: stored at 1 bit, or 8-bit of 0 and 255 only, with what 1 bit
+// (a 4-bit palette for colour) would take; anything else, or alpha, is not.
+TEST(FxhostInfo, SaysWhenAFileIsTwoLevel) {
+    hosttest::Scratch scratch;
+    hosttest::Picture ends = hosttest::Pattern(13, 3, 1), colour = hosttest::Pattern(13, 3, 3);
+    for (uint8_t& v : ends.samples) v = v < 128 ? 0 : 255;
+    for (uint8_t& v : colour.samples) v = v < 128 ? 0 : 255;
+    hosttest::Picture alpha = hosttest::Pattern(13, 3, 2);
+    for (std::size_t i = 0; i < alpha.samples.size(); i += 2) alpha.samples[i] = alpha.samples[i] < 128 ? 0 : 255;
+    ASSERT_TRUE(hosttest::WritePng(scratch.Path("ends.png"), ends));
+    ASSERT_TRUE(hosttest::WritePng(scratch.Path("colour.png"), colour));
+    ASSERT_TRUE(hosttest::WritePng(scratch.Path("alpha.png"), alpha));
+    ASSERT_TRUE(hosttest::WritePng(scratch.Path("grey.png"), hosttest::Pattern(13, 3, 1)));
+    hosttest::WriteBytes(scratch.Path("page.pbm"), std::string("P4\n13 3\n") + std::string(6, '\x5a'));
+    const struct {
+        const char* file;
+        const char* line;
+    } cases[] = {
+        {"ends.png", "two-level: yes, 8-bit samples of 0 and 255 only: 39 bytes of samples, 6 as 1-bit\n"},
+        {"colour.png",
+         "two-level: yes, 8-bit samples of 0 and 255 only: 117 bytes of samples, 21 as a 4-bit palette\n"},
+        {"page.pbm", "two-level: yes, stored at 1 bit a sample (6 bytes of samples)\n"},
+        {"grey.png", "two-level: no\n"},
+        {"alpha.png", "two-level: no (it has alpha or extra samples)\n"},
+    };
+    for (const auto& c : cases) {
+        ToolRun run = Fxhost({"info", scratch.Path(c.file)});
+        ASSERT_EQ(run.code, 0) << c.file << ": " << run.err;
+        EXPECT_NE(run.out.find(c.line), std::string::npos) << c.line << " in:\n" << run.out;
+    }
 }
 
 TEST(FxhostInfo, WithoutAFileReportsTheModule) {
