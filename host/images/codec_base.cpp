@@ -89,6 +89,18 @@ void ImageReader::CarryExtras(ExtraRows* rows) {
     if (rows != nullptr) rows->SetBits(desc_.bitsPerSample > 8 ? 16 : 8);
 }
 
+bool ImageReader::ReadRowDeep(unsigned char* row, uint16_t* deep) {
+    deepOut_ = deep;
+    deepFilled_ = false;
+    const bool read = ReadRow(row);
+    deepOut_ = nullptr;
+    if (read && !deepFilled_) {
+        const std::size_t samples = static_cast<std::size_t>(desc_.width) * ColourSamples(desc_.dataType);
+        for (std::size_t i = 0; i < samples; ++i) deep[i] = To16Bit(row[i]);
+    }
+    return read;
+}
+
 void ImageReader::Split16(const uint16_t* pixels, unsigned char* row, bool swap) {
     const int colour = ColourSamples(desc_.dataType);
     const int extra = desc_.extraSamples;
@@ -96,6 +108,12 @@ void ImageReader::Split16(const uint16_t* pixels, unsigned char* row, bool swap)
     const std::size_t width = static_cast<std::size_t>(desc_.width);
     for (std::size_t x = 0; x < width; ++x, pixels += step, row += colour)
         for (int c = 0; c < colour; ++c) row[c] = To8Bit(pixels[swap ? colour - 1 - c : c]);
+    if (deepOut_ != nullptr) {
+        const uint16_t* p = pixels - width * step;
+        for (std::size_t x = 0; x < width; ++x, p += step)
+            for (int c = 0; c < colour; ++c) deepOut_[x * colour + c] = p[swap ? colour - 1 - c : c];
+        deepFilled_ = true;
+    }
     if (extras_ == nullptr || extra <= 0) return;
     pixels -= width * step;
     extraRow_.resize(width * extra * sizeof(uint16_t));
@@ -148,7 +166,11 @@ void ImageWriter::Join16(const unsigned char* row, uint16_t* pixels, int keepExt
     if (haveExtras) extraRow_.resize(width * extra * (queued16 ? 2 : 1));
     for (std::size_t x = 0; x < width; ++x, row += colour) {
         uint16_t* p = pixels + x * step;
-        for (int c = 0; c < colour; ++c) p[c] = To16Bit(row[swap ? colour - 1 - c : c]);
+        const uint16_t* deep = deepIn_ != nullptr ? deepIn_ + x * colour : nullptr;
+        for (int c = 0; c < colour; ++c) {
+            const int from = swap ? colour - 1 - c : c;
+            p[c] = deep != nullptr ? deep[from] : To16Bit(row[from]);
+        }
         for (int e = 0; e < keepExtras; ++e)
             p[colour + e] = haveExtras ? QueuedExtra(extraRow_, queued16, x * extra + e, true) : 65535;
     }
@@ -157,6 +179,13 @@ void ImageWriter::Join16(const unsigned char* row, uint16_t* pixels, int keepExt
 bool ImageWriter::NextPage(const ImageDesc& /*desc*/) {
     problem_.Set(Fault::Unsupported, "the output's type holds one page only");
     return false;
+}
+
+bool ImageWriter::WriteRowDeep(const unsigned char* row, const uint16_t* deep) {
+    deepIn_ = deep;
+    const bool written = WriteRow(row);
+    deepIn_ = nullptr;
+    return written;
 }
 
 }  // namespace images

@@ -19,7 +19,9 @@
 // PNM maxval above 255) is read as the nearest 8-bit value of each sample and
 // described with bitsPerSample 16, so that a writer given that description
 // writes 16-bit samples again (0 and 255 become 0 and 65535). Extra samples
-// travel at the file's depth and so come out exactly as they went in.
+// travel at the file's depth and so come out exactly as they went in, and
+// ReadRowDeep and WriteRowDeep carry a row's colour samples at 16 bits beside
+// it, for a caller that keeps part of a deep input whole.
 // PNG palette, low-bit-depth grey and transparency chunks are expanded
 // exactly to 8-bit grey, RGB and alpha, and interlaced PNG images are read
 // whole (their passes cover every row); TIFF palette images are expanded to
@@ -183,6 +185,10 @@ public:
     // which Desc() then describes. False after the last page, and on
     // failure with the reason in Error().
     virtual bool NextPage() { return false; }
+    // ReadRow, and the row's colour samples at 16 bits into 'deep' (width *
+    // colour samples, in the row's order): the file's own values when the
+    // page is deeper than 8 bits, else the row's values made 16-bit.
+    bool ReadRowDeep(unsigned char* row, uint16_t* deep);
 
 protected:
     // Splits interleaved file samples into a frame row and the extra samples;
@@ -196,6 +202,9 @@ protected:
     Problem problem_;
     ExtraRows* extras_ = nullptr;
     std::vector<unsigned char> extraRow_;
+    // Where Split16 also puts a row's colour samples whole, during ReadRowDeep.
+    uint16_t* deepOut_ = nullptr;
+    bool deepFilled_ = false;
 };
 
 class ImageWriter : public kelfrm::RowWriter {
@@ -227,6 +236,10 @@ public:
     // Error() when the format holds one page only or the page cannot begin.
     virtual bool NextPage(const ImageDesc& desc);
     const Problem& Error() const { return problem_; }
+    // WriteRow, with the colour samples of a page written deeper than 8
+    // bits taken from 'deep' (width * colour samples, in the row's order)
+    // rather than made from the row's 8-bit values.
+    bool WriteRowDeep(const unsigned char* row, const uint16_t* deep);
 
 protected:
     // Joins a frame row and the next row of extra samples (the first
@@ -239,6 +252,8 @@ protected:
     Problem problem_;
     ExtraRows* extras_ = nullptr;
     std::vector<unsigned char> extraRow_;
+    // The colour samples Join16 takes, during WriteRowDeep.
+    const uint16_t* deepIn_ = nullptr;
 };
 
 // The type a file name's extension names, if any, in any case (the names of

@@ -262,6 +262,16 @@ private:
                                                             : static_cast<uint16_t>((v * 65535 + m / 2) / m);
         }
         Split16(deep_.data(), row, desc_.dataType == FRM_DATATYPE_RGB);
+        // A caller that keeps the samples whole gets them at full precision,
+        // which the writer's scaling to the same maxval takes back exactly.
+        if (deepOut_ != nullptr) {
+            const bool swap = desc_.dataType == FRM_DATATYPE_RGB;
+            for (std::size_t x = 0; x < static_cast<std::size_t>(desc_.width); ++x)
+                for (int c = 0; c < colour; ++c) {
+                    const uint32_t v = values_[x * depth + (swap ? colour - 1 - c : c)];
+                    deepOut_[x * colour + c] = static_cast<uint16_t>((v * 65535 + m / 2) / m);
+                }
+        }
         return true;
     }
 

@@ -329,14 +329,17 @@ ApplyOutcome ApplyFileOrThrow(const EffectModule& module, const ApplyJob& job, P
     std::unique_ptr<images::ImageWriter> writer = images::CreateImageOn(
         stream, job.output == "-" ? std::string("standard output") : job.output, type, written, &extras, &problem);
     if (!writer) return fail(ExitFor(problem.fault), "cannot write " + shownOut + ": " + problem.text);
-    if (mask) {
-        // The input once more, a row at a time beside the run, for the blend.
+    // What is kept of the input is taken from the input itself, read once
+    // more a row at a time beside the run: under a mask for the blend, and
+    // outside a region wherever samples are deeper than the rows carry.
+    const bool keepsDeep = job.region && !job.toGrey && !job.eightBit && (desc.bitsPerSample > 8 || last > first);
+    if (mask || keepsDeep) {
         std::unique_ptr<images::ImageReader> again = OpenInput(inputPath, job.toGrey, &problem);
         if (!again) return fail(ExitFor(problem.fault), "cannot read " + shownIn + ": " + problem.text);
         for (int page = 1; page < first; ++page)
             if (!again->NextPage())
                 return fail(ExitFor(again->Error().fault), "cannot read " + shownIn + ": " + again->Error().text);
-        writer = BlendingWriter(std::move(writer), std::move(again), std::move(mask));
+        writer = KeepingWriter(std::move(writer), std::move(again), std::move(mask), job.region);
     }
 
     for (int page = first; page <= last; ++page) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 
 #include "apply.h"
@@ -214,6 +215,119 @@ TEST(Selection, AutoLevelsComeFromTheRegionOrTheMaskOnly) {
         const int cut = std::stoi(outcome.autoReport.substr(at + 8));
         EXPECT_GT(cut, 100) << outcome.autoReport;
         EXPECT_LE(cut, 200) << outcome.autoReport;
+    }
+}
+
+// A deep image's samples through the tool's own reader, at 16 bits, page after page.
+std::vector<uint16_t> ReadDeep(const std::string& path) {
+    images::Problem problem;
+    std::unique_ptr<images::ImageReader> reader = images::OpenImage(path, &problem);
+    EXPECT_TRUE(reader) << path << ": " << problem.text;
+    std::vector<uint16_t> all;
+    if (!reader) return all;
+    do {
+        const images::ImageDesc& desc = reader->Desc();
+        const size_t samples = static_cast<size_t>(desc.width) * images::ColourSamples(desc.dataType);
+        std::vector<unsigned char> row(samples);
+        std::vector<uint16_t> deep(samples);
+        for (int y = 0; y < desc.height; ++y) {
+            EXPECT_TRUE(reader->ReadRowDeep(row.data(), deep.data())) << reader->Error().text;
+            all.insert(all.end(), deep.begin(), deep.end());
+        }
+    } while (reader->NextPage());
+    return all;
+}
+
+// Outside the region and under a mask of 0 a 16-bit input keeps every bit;
+// between 0 and 255 the blend is made at 16 bits. Each deep type and kind
+// the tool reads, its samples anything but multiples of 257.
+TEST(Selection, DeepSamplesOutsideTheRegionOrUnderAZeroMaskKeepEveryBit) {
+    LoadedModule loaded;
+    hosttest::Scratch scratch;
+    const int width = 19, height = 11;
+    const struct {
+        const char* name;  // the file's name, which says its type
+        int channels;
+        int maxval;
+        int pages;
+    } kinds[] = {
+        {"grey.png", 1, 65535, 1}, {"rgb.png", 3, 65535, 1},  {"grey.pgm", 1, 65535, 1},
+        {"rgb.ppm", 3, 65535, 1},  {"grey.pam", 1, 65535, 1}, {"rgb1000.ppm", 3, 1000, 1},
+        {"grey.tif", 1, 65535, 1}, {"rgb.tif", 3, 65535, 1},  {"pages.tif", 3, 65535, 2},
+    };
+    // The mask: 0 on the left third, 255 on the right third, every other value between.
+    Picture mask = hosttest::Pattern(width, height, 1);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) mask.At(x, y, 0) = x < 6 ? 0 : x >= 13 ? 255 : mask.At(x, y, 0);
+    const std::string maskPath = scratch.Path("mask.pgm");
+    ASSERT_TRUE(hosttest::WritePnm(maskPath, mask));
+    const struct {
+        const char* what;
+        bool region, mask;
+    } selections[] = {{"region", true, false}, {"mask", false, true}, {"region and mask", true, true}};
+    const fxhost::Region region{7, 5, 3, 2};
+    for (const auto& kind : kinds) {
+        SCOPED_TRACE(kind.name);
+        // Samples in file order, frame order for the tool's rows is the reverse for RGB.
+        const size_t perPage = static_cast<size_t>(width) * height * kind.channels;
+        std::vector<uint16_t> samples(perPage * kind.pages);
+        for (size_t i = 0; i < samples.size(); ++i)
+            samples[i] = static_cast<uint16_t>((i * 40503u + 12345u) % (static_cast<unsigned>(kind.maxval) + 1));
+        const std::string in = scratch.Path(kind.name);
+        const std::string name = kind.name;
+        if (name.find(".png") != std::string::npos) {
+            hosttest::DeepPicture deep{width, height, kind.channels, 65535, "", "", samples};
+            ASSERT_TRUE(hosttest::WritePng16(in, deep));
+        } else if (name.find(".tif") != std::string::npos) {
+            std::vector<hosttest::RawTiff> pages(kind.pages);
+            for (int page = 0; page < kind.pages; ++page) {
+                hosttest::RawTiff& t = pages[page];
+                t.width = width, t.height = height, t.bits = 16, t.samples = kind.channels;
+                t.photometric = kind.channels == 3 ? 2 : 1;
+                t.data.resize(perPage * 2);
+                std::memcpy(t.data.data(), samples.data() + perPage * page, perPage * 2);
+            }
+            ASSERT_TRUE(hosttest::WriteRawTiff(in, pages));
+        } else {
+            const bool pam = name.find(".pam") != std::string::npos;
+            hosttest::DeepPicture deep{width,
+                                       height,
+                                       kind.channels,
+                                       kind.maxval,
+                                       pam ? "P7" : kind.channels == 3 ? "P6" : "P5",
+                                       pam ? "GRAYSCALE" : "",
+                                       samples};
+            hosttest::WriteBytes(in, hosttest::EncodePnm(deep));
+        }
+        // The input as the tool's rows see it, at 16 bits, frame order.
+        const std::vector<uint16_t> input = ReadDeep(in);
+        ASSERT_EQ(input.size(), samples.size());
+        for (const auto& selection : selections) {
+            SCOPED_TRACE(selection.what);
+            if (selection.mask && kind.pages > 1) continue;  // a mask takes one page
+            fxhost::ApplyJob job;
+            if (selection.region) job.region = region;
+            if (selection.mask) job.mask = maskPath;
+            const std::string out = scratch.Path(std::string("out-") + kind.name);
+            fxhost::ApplyOutcome outcome = Apply(loaded, in, out, "1 40 40 40 40", job);
+            ASSERT_EQ(outcome.exitCode, 0) << outcome.error;
+            const std::vector<uint16_t> got = ReadDeep(out);
+            ASSERT_EQ(got.size(), input.size());
+            for (size_t i = 0; i < got.size(); ++i) {
+                const size_t pixel = (i % perPage) / kind.channels;
+                const int x = static_cast<int>(pixel % width), y = static_cast<int>(pixel / width);
+                const bool inside =
+                    !selection.region || (x >= 3 && x < 3 + region.width && y >= 2 && y < 2 + region.height);
+                const uint32_t m = !inside ? 0 : selection.mask ? mask.At(x, y, 0) : 255;
+                const uint32_t result = images::To16Bit(hosttest::ThresholdOracle(40, images::To8Bit(input[i])));
+                uint32_t want = (input[i] * (255 - m) + result * m + 127) / 255;
+                if (kind.maxval != 65535) {  // the file holds the blend at its own maxval
+                    const uint32_t stored = (want * kind.maxval + 32767) / 65535;
+                    want = (stored * 65535 + kind.maxval / 2) / kind.maxval;
+                }
+                ASSERT_EQ(got[i], want) << "page " << i / perPage + 1 << " x " << x << " y " << y << " mask " << m;
+            }
+        }
     }
 }
 
