@@ -46,6 +46,27 @@ bool PickOne(std::initializer_list<std::pair<const char*, const std::optional<in
     return true;
 }
 
+// 'text' with each control character shown as \t, \n or \xNN, so that a
+// message quoting it stays one line and shows what it holds.
+std::string Printable(const std::string& text) {
+    std::string shown;
+    for (unsigned char c : text) {
+        if (c == '\t') {
+            shown += "\\t";
+        } else if (c == '\n') {
+            shown += "\\n";
+        } else if (c < 32 || c == 127) {
+            static const char hex[] = "0123456789abcdef";
+            shown += "\\x";
+            shown += hex[c >> 4];
+            shown += hex[c & 15];
+        } else {
+            shown += static_cast<char>(c);
+        }
+    }
+    return shown;
+}
+
 }  // namespace
 
 bool ComposeLevels(const LevelOptions& o, Levels* levels, std::string* error) {
@@ -83,17 +104,20 @@ std::vector<std::string> UnfitLevelOptions(const LevelOptions& o, FRMDATATYPE da
 }
 
 bool CheckParamString(const std::string& text, std::string* error) {
+    // The module splits its string at spaces and reads each piece as an
+    // optional minus sign and decimal digits; anything else (a tab, a plus
+    // sign, a letter) it misreads without a word, so only this form passes.
     int fields = 0;
     bool fits = true;
     std::size_t at = 0;
     while (fits) {
-        while (at < text.size() && (text[at] == ' ' || text[at] == '\t')) ++at;
+        while (at < text.size() && text[at] == ' ') ++at;
         if (at == text.size()) break;
         std::size_t end = at;
-        if (text[end] == '-' || text[end] == '+') ++end;
+        if (text[end] == '-') ++end;
         const std::size_t digits = end;
         while (end < text.size() && text[end] >= '0' && text[end] <= '9') ++end;
-        const bool separated = end == text.size() || text[end] == ' ' || text[end] == '\t';
+        const bool separated = end == text.size() || text[end] == ' ';
         if (end == digits || !separated) {
             fits = false;
             break;
@@ -107,9 +131,9 @@ bool CheckParamString(const std::string& text, std::string* error) {
         at = end;
     }
     if (fits && fields == 5) return true;
-    *error = "--params \"" + text +
-             "\" is not five integers separated by blanks, each within 32 bits "
-             "(locked, then levels 1 to 4, e.g. \"1 50 50 50 50\")";
+    *error = "--params \"" + Printable(text) +
+             "\" is not five integers separated by spaces, each an optional minus sign and decimal digits "
+             "within 32 bits (locked, then levels 1 to 4, e.g. \"1 50 50 50 50\")";
     return false;
 }
 

@@ -49,10 +49,11 @@ bool ComposeLevels(const LevelOptions& options, Levels* levels, std::string* err
 // ones, --cyan, --magenta, --yellow, --black CMYK ones. --level suits every image.
 std::vector<std::string> UnfitLevelOptions(const LevelOptions& options, FRMDATATYPE dataType);
 
-// Whether 'text' is a parameter string as the tool accepts it: five integers
-// separated by blanks (spaces or tabs, any number, also before and after),
-// each within 32 bits (-2147483648 to 2147483647). False with the reason,
-// quoting 'text', in 'error'. (The module itself reads any string.)
+// Whether 'text' is a parameter string as the module reads it as meant: five
+// integers, each an optional minus sign and decimal digits within 32 bits
+// (-2147483648 to 2147483647), separated by spaces (any number, also before
+// and after). A tab, a plus sign or anything else the module would misread
+// is refused. False with the reason, quoting 'text', in 'error'.
 bool CheckParamString(const std::string& text, std::string* error);
 
 }  // namespace fxhost

@@ -182,6 +182,12 @@ int OutputFile::Open(const std::string& path, std::string* error) {
             *error = Reason();
             return kExitWriteFailed;
         }
+        // A terminal however named (/dev/tty, /dev/stdout, /proc/self/fd/1)
+        // would show the image's bytes as text, as "-o -" would.
+        if (isatty(placeFd_)) {
+            *error = "it is a terminal, which would show image data as text; redirect it or give -o FILE";
+            return kExitUsage;
+        }
         return kExitOk;
     }
 #endif

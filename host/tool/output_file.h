@@ -10,7 +10,8 @@
 //                           (owner and group where the process may set them)
 //   anything else: a device, written in place as the run goes (a codec that
 //   a FIFO, a socket, a     seeks writes a temporary file, copied in once the
-//   terminal                run completed)
+//   terminal                run completed); a terminal, however named, is
+//                           refused as "-" is refused there (a usage error)
 //
 // A failed or stopped run leaves a replaced file as it was and nothing in
 // the temporary folder; what went in place is gone.

@@ -1,6 +1,8 @@
 // Cut-offs, the level nearest a cut-off and option composition.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "levels.h"
 
 namespace {
@@ -53,15 +55,28 @@ TEST(Levels, OptionsComposeTheParameterString) {
 
 namespace {
 
-// Five blank-separated integers within 32 bits, and nothing else.
+// Five space-separated integers within 32 bits, each an optional minus and
+// digits, as the module reads them, and nothing else: whatever the module
+// would misread (a tab runs two numbers together, a plus sign reads as 0) is
+// refused.
 TEST(Levels, ParamStringsAreFiveIntegersWithin32Bits) {
     const struct {
         const char* text;
         bool accepted;
     } cases[] = {
         {"1 50 50 50 50", true},
-        {"  0\t10  20 30 40 ", true},
-        {"0 -2147483648 2147483647 +7 0000000000000000012", true},
+        {"  0 10  20 30 40 ", true},
+        {"0 -2147483648 2147483647 -0 0000000000000000012", true},
+        {"1\t50\t50\t50\t50", false},
+        {"  0\t10  20 30 40 ", false},
+        {"\t1 50 50 50 50", false},
+        {"1 50 50 50 50\n", false},
+        {"+1 +50 50 50 50", false},
+        {"1 50 5-0 50 50", false},
+        {"1 50 --50 50 50", false},
+        {"1 50 \"50\" 50 50", false},
+        {"1 50 0x10 50 50", false},
+        {"1 50 \xd9\xa1 50 50", false},
         {"0,10,20,30,40", false},
         {"1 50", false},
         {"1 50 50 50 50 50", false},
@@ -77,7 +92,12 @@ TEST(Levels, ParamStringsAreFiveIntegersWithin32Bits) {
         std::string error;
         EXPECT_EQ(fxhost::CheckParamString(c.text, &error), c.accepted) << '"' << c.text << '"';
         if (!c.accepted) {
-            EXPECT_NE(error.find(std::string("\"") + c.text + "\""), std::string::npos) << error;
+            // One line, quoting the text with its control characters shown.
+            EXPECT_TRUE(std::none_of(error.begin(), error.end(), [](char ch) { return ch >= 0 && ch < 32; })) << error;
+            const std::string text = c.text;
+            if (text.find_first_of("\t\n") == std::string::npos) {
+                EXPECT_NE(error.find("\"" + text + "\""), std::string::npos) << error;
+            }
         }
     }
 }

@@ -70,14 +70,18 @@ std::string ReadAll(int fd) {
 }
 
 // Starts fxhost with 'args', standard output on 'out', standard error into
-// the file 'err'. Returns its process id, or -1.
-pid_t Spawn(const std::vector<std::string>& args, int out, const std::string& err) {
+// the file 'err'. With 'controlling', 'out' is a terminal that becomes the
+// controlling terminal (/dev/tty) of a session of fxhost's own, and its
+// standard input too. Returns its process id, or -1.
+pid_t Spawn(const std::vector<std::string>& args, int out, const std::string& err, bool controlling = false) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, out, 1);
+    if (controlling) posix_spawn_file_actions_adddup2(&actions, out, 0);
     posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    std::string tool = hosttest::BinDir() + "/fxhost";
+    std::string tool = controlling ? std::string("/usr/bin/setsid") : hosttest::BinDir() + "/fxhost";
     std::vector<std::string> all{tool};
+    if (controlling) all.insert(all.end(), {"--ctty", "--wait", hosttest::BinDir() + "/fxhost"});
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (std::string& a : all) argv.push_back(a.data());
@@ -196,18 +200,13 @@ TEST(HostOutput, ASocketIsWrittenInPlace) {
     EXPECT_EQ(streamed, expected);
 }
 
-// A terminal named through /proc/self/fd/1 gets the image; "-o -" to a
-// terminal is refused in one line, with nothing written.
-TEST(HostOutput, ATerminalIsWrittenInPlaceButNotAsStandardOutput) {
+// A terminal is refused in one line with nothing written, however it is
+// named: "-o -", the names of the standard output, and the device itself.
+TEST(HostOutput, ATerminalIsRefusedHoweverNamed) {
     hosttest::Scratch scratch;
     const std::string in = WriteInput(scratch);
-    const std::string expected = Reference(scratch, in, "pgm");
-    struct Case {
-        const char* output;
-        int code;
-    } cases[] = {{"/proc/self/fd/1", 0}, {"-", 1}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.output);
+    for (const char* output : {"-", "/proc/self/fd/1", "/dev/stdout", "/dev/fd/1", "device", "/dev/tty"}) {
+        SCOPED_TRACE(output);
         int master = posix_openpt(O_RDWR | O_NOCTTY);
         ASSERT_GE(master, 0);
         ASSERT_EQ(grantpt(master), 0);
@@ -218,20 +217,15 @@ TEST(HostOutput, ATerminalIsWrittenInPlaceButNotAsStandardOutput) {
         ASSERT_EQ(tcgetattr(terminal, &raw), 0);
         cfmakeraw(&raw);  // bytes through unchanged
         ASSERT_EQ(tcsetattr(terminal, TCSANOW, &raw), 0);
-        pid_t pid = Spawn({"apply", in, "-o", c.output}, terminal, scratch.Path("err"));
+        const std::string named = std::string(output) == "device" ? std::string(ptsname(master)) : output;
+        pid_t pid = Spawn({"apply", in, "-o", named}, terminal, scratch.Path("err"), named == "/dev/tty");
         ASSERT_GT(pid, 0);
         close(terminal);
         std::string shown = ReadAll(master);  // ends when the tool's side is closed
-        EXPECT_EQ(Wait(pid), c.code);
+        EXPECT_EQ(Wait(pid), 1);
         close(master);
-        const std::string err = hosttest::ReadBytes(scratch.Path("err"));
-        if (c.code == 0) {
-            EXPECT_EQ(shown, expected);
-            EXPECT_EQ(err, "");
-        } else {
-            EXPECT_EQ(shown, "");
-            ExpectOneComplaint(err, "terminal");
-        }
+        EXPECT_EQ(shown, "");
+        ExpectOneComplaint(hosttest::ReadBytes(scratch.Path("err")), "terminal");
     }
 }
 
