@@ -242,6 +242,9 @@ ApplyOutcome ApplyFileOrThrow(const EffectModule& module, const ApplyJob& job, P
         std::string options;
         for (std::size_t i = 0; i < unfit.size(); ++i)
             options += (i == 0 ? "" : i + 1 == unfit.size() ? " and " : ", ") + unfit[i];
+        if (job.toGrey)
+            return options + (unfit.size() == 1 ? " does" : " do") + " not fit " + shownIn + where +
+                   ", which --to-grey makes a grey image: give --grey or --level";
         return options + (unfit.size() == 1 ? " does" : " do") + " not fit " + shownIn + where +
                (dataType == FRM_DATATYPE_RGB ? ", an " : ", a ") + images::DataTypeName(dataType) + " image";
     };
@@ -251,15 +254,16 @@ ApplyOutcome ApplyFileOrThrow(const EffectModule& module, const ApplyJob& job, P
                                     " pages; pick one with --page N");
 
     // What the module works on: the region's part of each page, else all of it.
-    auto areaOf = [&](const images::ImageDesc& page, PixelRect* area) {
+    auto areaOf = [&](const images::ImageDesc& page, int number, PixelRect* area) {
         *area = job.region ? ClipRegion(*job.region, page.width, page.height)
                            : PixelRect{0, 0, page.width - 1, page.height - 1};
         if (!area->Empty()) return std::string();
-        return "the region lies outside " + shownIn + " (" + std::to_string(page.width) + "x" +
+        const std::string where = pages > 1 ? " (page " + std::to_string(number) + ")" : std::string();
+        return "the region lies outside " + shownIn + where + " (" + std::to_string(page.width) + "x" +
                std::to_string(page.height) + ")";
     };
     PixelRect area;
-    if (std::string outside = areaOf(desc, &area); !outside.empty()) return fail(kExitUsage, outside);
+    if (std::string outside = areaOf(desc, first, &area); !outside.empty()) return fail(kExitUsage, outside);
     std::unique_ptr<images::ImageReader> mask;
     if (!job.mask.empty()) {
         int code = kExitOk;
@@ -293,7 +297,7 @@ ApplyOutcome ApplyFileOrThrow(const EffectModule& module, const ApplyJob& job, P
             if (page > first && !look->NextPage())
                 return fail(ExitFor(look->Error().fault), "cannot read " + shownIn + ": " + look->Error().text);
             PixelRect lookArea;
-            if (std::string outside = areaOf(look->Desc(), &lookArea); !outside.empty())
+            if (std::string outside = areaOf(look->Desc(), page, &lookArea); !outside.empty())
                 return fail(kExitUsage, outside);
             std::unique_ptr<images::ImageReader> lookMask;
             if (!job.mask.empty()) {
@@ -348,7 +352,8 @@ ApplyOutcome ApplyFileOrThrow(const EffectModule& module, const ApplyJob& job, P
                 return fail(ExitFor(reader->Error().fault), "cannot read " + shownIn + ": " + reader->Error().text);
             if (std::string unfit = unfitOptions(reader->Desc().dataType, page); !unfit.empty())
                 return fail(kExitUsage, unfit);
-            if (std::string outside = areaOf(reader->Desc(), &area); !outside.empty()) return fail(kExitUsage, outside);
+            if (std::string outside = areaOf(reader->Desc(), page, &area); !outside.empty())
+                return fail(kExitUsage, outside);
             images::ImageDesc next = job.eightBit ? images::AtMost8Bits(reader->Desc()) : reader->Desc();
             next.compressionLevel = job.compressionLevel;
             next.quality = job.quality;

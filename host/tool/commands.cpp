@@ -174,7 +174,7 @@ int RunApply(const ApplyOptions& o) {
         codes[i] = outcome.exitCode;
         notes[i] = outcome.note;
         if (outcome.exitCode == kExitStopped && StopRequested()) {
-            // Ctrl-C: one line for the whole batch, below.
+            // Stopped: one line for the whole batch, below.
         } else if (outcome.exitCode != kExitOk) {
             progress.Finish();
             Complain(outcome.error);
@@ -193,7 +193,7 @@ int RunApply(const ApplyOptions& o) {
     for (const std::string& note : notes)
         if (!note.empty() && noted.insert(note).second) Complain("note: " + note);
     if (StopRequested()) {
-        Complain("stopped by Ctrl-C; unfinished outputs were not written");
+        Complain(std::string("stopped by ") + StopCause() + "; unfinished outputs were not written");
         return kExitStopped;
     }
     for (int code : codes)

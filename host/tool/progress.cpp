@@ -18,9 +18,13 @@ namespace fxhost {
 
 namespace {
 
+// 0 until a stop is asked for; then the signal that asked, or -1 for the
+// host itself (the preview's Esc).
 volatile std::sig_atomic_t stopRequested = 0;
 
-extern "C" void OnInterrupt(int) { stopRequested = 1; }
+extern "C" void OnInterrupt(int signal) {
+    if (stopRequested == 0) stopRequested = signal;
+}
 
 }  // namespace
 
@@ -44,7 +48,20 @@ void InstallInterruptHandler() {
 }
 
 bool StopRequested() { return stopRequested != 0; }
-void RequestStop() { stopRequested = 1; }
+void RequestStop() {
+    if (stopRequested == 0) stopRequested = -1;
+}
+
+const char* StopCause() {
+    switch (stopRequested) {
+    case SIGINT: return "Ctrl-C";
+#ifndef _WIN32
+    case SIGTERM: return "SIGTERM (a request to terminate)";
+    case SIGHUP: return "SIGHUP (the terminal closed)";
+#endif
+    default: return "a request to stop";
+    }
+}
 
 bool StderrIsTerminal() { return FX_ISATTY(FX_STDERR_FD) != 0; }
 bool StdoutIsTerminal() { return FX_ISATTY(1) != 0; }

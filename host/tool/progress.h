@@ -17,6 +17,9 @@ namespace fxhost {
 void InstallInterruptHandler();
 bool StopRequested();
 void RequestStop();
+// What asked for the stop, for the message that reports it: "Ctrl-C",
+// "SIGTERM (...)", "SIGHUP (...)"; the first request counts.
+const char* StopCause();
 
 // A one-line bar: rows done of all rows, percent and rows a second. Safe to
 // advance from several threads; draws at most ten times a second and only

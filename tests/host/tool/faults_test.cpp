@@ -212,8 +212,12 @@ TEST(HostFaults, ASignalWhileTheInputArrivesStopsTheRunCleanly) {
         hosttest::Scratch scratch;
         return hosttest::ReadBytes(WriteLargeInput(scratch));
     }();
-    for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
-        SCOPED_TRACE(testing::Message() << "signal " << signal);
+    const struct {
+        int signal;
+        const char* named;  // how the message names it
+    } signals[] = {{SIGINT, "stopped by Ctrl-C;"}, {SIGTERM, "stopped by SIGTERM"}, {SIGHUP, "stopped by SIGHUP"}};
+    for (const auto& [signal, named] : signals) {
+        SCOPED_TRACE(named);
         hosttest::Scratch scratch;
         const std::string tmp = scratch.Path("tmp"), out = scratch.Path("out.pgm");
         std::filesystem::create_directory(tmp);
@@ -236,7 +240,8 @@ TEST(HostFaults, ASignalWhileTheInputArrivesStopsTheRunCleanly) {
         ASSERT_EQ(waitpid(pid, &status, 0), pid);
         EXPECT_TRUE(WIFEXITED(status)) << "killed by signal " << WTERMSIG(status);
         EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 4);
-        EXPECT_NE(hosttest::ReadBytes(scratch.Path("stderr")).find("stopped"), std::string::npos);
+        const std::string err = hosttest::ReadBytes(scratch.Path("stderr"));
+        EXPECT_NE(err.find(named), std::string::npos) << err;
         EXPECT_FALSE(std::filesystem::exists(out)) << "no output";
         EXPECT_FALSE(FolderHoldsFile(tmp)) << "no buffered input left behind";
         EXPECT_EQ(scratch.Files(), (std::vector<std::string>{"stderr", "stdout", "tmp"}));

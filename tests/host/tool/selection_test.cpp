@@ -337,11 +337,21 @@ TEST(Selection, RequestsThatDoNotFitAreRefused) {
     ASSERT_TRUE(hosttest::WritePnm(scratch.Path("rgb.ppm"), hosttest::Pattern(8, 6, 3)));
     ASSERT_TRUE(hosttest::WritePnm(scratch.Path("small.pgm"), hosttest::Pattern(4, 6, 1)));
     ASSERT_TRUE(hosttest::WriteTiff(scratch.Path("cmyk.tif"), hosttest::Pattern(8, 6, 4), 1, false));
-    const std::string out = scratch.Path("out.ppm");
+    // Two pages, the second too small for a region that fits the first.
+    std::vector<hosttest::RawTiff> pages(2);
+    for (int i = 0; i < 2; ++i) {
+        pages[i].width = pages[i].height = i == 0 ? 8 : 4;
+        pages[i].data.assign(static_cast<size_t>(pages[i].width) * pages[i].height, 100);
+    }
+    ASSERT_TRUE(hosttest::WriteRawTiff(scratch.Path("pages.tif"), pages));
+    const std::string out = scratch.Path("out.tif");
     const struct {
         std::vector<std::string> args;
         const char* reason;
     } cases[] = {
+        {{scratch.Path("rgb.ppm"), "--to-grey", "--red", "40"}, "which --to-grey makes a grey image"},
+        {{scratch.Path("pages.tif"), "--region", "2x2+5+0"}, "the region lies outside"},
+        {{scratch.Path("pages.tif"), "--region", "2x2+5+0"}, "(page 2) (4x4)"},
         {{scratch.Path("rgb.ppm"), "--region", "3x3+8+0"}, "the region lies outside"},
         {{scratch.Path("rgb.ppm"), "--region", "3x3+"}, "--region \"3x3+\""},
         {{scratch.Path("rgb.ppm"), "--mask", scratch.Path("rgb.ppm")}, "must be a grey image of 8x6"},
