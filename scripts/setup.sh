@@ -9,6 +9,7 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libpng-dev libtiff-dev libjpeg62-turbo-dev libdeflate-dev zlib1g-dev libcli11-dev libwebp-dev libgif-dev pkg-config
   libfreetype-dev libfontconfig-dev fonts-liberation fonts-ipafont-gothic
+  fonts-liberation2
   libfreetype-dev:i386 libfontconfig-dev:i386
   tesseract-ocr
   libsdl2-dev libsdl2-ttf-dev fonts-dejavu-core xvfb xdotool

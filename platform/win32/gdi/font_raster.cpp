@@ -7,6 +7,12 @@
 // Gothic), and last the generic sans-serif. So "MS Sans Serif" is drawn with
 // Liberation Sans on every machine set up by scripts/setup.sh.
 //
+// fontconfig prefers the newest version of a family, so another package's
+// later version beside the setup's (Liberation Sans 2 beside 1.07) would
+// change every panel's text. Unless the face asked for is itself installed,
+// the face is the setup's own, found by its family and the major version of
+// its files; fontconfig's match stands only when the setup's face is absent.
+//
 // Metrics follow the face's OS/2 table as a classic display reads it: the
 // ascent and descent are its Windows ascent and descent scaled to the em and
 // rounded, so an 11-pixel Arial-compatible face is 12 pixels high. Glyphs
@@ -104,7 +110,26 @@ struct FaceChoice {
     std::string family;
     bool boldFace = false;
     bool italicFace = false;
+    bool asked = false;  // the face is of the family asked for, not a substitute
 };
+
+// A face scripts/setup.sh installs: its family and its files' major version
+// (the font header's revision, which fontconfig reports as 16.16).
+struct SetupFace {
+    const char* family;
+    int majorVersion;
+};
+constexpr SetupFace kWesternFace{"Liberation Sans", 1};  // fonts-liberation 1.07
+constexpr SetupFace kJapaneseFace{"IPAGothic", 3};       // fonts-ipafont-gothic 003.03
+
+// Whether fontconfig's 'match' is a face of the family 'face' itself, under
+// any of its names, rather than a substitute.
+bool IsFamily(FcPattern* match, const std::string& face) {
+    FcChar8* family = nullptr;
+    for (int i = 0; FcPatternGetString(match, FC_FAMILY, i, &family) == FcResultMatch; ++i)
+        if (family && FcStrCmpIgnoreCase(family, reinterpret_cast<const FcChar8*>(face.c_str())) == 0) return true;
+    return false;
+}
 
 // What fontconfig chooses for the face, weight, slant and script; false
 // when it finds nothing at all.
@@ -141,6 +166,7 @@ bool Choose(const std::string& face, bool bold, bool italic, bool japanese, Face
         FcPatternGetInteger(match, FC_SLANT, 0, &slant);
         choice->boldFace = weight >= FC_WEIGHT_DEMIBOLD;
         choice->italicFace = slant != FC_SLANT_ROMAN;
+        choice->asked = !face.empty() && IsFamily(match, face);
     }
     FcPatternDestroy(match);
     return found;
@@ -162,6 +188,64 @@ struct FontKey {
 
 }  // namespace
 
+// The file of 'wanted' nearest in weight and slant (ties: the first path in
+// order, so that copies of a face choose alike); false when none is installed.
+bool FindSetupFace(const SetupFace& wanted, bool bold, bool italic, FaceChoice* choice) {
+    Library& library = TheLibrary();
+    if (!library.config) return false;
+    FcPattern* pattern = FcPatternCreate();
+    FcObjectSet* objects = FcObjectSetBuild(FC_FILE, FC_INDEX, FC_WEIGHT, FC_SLANT, FC_FONTVERSION, nullptr);
+    if (!pattern || !objects) {
+        if (pattern) FcPatternDestroy(pattern);
+        if (objects) FcObjectSetDestroy(objects);
+        return false;
+    }
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(wanted.family));
+    FcFontSet* set = FcFontList(library.config, pattern, objects);
+    FcPatternDestroy(pattern);
+    FcObjectSetDestroy(objects);
+    if (!set) return false;
+    int best = -1;
+    for (int i = 0; i < set->nfont; ++i) {
+        FcPattern* face = set->fonts[i];
+        FcChar8* file = nullptr;
+        int version = 0, weight = FC_WEIGHT_REGULAR, slant = FC_SLANT_ROMAN, index = 0;
+        if (FcPatternGetString(face, FC_FILE, 0, &file) != FcResultMatch || !file ||
+            FcPatternGetInteger(face, FC_FONTVERSION, 0, &version) != FcResultMatch ||
+            (version >> 16) != wanted.majorVersion)
+            continue;
+        FcPatternGetInteger(face, FC_WEIGHT, 0, &weight);
+        FcPatternGetInteger(face, FC_SLANT, 0, &slant);
+        FcPatternGetInteger(face, FC_INDEX, 0, &index);
+        const bool boldFace = weight >= FC_WEIGHT_DEMIBOLD, italicFace = slant != FC_SLANT_ROMAN;
+        const int miss = (boldFace != bold ? 2 : 0) + (italicFace != italic ? 1 : 0);
+        const std::string path = reinterpret_cast<const char*>(file);
+        if (best >= 0 && (miss > best || (miss == best && path >= choice->file))) continue;
+        best = miss;
+        choice->file = path;
+        choice->index = index;
+        choice->family = wanted.family;
+        choice->boldFace = boldFace;
+        choice->italicFace = italicFace;
+    }
+    FcFontSetDestroy(set);
+    return best >= 0;
+}
+
+// The face a description is drawn with: the one asked for when it is
+// installed, else the setup's, else whatever fontconfig finds.
+bool ChooseFace(const std::string& face, bool bold, bool italic, bool japanese, FaceChoice* choice) {
+    const SetupFace& setup = japanese ? kJapaneseFace : kWesternFace;
+    const bool matched = Choose(face, bold, italic, japanese, choice);
+    const bool askedForSetup = FcStrCmpIgnoreCase(reinterpret_cast<const FcChar8*>(face.c_str()),
+                                                  reinterpret_cast<const FcChar8*>(setup.family)) == 0;
+    if (matched && choice->asked && !askedForSetup) return true;
+    FaceChoice own;
+    if (!FindSetupFace(setup, bold, italic, &own)) return matched;
+    *choice = own;
+    return true;
+}
+
 class RealizedFont {
 public:
     ~RealizedFont() {
@@ -173,7 +257,7 @@ public:
         metrics_.japanese = key.japanese;
         FaceChoice choice;
         Library& library = TheLibrary();
-        if (library.freetype && Choose(key.face, key.Bold(), key.italic, key.japanese, &choice) &&
+        if (library.freetype && ChooseFace(key.face, key.Bold(), key.italic, key.japanese, &choice) &&
             FT_New_Face(library.freetype, choice.file.c_str(), choice.index, &face_) == 0) {
             family_ = choice.family;
             embolden_ = key.Bold() && !choice.boldFace && FT_IS_SCALABLE(face_);

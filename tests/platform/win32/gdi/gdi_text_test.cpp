@@ -7,6 +7,7 @@
 #include FT_FREETYPE_H
 #include <fontconfig/fontconfig.h>
 
+#include <filesystem>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -93,6 +94,13 @@ protected:
     HGDIOBJ oldFont = nullptr;
 };
 
+// The dialog face's file as scripts/setup.sh installs it (fonts-liberation
+// 1.07), and a newer face of the same family that other packages bring
+// (fonts-liberation2), which setup installs too so that the choice between
+// them is tested on every machine.
+const char kSetupFace[] = "/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf";
+const char kNewerFace[] = "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf";
+
 // The file fontconfig gives for a family, as the oracle's font.
 std::string FontFile(const char* family) {
     FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(family));
@@ -133,9 +141,9 @@ TEST(Fonts, ObjectsDescribeThemselvesAndAreCounted) {
 }
 
 TEST_F(Text, ExtentIsTheSumOfTheFontFilesAdvances) {
-    // The oracle: the installed Arial-compatible face, read directly, hinted
+    // The oracle: the setup's Arial-compatible face, read directly, hinted
     // for one-bit output at 11 pixels to the em.
-    std::string file = FontFile("Arial");
+    std::string file = std::filesystem::exists(kSetupFace) ? kSetupFace : FontFile("Arial");
     ASSERT_FALSE(file.empty());
     FT_Library library;
     FT_Face face;
@@ -165,6 +173,55 @@ TEST_F(Text, ExtentIsTheSumOfTheFontFilesAdvances) {
     SIZE size{};
     EXPECT_FALSE(GetTextExtentPoint32A(dc, "x", -1, &size));
     EXPECT_FALSE(GetTextExtentPoint32A(nullptr, "x", 1, &size));
+}
+
+// 'text' rendered from 'file' by FreeType at 11 pixels, one bit a pixel, the
+// pen starting at (x, baseline): 1 where there is ink, rows of kWidth.
+std::vector<uint8_t> FileInk(const char* file, const char* text, int x, int baseline, int width, int height) {
+    std::vector<uint8_t> ink(static_cast<size_t>(width) * height, 0);
+    FT_Library library;
+    FT_Face face;
+    if (FT_Init_FreeType(&library) != 0) return ink;
+    if (FT_New_Face(library, file, 0, &face) == 0) {
+        FT_Set_Pixel_Sizes(face, 0, 11);
+        for (const char* c = text; *c; ++c) {
+            if (FT_Load_Char(face, static_cast<unsigned char>(*c), FT_LOAD_RENDER | FT_LOAD_TARGET_MONO) != 0) break;
+            const FT_Bitmap& b = face->glyph->bitmap;
+            for (unsigned row = 0; row < b.rows; ++row)
+                for (unsigned col = 0; col < b.width; ++col) {
+                    const int px = x + face->glyph->bitmap_left + static_cast<int>(col);
+                    const int py = baseline - face->glyph->bitmap_top + static_cast<int>(row);
+                    const bool on = (b.buffer[row * b.pitch + col / 8] >> (7 - col % 8)) & 1;
+                    if (on && px >= 0 && px < width && py >= 0 && py < height) ink[py * width + px] = 1;
+                }
+            x += static_cast<int>((face->glyph->advance.x + 32) >> 6);
+        }
+        FT_Done_Face(face);
+    }
+    FT_Done_FreeType(library);
+    return ink;
+}
+
+// With the newer face of the family installed beside the setup's, the
+// dialog face is still drawn from the setup's file, glyph for glyph, whatever
+// fontconfig would prefer.
+TEST_F(Text, TheDialogFaceIsTheSetupsWhateverElseIsInstalled) {
+    ASSERT_TRUE(std::filesystem::exists(kSetupFace)) << "scripts/setup.sh installs fonts-liberation";
+    ASSERT_TRUE(std::filesystem::exists(kNewerFace)) << "scripts/setup.sh installs fonts-liberation2";
+    const int ascent = Metrics().tmAscent;
+    bool facesDiffer = false;
+    for (const char* text : {"10%", "Lock Sliders", "Threshold 0123456789"}) {
+        SCOPED_TRACE(text);
+        Clear();
+        ASSERT_TRUE(TextOutA(dc, 4, 10, text, static_cast<int>(strlen(text))));
+        const std::vector<uint8_t> want = FileInk(kSetupFace, text, 4, 10 + ascent, kWidth, kHeight);
+        facesDiffer = facesDiffer || want != FileInk(kNewerFace, text, 4, 10 + ascent, kWidth, kHeight);
+        int wrong = 0;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x) wrong += (GetPixel(dc, x, y) == kInk) != (want[y * kWidth + x] == 1);
+        EXPECT_EQ(wrong, 0) << "pixels unlike the setup's face";
+    }
+    EXPECT_TRUE(facesDiffer) << "the two faces draw these texts alike, so the test shows nothing";
 }
 
 TEST_F(Text, WordBreakingBreaksWhereTheWidthsSay) {
