@@ -22,12 +22,17 @@ void OnJpegError(j_common_ptr info) {
     std::longjmp(fault->jump, 1);
 }
 
+// A file that ends early, or a scan whose data stops at a marker before its
+// blocks are all there, would give rows the library makes up: both fail.
 void OnJpegMessage(j_common_ptr info, int level) {
-    if (level == -1 && info->err->msg_code == JWRN_JPEG_EOF) {
-        JpegFault* fault = reinterpret_cast<JpegFault*>(info->err);
-        std::snprintf(fault->message, sizeof fault->message, "file is truncated");
-        std::longjmp(fault->jump, 1);
-    }
+    if (level != -1) return;
+    const char* text = info->err->msg_code == JWRN_JPEG_EOF     ? "file is truncated"
+                       : info->err->msg_code == JWRN_HIT_MARKER ? "file is corrupt: a scan ends before its data"
+                                                                : nullptr;
+    if (text == nullptr) return;
+    JpegFault* fault = reinterpret_cast<JpegFault*>(info->err);
+    std::snprintf(fault->message, sizeof fault->message, "%s", text);
+    std::longjmp(fault->jump, 1);
 }
 
 }  // namespace

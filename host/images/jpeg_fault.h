@@ -20,9 +20,10 @@ struct JpegFault {
 
 // Sets 'fault' up as the error manager of a record about to be created: a
 // fatal error jumps to fault->jump with the reason in fault->message (for a
-// failed write of the file, the system's reason); a file that ends early,
-// only a warning to the library, is fatal here ("file is truncated"), so
-// that no made-up rows come out. Cannot fail.
+// failed write of the file, the system's reason); a file that ends early
+// or a scan cut short by a marker, only warnings to the library, are fatal
+// here ("file is truncated", "file is corrupt: ..."), so that no made-up
+// rows come out. Cannot fail.
 void InitJpegFault(JpegFault* fault);
 
 }  // namespace images

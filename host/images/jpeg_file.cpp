@@ -96,9 +96,19 @@ void UseSource(JpegRead* r) {
     r->info.src = &s.manager;
 }
 
+// A progressive file's scans each cover the whole image, so the library
+// holds every coefficient of it until the last scan: 128 bytes an 8 x 8
+// block of each component after subsampling, about 2 bytes a sample. Rows
+// are still taken band by band, so this buffer is the only whole-image one.
+// A header alone may claim 65500 x 65500 pixels; beyond this much the file
+// is refused rather than have the library ask for (and zero) gigabytes.
+constexpr unsigned long long kMaxCoefficientBytes =
+    sizeof(void*) > 4 ? 4ull << 30 : 1ull << 30;  // 4 GiB; 1 GiB in a 32-bit process
+
 struct JpegHeader {
     int width, height, inverted, precision;
     FRMDATATYPE dataType;
+    unsigned long long coefficientBytes;  // a progressive file's coefficient buffer; 0 for a sequential one
 };
 
 bool JpegReadHeader(JpegRead* r, JpegHeader* h) {
@@ -128,6 +138,13 @@ bool JpegReadHeader(JpegRead* r, JpegHeader* h) {
         break;
     }
     h->inverted = h->dataType == FRM_DATATYPE_CMYK && r->info.saw_Adobe_marker;
+    h->coefficientBytes = 0;
+    if (r->info.progressive_mode) {
+        for (int c = 0; c < r->info.num_components; ++c)
+            h->coefficientBytes += static_cast<unsigned long long>(r->info.comp_info[c].width_in_blocks) *
+                                   r->info.comp_info[c].height_in_blocks * sizeof(JBLOCK);
+        if (h->coefficientBytes > kMaxCoefficientBytes) return true;
+    }
     jpeg_start_decompress(&r->info);
     h->width = static_cast<int>(r->info.output_width);
     h->height = static_cast<int>(r->info.output_height);
@@ -177,6 +194,13 @@ public:
         if (!JpegReadHeader(&record_, &h)) return Fail(Fault::Unreadable);
         if (h.precision != 8)
             return Fail(Fault::Unsupported, "JPEG files with other than 8-bit samples are not handled");
+        if (h.coefficientBytes > kMaxCoefficientBytes) {
+            const std::string text = "a progressive JPEG of " + std::to_string(record_.info.image_width) + "x" +
+                                     std::to_string(record_.info.image_height) + " pixels needs " +
+                                     std::to_string(h.coefficientBytes >> 20) + " MB to decode, more than the " +
+                                     std::to_string(kMaxCoefficientBytes >> 20) + " MB handled";
+            return Fail(Fault::Unsupported, text.c_str());
+        }
         desc_.type = FileType::Jpeg;
         desc_.width = h.width;
         desc_.height = h.height;

@@ -290,7 +290,7 @@ struct JpegOut {
     std::FILE* file;
 };
 
-bool CompressJpeg(JpegOut* j, const Picture& p, bool adobe, int quality, bool fullResolution) {
+bool CompressJpeg(JpegOut* j, const Picture& p, bool adobe, int quality, bool fullResolution, bool progressive) {
     j->info.err = jpeg_std_error(&j->fail.manager);
     j->fail.manager.error_exit = OnJpegFail;
     if (setjmp(j->fail.jump)) return false;
@@ -307,6 +307,7 @@ bool CompressJpeg(JpegOut* j, const Picture& p, bool adobe, int quality, bool fu
         j->info.comp_info[c].v_samp_factor = 1;
     }
     if (p.channels == 4) j->info.write_Adobe_marker = adobe;
+    if (progressive) jpeg_simple_progression(&j->info);
     jpeg_start_compress(&j->info, TRUE);
     for (int y = 0; y < p.height; ++y) {
         JSAMPROW row = const_cast<JSAMPROW>(&p.samples[static_cast<size_t>(y) * p.width * p.channels]);
@@ -349,11 +350,12 @@ bool DecompressJpeg(JpegIn* j, Picture* p, bool* adobe) {
 
 }  // namespace
 
-bool WriteJpeg(const std::string& path, const Picture& p, bool adobeMarker, int quality, bool fullResolution) {
+bool WriteJpeg(const std::string& path, const Picture& p, bool adobeMarker, int quality, bool fullResolution,
+               bool progressive) {
     JpegOut j{};
     j.file = std::fopen(path.c_str(), "wb");
     if (j.file == nullptr) return false;
-    bool ok = CompressJpeg(&j, p, adobeMarker, quality, fullResolution);
+    bool ok = CompressJpeg(&j, p, adobeMarker, quality, fullResolution, progressive);
     jpeg_destroy_compress(&j.info);
     std::fclose(j.file);
     return ok;

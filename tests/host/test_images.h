@@ -70,9 +70,10 @@ bool ReadRawTiff(const std::string& path, RawTiff* page);
 bool WriteOldJpegTiff(const std::string& path, const Picture& rgb, int h, int v);
 
 // CMYK (channels 4) is written as the samples given, with or without the Adobe marker;
-// colour at the library's default sampling, or every component at full resolution.
+// colour at the library's default sampling, or every component at full
+// resolution; sequential, or progressive in the library's simple progression.
 bool WriteJpeg(const std::string& path, const Picture& p, bool adobeMarker = true, int quality = 100,
-               bool fullResolution = false);
+               bool fullResolution = false, bool progressive = false);
 bool ReadJpeg(const std::string& path, Picture* p, bool* adobeMarker = nullptr);
 
 bool WritePnm(const std::string& path, const Picture& p);

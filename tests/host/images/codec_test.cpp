@@ -349,11 +349,26 @@ TEST(Codecs, RefuseBadAndUnsupportedFiles) {
     ASSERT_TRUE(hosttest::WritePng(scratch.Path("whole.png"), rgb));
     ASSERT_TRUE(hosttest::WriteTiff(scratch.Path("whole.tif"), rgb, COMPRESSION_LZW, false));
     ASSERT_TRUE(hosttest::WriteJpeg(scratch.Path("whole.jpg"), rgb));
+    ASSERT_TRUE(hosttest::WriteJpeg(scratch.Path("whole-progressive.jpg"), rgb, true, 90, false, true));
     ASSERT_TRUE(hosttest::WritePnm(scratch.Path("whole.ppm"), rgb));
-    for (const char* name : {"whole.png", "whole.tif", "whole.jpg", "whole.ppm"}) {
+    for (const char* name : {"whole.png", "whole.tif", "whole.jpg", "whole-progressive.jpg", "whole.ppm"}) {
         std::string bytes = hosttest::ReadBytes(scratch.Path(name));
         hosttest::WriteBytes(scratch.Path(std::string("cut-") + name), bytes.substr(0, bytes.size() * 2 / 3));
     }
+    // JPEG files whose frame header claims more pixels than their scans
+    // hold: the library would make the rest up. And a progressive one whose
+    // claim alone would have the library hold 10 GB of coefficients.
+    for (const char* name : {"whole.jpg", "whole-progressive.jpg"})
+        for (int side : {3000, 60000}) {
+            std::string bytes = hosttest::ReadBytes(scratch.Path(name));
+            const size_t frame = bytes.find(name == std::string("whole.jpg") ? "\xff\xc0" : "\xff\xc2");
+            ASSERT_NE(frame, std::string::npos);
+            for (int at : {5, 7}) {
+                bytes[frame + at] = static_cast<char>(side >> 8);
+                bytes[frame + at + 1] = static_cast<char>(side & 255);
+            }
+            hosttest::WriteBytes(scratch.Path(std::to_string(side) + "-" + name), bytes);
+        }
     hosttest::WriteBytes(scratch.Path("text.tif"), "this is not an image\n");
     hosttest::WriteBytes(scratch.Path("empty.png"), "");
     hosttest::WriteBytes(scratch.Path("header.pgm"), "P5\n64 64\n");
@@ -364,11 +379,21 @@ TEST(Codecs, RefuseBadAndUnsupportedFiles) {
         Fault fault;
         const char* reason;
     } cases[] = {
-        {"missing.png", Fault::Unreadable, "No such file"}, {"deep.tif", Fault::Unsupported, "32-bit"},
-        {"cut-whole.png", Fault::Unreadable, ""},           {"cut-whole.tif", Fault::Unreadable, ""},
-        {"cut-whole.jpg", Fault::Unreadable, "truncated"},  {"cut-whole.ppm", Fault::Unreadable, "truncated"},
-        {"text.tif", Fault::Unreadable, "not a TIFF file"}, {"empty.png", Fault::Unreadable, "empty"},
-        {"header.pgm", Fault::Unreadable, "malformed"},     {"wide.pgm", Fault::Unsupported, "wider than"},
+        {"missing.png", Fault::Unreadable, "No such file"},
+        {"deep.tif", Fault::Unsupported, "32-bit"},
+        {"cut-whole.png", Fault::Unreadable, ""},
+        {"cut-whole.tif", Fault::Unreadable, ""},
+        {"cut-whole.jpg", Fault::Unreadable, "truncated"},
+        {"cut-whole.ppm", Fault::Unreadable, "truncated"},
+        {"cut-whole-progressive.jpg", Fault::Unreadable, "truncated"},
+        {"3000-whole.jpg", Fault::Unreadable, "corrupt"},
+        {"3000-whole-progressive.jpg", Fault::Unreadable, "corrupt"},
+        {"60000-whole.jpg", Fault::Unreadable, "corrupt"},
+        {"60000-whole-progressive.jpg", Fault::Unsupported, "needs 10299 MB to decode"},
+        {"text.tif", Fault::Unreadable, "not a TIFF file"},
+        {"empty.png", Fault::Unreadable, "empty"},
+        {"header.pgm", Fault::Unreadable, "malformed"},
+        {"wide.pgm", Fault::Unsupported, "wider than"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
