@@ -13,6 +13,7 @@ packages=(
   libfreetype-dev:i386 libfontconfig-dev:i386
   tesseract-ocr
   libsdl2-dev libsdl2-ttf-dev fonts-dejavu-core xvfb xdotool
+  groff-base man-db dpkg-dev
 )
 
 # The -m32 build links the layer against the i386 FreeType and fontconfig.
