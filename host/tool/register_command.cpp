@@ -12,7 +12,7 @@
 #include "exit_codes.h"
 
 #ifndef _WIN32
-#include "platform/win32/testkit/registry_kit.h"
+#include "win32/driver.h"
 #endif
 
 namespace fxhost {
@@ -43,9 +43,9 @@ const std::pair<HKEY, const char*> kRoots[] = {
 // values in the order they were first set.
 void Walk(HKEY root, const std::string& rootName, const std::string& path, std::vector<Entry>* entries) {
     std::string shown = path.empty() ? rootName : rootName + "\\" + path;
-    for (const win32::testkit::RegistryValue& v : win32::testkit::RegistryValues(root, path))
+    for (const win32::driver::RegistryValue& v : win32::driver::RegistryValues(root, path))
         entries->push_back({shown, v.name, v.type, v.data});
-    for (const std::string& sub : win32::testkit::RegistrySubkeys(root, path))
+    for (const std::string& sub : win32::driver::RegistrySubkeys(root, path))
         Walk(root, rootName, path.empty() ? sub : path + "\\" + sub, entries);
 }
 
@@ -114,13 +114,13 @@ int RunRegister(const std::string& plugin, const std::string& regFile) {
     Snapshot before = Snap(AllEntries());
     module.registerServer();
     if (regFile == "-") {
-        const std::string text = win32::testkit::ExportRegistry();
+        const std::string text = win32::driver::ExportRegistry();
         if (std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0) return kExitOk;
         Complain(std::string("cannot write standard output: ") + std::strerror(errno));
         return kExitWriteFailed;
     }
     if (!regFile.empty()) {
-        if (win32::testkit::ExportRegistryFile(regFile)) return kExitOk;
+        if (win32::driver::ExportRegistryFile(regFile)) return kExitOk;
         Complain("cannot write '" + regFile + "'");
         return kExitWriteFailed;
     }

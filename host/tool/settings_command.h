@@ -1,7 +1,7 @@
 // fxhost settings: the module's settings phase from the command line, without
 // a screen. A plain host window receives the module's panel; scripted user
 // actions move its sliders and press its buttons through the window layer's
-// input kit; the resulting parameter string is printed for `fxhost apply`.
+// driver; the resulting parameter string is printed for `fxhost apply`.
 #pragma once
 
 #include <string>

@@ -10,14 +10,14 @@
 
 #include <algorithm>
 
-#include "platform/win32/testkit/capture.h"
-#include "platform/win32/testkit/display.h"
+#include "win32/driver.h"
+#include "win32/live.h"
 
 namespace fxhost {
 
 namespace {
 
-namespace kit = win32::testkit;
+namespace driver = win32::driver;
 
 const char kBoxClass[] = "fxhosthelpbox";
 
@@ -29,7 +29,7 @@ const int kButtonWidth = 75;
 const int kButtonHeight = 23;
 const int kTextWidthLimit = 440;  // longer lines wrap
 
-int Scaled(int pixels) { return MulDiv(pixels, kit::LogicalDpi(), 96); }
+int Scaled(int pixels) { return MulDiv(pixels, driver::LogicalDpi(), 96); }
 
 struct BoxText {
     const char* caption;
@@ -61,7 +61,7 @@ LRESULT CALLBACK BoxProc(HWND box, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 HFONT MessageFont(int weight) {
-    return CreateFontA(-MulDiv(8, kit::LogicalDpi(), 72), 0, 0, 0, weight, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+    return CreateFontA(-MulDiv(8, driver::LogicalDpi(), 72), 0, 0, 0, weight, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
                        OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, "MS Sans Serif");
 }
 
@@ -106,8 +106,8 @@ bool DrawHelpBox(const std::string& caption, const std::string& text, std::vecto
             if (label && ok) {
                 SendMessageA(label, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
                 SendMessageA(ok, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-                kit::PaintAll(box);
-                std::vector<COLORREF> captured = kit::Capture(box, width, height);
+                driver::PaintAll(box);
+                std::vector<COLORREF> captured = win32::live::ReadWindow(box, width, height);
                 pixels->assign(captured.begin(), captured.end());
                 drawn = *width > 0 && *height > 0;
             }

@@ -11,14 +11,14 @@
 #include <vector>
 
 #include "image_file.h"
-#include "platform/win32/testkit/capture.h"
 #include "settings_help_box.h"
+#include "win32/driver.h"
+#include "win32/live.h"
 
 namespace fxhost {
 
 namespace {
 
-namespace kit = win32::testkit;
 namespace fs = std::filesystem;
 
 // Writes pixels (COLORREF values, rows top first) as an RGB PNG; nothing is
@@ -65,9 +65,9 @@ bool WritePixels(const std::vector<COLORREF>& pixels, int width, int height, con
 }  // namespace
 
 bool WriteWindowPicture(HWND host, const std::string& path, std::string* error) {
-    kit::PaintAll(host);
+    win32::driver::PaintAll(host);
     int width = 0, height = 0;
-    std::vector<COLORREF> pixels = kit::Capture(host, &width, &height);
+    std::vector<COLORREF> pixels = win32::live::ReadWindow(host, &width, &height);
     if (width <= 0 || height <= 0) {
         *error = "the host window shows nothing";
         return false;

@@ -10,17 +10,16 @@
 
 #include "exit_codes.h"
 #include "image_file.h"
-#include "platform/win32/testkit/input_kit.h"
-#include "platform/win32/testkit/trackbar_kit.h"
 #include "resources/panel_rows.h"
 #include "resources/resource_ids.h"
 #include "settings_command.h"
+#include "win32/driver.h"
 
 namespace fxhost {
 
 namespace {
 
-namespace kit = win32::testkit;
+namespace driver = win32::driver;
 
 const char kHostClass[] = "fxhostwindow";
 // Large enough for the panel at any face the host gives it; the window is
@@ -35,15 +34,15 @@ LRESULT SliderPosition(HWND slider) { return SendMessageA(slider, TBM_GETPOS, 0,
 // positions; the last steps are then taken with the arrow keys, as a user
 // would finish the job.
 void Drag(HWND slider, int position) {
-    POINT from = kit::ThumbCenter(slider);
-    POINT to = kit::PointForPosition(slider, position);
-    kit::MouseDown(slider, from.x, from.y);
-    kit::MouseMove(slider, to.x, to.y);
-    kit::MouseUp(slider, to.x, to.y);
-    kit::ForgetLastClick();
+    POINT from = driver::ThumbCenter(slider);
+    POINT to = driver::PointForPosition(slider, position);
+    driver::MouseDown(slider, from.x, from.y);
+    driver::MouseMove(slider, to.x, to.y);
+    driver::MouseUp(slider, to.x, to.y);
+    driver::ForgetLastClick();
     for (int step = 0; step < 100 && SliderPosition(slider) != position; ++step) {
         SetFocus(slider);
-        kit::PressKey(SliderPosition(slider) < position ? VK_RIGHT : VK_LEFT);
+        driver::PressKey(SliderPosition(slider) < position ? VK_RIGHT : VK_LEFT);
     }
 }
 
@@ -121,11 +120,11 @@ int SettingsSession::Act(const SettingsAction& a, std::string* error) {
     case SettingsAction::Drag: Drag(control, a.position); break;
     case SettingsAction::Key:
         SetFocus(control);
-        kit::PressKey(a.key);
+        driver::PressKey(a.key);
         break;
     case SettingsAction::Click:
-        kit::Click(control);
-        kit::ForgetLastClick();
+        driver::Click(control);
+        driver::ForgetLastClick();
         break;
     }
     return kExitOk;

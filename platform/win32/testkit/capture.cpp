@@ -1,39 +1,31 @@
-// Surfaces, composed captures and paint flushing for tests and the host.
+// Surfaces, composed captures and paint flushing.
 #include "platform/win32/testkit/capture.h"
 
-#include "platform/win32/gdi/logical_dpi.h"
-#include "platform/win32/user/window_manager.h"
+#include "platform/win32/probe/probe.h"
+#include "win32/driver.h"
+#include "win32/live.h"
 
 namespace win32::testkit {
 
-void PaintAll(HWND window) { PaintTree(window); }
+void PaintAll(HWND window) { driver::PaintAll(window); }
 
 std::vector<COLORREF> SurfacePixels(HWND window, int* width, int* height) {
-    Window* w = FindWindowRecord(window);
-    if (width) *width = w ? w->surface.width : 0;
-    if (height) *height = w ? w->surface.height : 0;
-    return w ? w->surface.pixels : std::vector<COLORREF>();
+    return probe::SurfacePixels(window, width, height);
 }
 
-COLORREF PixelAt(HWND window, int x, int y) {
-    Window* w = FindWindowRecord(window);
-    if (!w || x < 0 || y < 0 || x >= w->surface.width || y >= w->surface.height) return 0xFFFFFFFF;
-    return w->surface.Row(y)[x];
-}
+COLORREF PixelAt(HWND window, int x, int y) { return probe::SurfacePixel(window, x, y); }
 
-std::vector<COLORREF> Capture(HWND window, int* width, int* height) { return ComposeWindow(window, width, height); }
+std::vector<COLORREF> Capture(HWND window, int* width, int* height) { return live::ReadWindow(window, width, height); }
 
-bool HasPendingPaint(HWND window) {
-    Window* w = FindWindowRecord(window);
-    return w && HasInvalid(*w);
-}
+bool HasPendingPaint(HWND window) { return probe::HasPendingPaint(window); }
 
 bool DialogFont(HFONT font, std::string* face, int* pointSize) {
     LOGFONTA description{};
     if (GetObjectA(font, sizeof description, &description) != sizeof description) return false;
     if (face) *face = description.lfFaceName;
     if (pointSize)
-        *pointSize = MulDiv(description.lfHeight < 0 ? -description.lfHeight : description.lfHeight, 72, LogicalDpi());
+        *pointSize =
+            MulDiv(description.lfHeight < 0 ? -description.lfHeight : description.lfHeight, 72, driver::LogicalDpi());
     return true;
 }
 

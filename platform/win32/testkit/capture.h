@@ -7,33 +7,31 @@
 #include <string>
 #include <vector>
 
-#include "platform/win32/testkit/testkit_api.h"
-
 namespace win32::testkit {
 
 // Sends WM_PAINT to 'window' and its descendants that have something
 // invalid, parents before children, until nothing is left (a window that
 // keeps invalidating itself is painted a bounded number of times). A null
 // window paints every window.
-WIN32_TESTKIT_API void PaintAll(HWND window = nullptr);
+void PaintAll(HWND window = nullptr);
 
 // The window's own surface, row-major, top row first, COLORREF values;
 // empty (with 0 x 0) for a bad window.
-WIN32_TESTKIT_API std::vector<COLORREF> SurfacePixels(HWND window, int* width, int* height);
+std::vector<COLORREF> SurfacePixels(HWND window, int* width, int* height);
 // One pixel of the window's surface; CLR_INVALID outside it.
-WIN32_TESTKIT_API COLORREF PixelAt(HWND window, int x, int y);
+COLORREF PixelAt(HWND window, int x, int y);
 
 // The window's surface with its visible children drawn over it in z-order,
 // each clipped to its parent: what a screen would show of the window.
 // Paints nothing; call PaintAll first for an up-to-date picture.
-WIN32_TESTKIT_API std::vector<COLORREF> Capture(HWND window, int* width, int* height);
+std::vector<COLORREF> Capture(HWND window, int* width, int* height);
 
 // Whether something of the window is waiting to be painted.
-WIN32_TESTKIT_API bool HasPendingPaint(HWND window);
+bool HasPendingPaint(HWND window);
 
 // The face and point size (at the display's pixels per inch) of a font, such
 // as the one WM_GETFONT returns for a dialog; false for a handle that is not
 // a font.
-WIN32_TESTKIT_API bool DialogFont(HFONT font, std::string* face, int* pointSize);
+bool DialogFont(HFONT font, std::string* face, int* pointSize);
 
 }  // namespace win32::testkit

@@ -5,11 +5,9 @@
 
 #include <windows.h>
 
-#include "platform/win32/testkit/testkit_api.h"
-
 namespace win32::testkit {
 
 // Sets the ANSI code page; false, leaving it as it was, for any other than 1252 and 932.
-WIN32_TESTKIT_API bool SetAnsiCodePage(UINT codePage);
+bool SetAnsiCodePage(UINT codePage);
 
 }  // namespace win32::testkit

@@ -1,13 +1,14 @@
 #include "platform/win32/testkit/cursor_kit.h"
 
-#include "platform/win32/user/decoded_cursors.h"
+#include "platform/win32/probe/probe.h"
 
 namespace win32::testkit {
 
 std::optional<CursorShape> CursorShapeOf(HCURSOR cursor) {
-    DecodedCursor image;
-    if (!DecodedCursorOf(cursor, &image)) return std::nullopt;
-    return CursorShape{image.width, image.height, image.hotSpot, std::move(image.andMask), std::move(image.xorMask)};
+    std::optional<probe::CursorMasks> image = probe::CursorMasksOf(cursor);
+    if (!image) return std::nullopt;
+    return CursorShape{image->width, image->height, image->hotSpot, std::move(image->andMask),
+                       std::move(image->xorMask)};
 }
 
 HCURSOR CurrentCursor() { return GetCursor(); }

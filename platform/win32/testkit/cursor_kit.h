@@ -7,8 +7,6 @@
 #include <optional>
 #include <vector>
 
-#include "platform/win32/testkit/testkit_api.h"
-
 namespace win32::testkit {
 
 // A cursor as LoadCursorA decoded it. Masks have one entry per pixel, top
@@ -23,8 +21,8 @@ struct CursorShape {
 };
 
 // The shape of a cursor that LoadCursorA gave out; nullopt for any other handle.
-WIN32_TESTKIT_API std::optional<CursorShape> CursorShapeOf(HCURSOR cursor);
+std::optional<CursorShape> CursorShapeOf(HCURSOR cursor);
 // The current cursor (as GetCursor), for symmetry with the other observers.
-WIN32_TESTKIT_API HCURSOR CurrentCursor();
+HCURSOR CurrentCursor();
 
 }  // namespace win32::testkit

@@ -1,11 +1,11 @@
-// The display's pixels per inch, set by tests and the host.
+// The display's pixels per inch.
 #include "platform/win32/testkit/display.h"
 
-#include "platform/win32/gdi/logical_dpi.h"
+#include "win32/driver.h"
 
 namespace win32::testkit {
 
-bool SetLogicalDpi(int dpi) { return win32::SetLogicalDpi(dpi); }
-int LogicalDpi() { return win32::LogicalDpi(); }
+bool SetLogicalDpi(int dpi) { return driver::SetLogicalDpi(dpi); }
+int LogicalDpi() { return driver::LogicalDpi(); }
 
 }  // namespace win32::testkit

@@ -1,15 +1,15 @@
 #include "platform/win32/testkit/faults.h"
 
-#include "platform/win32/kernel/memory_faults.h"
+#include "platform/win32/probe/probe.h"
 
 namespace win32::testkit {
 
-void FailGlobalAllocAt(long n, bool andAfter) { PlanGlobalAllocFault(n, andAfter); }
+void FailGlobalAllocAt(long n, bool andAfter) { probe::PlanGlobalAllocFault(n, andAfter); }
 
-void ClearAllocFaults() { ClearGlobalAllocFaults(); }
+void ClearAllocFaults() { probe::ClearGlobalAllocFaults(); }
 
-long GlobalAllocCalls() { return CountedGlobalAllocCalls(); }
+long GlobalAllocCalls() { return probe::CountedGlobalAllocCalls(); }
 
-size_t LiveGlobalBlocks() { return win32::LiveGlobalBlocks(); }
+size_t LiveGlobalBlocks() { return probe::LiveGlobalBlocks(); }
 
 }  // namespace win32::testkit

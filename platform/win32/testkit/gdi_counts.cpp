@@ -1,19 +1,11 @@
 #include "platform/win32/testkit/gdi_counts.h"
 
-#include <mutex>
-
-#include "platform/win32/gdi/gdi_objects.h"
+#include "platform/win32/probe/probe.h"
 
 namespace win32::testkit {
 
-size_t LiveGdiObjects() {
-    std::lock_guard lock(gdi::GdiMutex());
-    return gdi::LiveObjects();
-}
+size_t LiveGdiObjects() { return probe::LiveGdiObjects(); }
 
-size_t LiveDeviceContexts() {
-    std::lock_guard lock(gdi::GdiMutex());
-    return gdi::LiveDeviceContexts();
-}
+size_t LiveDeviceContexts() { return probe::LiveDeviceContexts(); }
 
 }  // namespace win32::testkit

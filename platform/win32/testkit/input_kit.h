@@ -9,30 +9,28 @@
 
 #include <windows.h>
 
-#include "platform/win32/testkit/testkit_api.h"
-
 namespace win32::testkit {
 
-WIN32_TESTKIT_API bool MouseDown(HWND window, int x, int y);
-WIN32_TESTKIT_API bool MouseMove(HWND window, int x, int y);
-WIN32_TESTKIT_API bool MouseUp(HWND window, int x, int y);
+bool MouseDown(HWND window, int x, int y);
+bool MouseMove(HWND window, int x, int y);
+bool MouseUp(HWND window, int x, int y);
 // Down and up at the point; at the centre of the client area without one.
-WIN32_TESTKIT_API bool Click(HWND window, int x, int y);
-WIN32_TESTKIT_API bool Click(HWND window);
+bool Click(HWND window, int x, int y);
+bool Click(HWND window);
 // Double clicks are counted, not timed: a second down on the same spot of
 // a CS_DBLCLKS window is a double click. This makes the next down single,
 // as if time had passed.
-WIN32_TESTKIT_API void ForgetLastClick();
+void ForgetLastClick();
 // Hides focus rectangles again until the next key, as when the process started.
-WIN32_TESTKIT_API void HideFocusCues();
+void HideFocusCues();
 
 // WM_KEYDOWN with the repeat count (more than 1 marks the key as held),
 // and WM_KEYUP, to the focus window.
-WIN32_TESTKIT_API bool KeyDown(UINT key, int repeat = 1);
-WIN32_TESTKIT_API bool KeyUp(UINT key);
-WIN32_TESTKIT_API bool PressKey(UINT key);
+bool KeyDown(UINT key, int repeat = 1);
+bool KeyUp(UINT key);
+bool PressKey(UINT key);
 
 // The window that a point of 'window's client area hits, or null.
-WIN32_TESTKIT_API HWND WindowAt(HWND window, int x, int y);
+HWND WindowAt(HWND window, int x, int y);
 
 }  // namespace win32::testkit

@@ -6,8 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/win32/testkit/testkit_api.h"
-
 namespace win32::testkit {
 
 struct MessageBoxRecord {
@@ -19,7 +17,7 @@ struct MessageBoxRecord {
 };
 
 // The boxes recorded since the start or the last ClearMessageBoxes, oldest first.
-WIN32_TESTKIT_API std::vector<MessageBoxRecord> MessageBoxes();
-WIN32_TESTKIT_API void ClearMessageBoxes();
+std::vector<MessageBoxRecord> MessageBoxes();
+void ClearMessageBoxes();
 
 }  // namespace win32::testkit

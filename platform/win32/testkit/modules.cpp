@@ -1,13 +1,13 @@
 #include "platform/win32/testkit/modules.h"
 
-#include "platform/win32/kernel/module.h"
+#include "platform/win32/probe/probe.h"
 
 namespace win32::testkit {
 
 HINSTANCE RegisterStaticModule(const char* fileName, const void* resources, size_t size) {
-    return win32::RegisterModule(fileName, resources, size);
+    return probe::RegisterStaticModule(fileName, resources, size);
 }
 
-const char* LastLoaderMessage() { return win32::LastLoaderMessage(); }
+const char* LastLoaderMessage() { return probe::LastLoaderMessage(); }
 
 }  // namespace win32::testkit

@@ -10,28 +10,24 @@
 #include <string>
 #include <vector>
 
-#include "platform/win32/testkit/testkit_api.h"
+#include "win32/driver.h"
 
 namespace win32::testkit {
 
-struct RegistryValue {
-    std::string name;  // empty: the default value
-    DWORD type = 0;
-    std::vector<BYTE> data;  // exactly the bytes stored
-};
+// A value as the driver reads it: its name, type and exact bytes.
+using RegistryValue = driver::RegistryValue;
 
-WIN32_TESTKIT_API bool RegistryKeyExists(HKEY root, const std::string& path);
+bool RegistryKeyExists(HKEY root, const std::string& path);
 // The subkeys' names in the registry's order; empty when the key does not exist.
-WIN32_TESTKIT_API std::vector<std::string> RegistrySubkeys(HKEY root, const std::string& path);
+std::vector<std::string> RegistrySubkeys(HKEY root, const std::string& path);
 // The key's values in the order they were first set; empty when it does not exist.
-WIN32_TESTKIT_API std::vector<RegistryValue> RegistryValues(HKEY root, const std::string& path);
+std::vector<RegistryValue> RegistryValues(HKEY root, const std::string& path);
 // One value, or nullopt when the key or the value does not exist.
-WIN32_TESTKIT_API std::optional<RegistryValue> RegistryValueOf(HKEY root, const std::string& path,
-                                                               const std::string& name);
+std::optional<RegistryValue> RegistryValueOf(HKEY root, const std::string& path, const std::string& name);
 // Key handles open now, to prove that code closed what it opened.
-WIN32_TESTKIT_API size_t OpenRegistryKeys();
+size_t OpenRegistryKeys();
 // Empties the whole registry; keys still open act as deleted.
-WIN32_TESTKIT_API void ClearRegistry();
+void ClearRegistry();
 
 // The whole registry as the text of a REGEDIT4 file that the system's
 // registry editor imports: "REGEDIT4", a blank line, then for every key
@@ -39,8 +35,8 @@ WIN32_TESTKIT_API void ClearRegistry();
 // its values and a blank line; CRLF line ends. Strings are written up to
 // their first zero byte, or as hex(1) when they hold a line break; DWORDs as
 // dword:0000002a; binary as hex:01,02; other types as hex(type):.
-WIN32_TESTKIT_API std::string ExportRegistry();
+std::string ExportRegistry();
 // Writes that text to a file; false when the file cannot be written.
-WIN32_TESTKIT_API bool ExportRegistryFile(const std::string& fileName);
+bool ExportRegistryFile(const std::string& fileName);
 
 }  // namespace win32::testkit

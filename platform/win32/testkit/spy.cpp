@@ -1,9 +1,9 @@
-// The message spy and its hook into the window manager's dispatch.
+// The message spy, fed by the layer's message observer.
 #include "platform/win32/testkit/spy.h"
 
 #include <algorithm>
 
-#include "platform/win32/user/window_manager.h"
+#include "platform/win32/probe/probe.h"
 
 namespace win32::testkit {
 
@@ -14,10 +14,17 @@ std::vector<MessageSpy*>& Spies() {
     return spies;
 }
 
+void RecordForSpies(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    // A copy, so a spy that stops (or starts) while recording is harmless.
+    std::vector<MessageSpy*> spies = Spies();
+    for (MessageSpy* spy : spies) spy->Record(window, message, wParam, lParam);
+}
+
 }  // namespace
 
 MessageSpy::MessageSpy(HWND window, bool withChildren) : window_(window), withChildren_(withChildren) {
     Spies().push_back(this);
+    probe::SetMessageObserver(RecordForSpies);
 }
 
 MessageSpy::~MessageSpy() { Stop(); }
@@ -27,6 +34,7 @@ void MessageSpy::Stop() {
     active_ = false;
     auto& spies = Spies();
     spies.erase(std::remove(spies.begin(), spies.end(), this), spies.end());
+    if (spies.empty()) probe::SetMessageObserver(nullptr);
 }
 
 void MessageSpy::Clear() { messages_.clear(); }
@@ -60,13 +68,3 @@ std::vector<UINT> MessageSpy::Codes(const std::vector<UINT>& only) const {
 size_t MessageSpy::Count(UINT message) const { return Only(message).size(); }
 
 }  // namespace win32::testkit
-
-namespace win32 {
-
-void RecordMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    // A copy, so a spy that stops (or starts) while recording is harmless.
-    std::vector<testkit::MessageSpy*> spies = testkit::Spies();
-    for (testkit::MessageSpy* spy : spies) spy->Record(window, message, wParam, lParam);
-}
-
-}  // namespace win32

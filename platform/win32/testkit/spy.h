@@ -14,8 +14,6 @@
 
 #include <vector>
 
-#include "platform/win32/testkit/testkit_api.h"
-
 namespace win32::testkit {
 
 struct SpiedMessage {
@@ -25,7 +23,7 @@ struct SpiedMessage {
     LPARAM lParam;
 };
 
-class WIN32_TESTKIT_API MessageSpy {
+class MessageSpy {
 public:
     // Watches 'window'; with 'withChildren', its descendants too (also
     // those created later). A null window watches every window.

@@ -1,4 +1,4 @@
-// Trackbars for tests and the host: where to point to reach a position.
+// Trackbars for tests: where to point to reach a position (win32::driver's).
 //
 //   POINT from = ThumbCenter(slider);
 //   POINT to = PointForPosition(slider, 30);
@@ -10,19 +10,17 @@
 
 #include <windows.h>
 
-#include "platform/win32/testkit/testkit_api.h"
-
 namespace win32::testkit {
 
 // The middle of the thumb at its current position.
-WIN32_TESTKIT_API POINT ThumbCenter(HWND trackbar);
+POINT ThumbCenter(HWND trackbar);
 // A point that dragging the thumb's middle to sets 'position' (clamped into
 // the range). When the range has more positions than the channel has pixels
 // some positions cannot be pointed at; the point then reaches the nearest one
 // that can (PositionAtPoint tells which).
-WIN32_TESTKIT_API POINT PointForPosition(HWND trackbar, LONG position);
+POINT PointForPosition(HWND trackbar, LONG position);
 // The position that dragging the thumb's middle to 'point' gives; or, for a
 // window that is not a trackbar, -1.
-WIN32_TESTKIT_API LONG PositionAtPoint(HWND trackbar, POINT point);
+LONG PositionAtPoint(HWND trackbar, POINT point);
 
 }  // namespace win32::testkit

@@ -4,7 +4,7 @@
 
 #include <mutex>
 
-#include "platform/win32/user/message_box_log.h"
+#include "platform/win32/probe/probe.h"
 #include "win32/live.h"
 
 namespace {
@@ -14,20 +14,9 @@ std::mutex& BoxesMutex() {
     return *mutex;
 }
 
-std::vector<win32::ShownMessageBox>& Boxes() {
-    static auto* boxes = new std::vector<win32::ShownMessageBox>;
+std::vector<win32::probe::ShownMessageBox>& Boxes() {
+    static auto* boxes = new std::vector<win32::probe::ShownMessageBox>;
     return *boxes;
-}
-
-// The answer of the first button of the box's button set.
-int FirstButton(UINT flags) {
-    switch (flags & 0x0F) {
-    case MB_ABORTRETRYIGNORE: return IDABORT;
-    case MB_YESNOCANCEL:
-    case MB_YESNO: return IDYES;
-    case MB_RETRYCANCEL: return IDRETRY;
-    }
-    return IDOK;
 }
 
 // The live host's handler; boxes show on the user-interface thread only.
@@ -38,12 +27,12 @@ bool handlerShowing = false;
 }  // namespace
 
 int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT flags) {
-    win32::ShownMessageBox box{owner, text ? text : "", caption ? caption : "", flags, GetFocus()};
+    win32::probe::ShownMessageBox box{owner, text ? text : "", caption ? caption : "", flags, GetFocus()};
     {
         std::lock_guard lock(BoxesMutex());
         Boxes().push_back(box);
     }
-    if (handler == nullptr || handlerShowing) return FirstButton(flags);
+    if (handler == nullptr || handlerShowing) return win32::live::FirstButtonAnswer(flags);
     handlerShowing = true;
     int answer = handler(handlerContext, owner, box.text.c_str(), box.caption.c_str(), flags);
     handlerShowing = false;
@@ -52,6 +41,16 @@ int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT flags) {
 
 namespace win32::live {
 
+int FirstButtonAnswer(UINT flags) {
+    switch (flags & 0x0F) {
+    case MB_ABORTRETRYIGNORE: return IDABORT;
+    case MB_YESNOCANCEL:
+    case MB_YESNO: return IDYES;
+    case MB_RETRYCANCEL: return IDRETRY;
+    }
+    return IDOK;
+}
+
 void SetMessageBoxHandler(MessageBoxHandler newHandler, void* context) {
     handler = newHandler;
     handlerContext = context;
@@ -59,7 +58,7 @@ void SetMessageBoxHandler(MessageBoxHandler newHandler, void* context) {
 
 }  // namespace win32::live
 
-namespace win32 {
+namespace win32::probe {
 
 std::vector<ShownMessageBox> ShownMessageBoxes() {
     std::lock_guard lock(BoxesMutex());
@@ -71,4 +70,4 @@ void ForgetShownMessageBoxes() {
     Boxes().clear();
 }
 
-}  // namespace win32
+}  // namespace win32::probe

@@ -137,7 +137,7 @@ std::vector<COLORREF> ComposeWindow(HWND window, int* width, int* height);
 // size, place or visibility changed, to be listed by TakeChangedWindows.
 void NoteChanged(HWND window);
 
-// Spy hook (testkit/spy.cpp): called for every message dispatched.
+// The test kit's observer (user_probe.cpp): called for every message dispatched.
 void RecordMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 }  // namespace win32

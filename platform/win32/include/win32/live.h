@@ -8,6 +8,7 @@
 //   ReadWindow(window, &w, &h)    -> what the screen shows of a window and its children
 //   CursorImageOf(cursor, &image) -> the shape of a cursor, to show it
 //   SetMessageBoxHandler(fn, ctx) -> let the host show message boxes and answer them
+//   FirstButtonAnswer(flags)      -> the answer a box gets without a handler
 //
 // Input takes exactly the route a test kit event takes: capture, hit-testing,
 // enabled state, WM_SETCURSOR before each uncaptured mouse message, double
@@ -73,5 +74,8 @@ WIN32_LIVE_API bool CursorImageOf(HCURSOR cursor, CursorImage* image);
 // A null handler restores the default: the first button at once.
 using MessageBoxHandler = int (*)(void* context, HWND owner, const char* text, const char* caption, UINT flags);
 WIN32_LIVE_API void SetMessageBoxHandler(MessageBoxHandler handler, void* context);
+// The answer of the first button of a box's button set (IDOK, IDABORT, IDYES
+// or IDRETRY): what MessageBoxA gives without a handler.
+WIN32_LIVE_API int FirstButtonAnswer(UINT flags);
 
 }  // namespace win32::live
