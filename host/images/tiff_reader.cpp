@@ -51,6 +51,13 @@ public:
         tiff_ = TIFFOpen(path.c_str(), "rm");
         if (tiff_ == nullptr) return Fail(Fault::Unreadable, TakeTiffError("not a TIFF file"));
         pages_ = std::max<int>(1, TIFFNumberOfDirectories(tiff_));
+        // The count stops at the first directory that cannot be read. When
+        // the one before it still points on, the file is cut or damaged
+        // there: that page counts too, so that a run over every page fails
+        // at it, naming it, rather than end early as if the file did.
+        if (TIFFSetDirectory(tiff_, static_cast<tdir_t>(pages_ - 1)) && !TIFFLastDirectory(tiff_)) ++pages_;
+        if (!TIFFSetDirectory(tiff_, 0)) return Fail(Fault::Unreadable, TakeTiffError("cannot be read"));
+        ClearTiffError();
         return DescribePage();
     }
 

@@ -221,14 +221,15 @@ ApplyOutcome ApplyFileOrThrow(const EffectModule& module, const ApplyJob& job, P
     if (!reader) return fail(ExitFor(problem.fault), "cannot read " + shownIn + ": " + problem.text);
 
     // Which pages: every one, or the one --page picks.
+    // A page before the one picked that cannot be read fails as unreadable.
     const int pages = reader->Pages();
+    for (int page = 1; page < std::min(job.page, pages + 1); ++page)
+        if (!reader->NextPage() && reader->Error())
+            return fail(ExitFor(reader->Error().fault), "cannot read " + shownIn + ": " + reader->Error().text);
     if (job.page > pages)
         return fail(kExitUsage, "cannot read " + shownIn + ": it has " + std::to_string(pages) +
                                     (pages == 1 ? " page" : " pages") + ", so there is no page " +
                                     std::to_string(job.page));
-    for (int page = 1; page < job.page; ++page)
-        if (!reader->NextPage())
-            return fail(ExitFor(reader->Error().fault), "cannot read " + shownIn + ": " + reader->Error().text);
     const int first = job.page > 0 ? job.page : 1, last = job.page > 0 ? job.page : pages;
     const images::ImageDesc desc = reader->Desc();
     // Level options name channels: each page they go to must have them;

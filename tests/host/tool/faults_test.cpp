@@ -123,6 +123,68 @@ TEST(HostFaults, AnInputCutShortIsRefused) {
     }
 }
 
+// A file of several pages cut anywhere is refused naming the first page
+// that cannot be read, with nothing written, whichever pages go out: never
+// the pages before the cut with exit 0. Six TIFF pages, each its own IFD
+// after its strips, cut inside each page, between a page's data and its
+// directory, and one byte short; and an animated GIF and WebP cut in half.
+TEST(HostFaults, AMultiPageFileCutShortNamesThePageAndWritesNothing) {
+    hosttest::Scratch scratch;
+    std::vector<hosttest::RawTiff> pages(6);
+    for (size_t i = 0; i < pages.size(); ++i) {
+        hosttest::RawTiff& page = pages[i];
+        page.width = 40, page.height = 30, page.samples = 3, page.photometric = 2;
+        page.rowsPerStrip = 5;
+        page.data.assign(40 * 30 * 3, static_cast<uint8_t>(40 * i));
+    }
+    const std::string tiff = scratch.Path("pages.tif");
+    ASSERT_TRUE(hosttest::WriteRawTiff(tiff, pages));
+    const std::string whole = hosttest::ReadBytes(tiff);
+    ToolRun intact = Fxhost({"apply", tiff, "-o", scratch.Path("whole.tif")});
+    ASSERT_EQ(intact.code, 0) << intact.err;
+    std::filesystem::remove(scratch.Path("whole.tif"));
+    // Before the first directory nothing says the file has pages at all.
+    uint32_t firstDirectory = 0;
+    std::memcpy(&firstDirectory, whole.data() + 4, 4);
+    std::vector<size_t> cuts;
+    for (int tenth = 1; tenth < 10; ++tenth) cuts.push_back(whole.size() * tenth / 10);
+    cuts.push_back(whole.size() - 1);
+    for (size_t keep : cuts) {
+        SCOPED_TRACE(testing::Message() << "TIFF cut to " << keep << " of " << whole.size() << " bytes");
+        const std::string cut = scratch.Path("cut.tif");
+        hosttest::WriteBytes(cut, whole.substr(0, keep));
+        for (const char* output : {"out.tif", "out.png"}) {
+            std::vector<std::string> args{"apply", cut, "-o", scratch.Path(output)};
+            if (std::string(output) == "out.png") args.insert(args.end(), {"--page", "6"});
+            ToolRun run = Fxhost(args);
+            EXPECT_EQ(run.code, 2) << output << ": " << run.err;
+            ExpectOneComplaint(run, keep > firstDirectory ? "page " : "cannot read");
+            EXPECT_FALSE(std::filesystem::exists(scratch.Path(output)));
+        }
+    }
+    // The animations: frames of 16 x 16, cut in half.
+    std::vector<hosttest::Picture> frames(4, hosttest::Pattern(16, 16, 3));
+    for (size_t i = 0; i < frames.size(); ++i)
+        for (uint8_t& v : frames[i].samples) v = static_cast<uint8_t>(v + 60 * i);
+    ASSERT_TRUE(hosttest::WriteAnimatedWebP(scratch.Path("anim.webp"), frames));
+    hosttest::GifAnimation gif;
+    gif.screenWidth = gif.screenHeight = 16;
+    gif.colours = {0, 0, 0, 255, 255, 255};
+    for (int i = 0; i < 4; ++i)
+        gif.frames.push_back({0, 0, 16, 16, 1, -1, false, {}, std::vector<uint8_t>(256, static_cast<uint8_t>(i % 2))});
+    ASSERT_TRUE(hosttest::WriteGifAnimation(scratch.Path("anim.gif"), gif));
+    for (const char* name : {"anim.webp", "anim.gif"}) {
+        SCOPED_TRACE(name);
+        const std::string bytes = hosttest::ReadBytes(scratch.Path(name));
+        const std::string cut = scratch.Path(std::string("cut-") + name);
+        hosttest::WriteBytes(cut, bytes.substr(0, bytes.size() / 2));
+        ToolRun run = Fxhost({"apply", cut, "-o", scratch.Path("out.tif")});
+        EXPECT_EQ(run.code, 2) << run.err;
+        ExpectOneComplaint(run, "cannot read");
+        EXPECT_FALSE(std::filesystem::exists(scratch.Path("out.tif")));
+    }
+}
+
 TEST(HostFaults, AFolderGivenAsInputIsRefusedForWhatItIs) {
     hosttest::Scratch scratch;
     std::filesystem::create_directory(scratch.Path("photos"));
