@@ -93,7 +93,8 @@ const std::vector<Format>& Formats() {
         {FileType::Tiff,
          "TIFF",
          "every page; grey (1 to 16 bits, bilevel in G3 or G4 too), palette,\n"
-         "RGB, CMYK (separated), YCbCr (as RGB, old-style JPEG too); alpha\n"
+         "RGB, CMYK (separated), YCbCr (as RGB, old-style JPEG too), unsigned\n"
+         "samples only (signed, floating-point: exit 3); alpha\n"
          "associated or not; strips or tiles, interleaved or in planes; written\n"
          "page after page in strips at the input's depth, with its compression\n"
          "(none, LZW, Deflate, PackBits; G3 or G4 for bilevel; else LZW)",

@@ -36,6 +36,18 @@ enum class Model {
     Cmyk,       // separated, CMYK inks: as stored
 };
 
+// A TIFF SampleFormat in words.
+const char* SampleFormatName(uint16_t format) {
+    switch (format) {
+    case SAMPLEFORMAT_UINT: return "unsigned";
+    case SAMPLEFORMAT_INT: return "signed";
+    case SAMPLEFORMAT_IEEEFP: return "floating-point";
+    case SAMPLEFORMAT_COMPLEXINT: return "complex integer";
+    case SAMPLEFORMAT_COMPLEXIEEEFP: return "complex floating-point";
+    default: return "undefined-format";
+    }
+}
+
 class TiffReader final : public ImageReader {
 public:
     ~TiffReader() override {
@@ -268,6 +280,13 @@ private:
         if (lowBits && samples != 1)
             return Fail(Fault::Unsupported,
                         "TIFF images with " + std::to_string(bits) + "-bit samples and alpha are not handled");
+        // Samples are read as unsigned integers; any other kind would come
+        // out as wrong values (a negative signed sample as white).
+        uint16_t sampleFormat = SAMPLEFORMAT_UINT;
+        TIFFGetFieldDefaulted(tiff_, TIFFTAG_SAMPLEFORMAT, &sampleFormat);
+        if (sampleFormat != SAMPLEFORMAT_UINT && sampleFormat != SAMPLEFORMAT_VOID)
+            return Fail(Fault::Unsupported, "TIFF images with " + std::string(SampleFormatName(sampleFormat)) + " " +
+                                                std::to_string(bits) + "-bit samples are not handled");
 
         desc_ = ImageDesc{};
         desc_.type = FileType::Tiff;

@@ -402,6 +402,7 @@ void SetRawTags(TIFF* tiff, const RawTiff& p) {
     if (p.luma.size() == 3) TIFFSetField(tiff, TIFFTAG_YCBCRCOEFFICIENTS, p.luma.data());
     if (p.reference.size() == 6) TIFFSetField(tiff, TIFFTAG_REFERENCEBLACKWHITE, p.reference.data());
     if (p.faxOptions >= 0) TIFFSetField(tiff, TIFFTAG_GROUP3OPTIONS, static_cast<uint32_t>(p.faxOptions));
+    if (p.sampleFormat > 0) TIFFSetField(tiff, TIFFTAG_SAMPLEFORMAT, static_cast<uint16_t>(p.sampleFormat));
     if (!p.colourMap.empty()) {
         const size_t n = p.colourMap.size() / 3;
         TIFFSetField(tiff, TIFFTAG_COLORMAP, p.colourMap.data(), p.colourMap.data() + n, p.colourMap.data() + 2 * n);

@@ -56,6 +56,7 @@ struct RawTiff {
     std::vector<float> luma{}, reference{};  // YCbCrCoefficients, ReferenceBlackWhite, when given
     std::vector<uint16_t> colourMap{};       // red, green, blue maps of 2^bits entries each
     int faxOptions = -1;                     // Group3Options, when set
+    int sampleFormat = 0;                    // SampleFormat, when set
     std::vector<uint8_t> data{};
     // Bytes of one stored row of one plane, and the rows a plane holds.
     size_t RowBytes() const;

@@ -346,6 +346,17 @@ TEST(Codecs, RefuseBadAndUnsupportedFiles) {
     hosttest::RawTiff wide{8, 8, PHOTOMETRIC_MINISBLACK, 32, 1};
     wide.data.assign(8 * 8 * 4, 0);
     ASSERT_TRUE(hosttest::WriteRawTiff(scratch.Path("deep.tif"), {wide}));
+    // Sample formats other than unsigned integers, on the first page or a later one.
+    for (int format : {SAMPLEFORMAT_INT, SAMPLEFORMAT_IEEEFP, SAMPLEFORMAT_COMPLEXINT}) {
+        hosttest::RawTiff page{8, 8, PHOTOMETRIC_MINISBLACK, 16, 1};
+        page.sampleFormat = format;
+        page.data.assign(8 * 8 * 2, 0x80);
+        hosttest::RawTiff plain = page;
+        plain.sampleFormat = SAMPLEFORMAT_UINT;
+        ASSERT_TRUE(hosttest::WriteRawTiff(scratch.Path("format" + std::to_string(format) + ".tif"), {page}));
+        ASSERT_TRUE(
+            hosttest::WriteRawTiff(scratch.Path("second-format" + std::to_string(format) + ".tif"), {plain, page}));
+    }
     ASSERT_TRUE(hosttest::WritePng(scratch.Path("whole.png"), rgb));
     ASSERT_TRUE(hosttest::WriteTiff(scratch.Path("whole.tif"), rgb, COMPRESSION_LZW, false));
     ASSERT_TRUE(hosttest::WriteJpeg(scratch.Path("whole.jpg"), rgb));
@@ -394,6 +405,9 @@ TEST(Codecs, RefuseBadAndUnsupportedFiles) {
         {"empty.png", Fault::Unreadable, "empty"},
         {"header.pgm", Fault::Unreadable, "malformed"},
         {"wide.pgm", Fault::Unsupported, "wider than"},
+        {"format2.tif", Fault::Unsupported, "signed 16-bit samples are not handled"},
+        {"format3.tif", Fault::Unsupported, "floating-point 16-bit samples"},
+        {"format5.tif", Fault::Unsupported, "complex integer 16-bit samples"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -403,6 +417,17 @@ TEST(Codecs, RefuseBadAndUnsupportedFiles) {
         EXPECT_EQ(problem.fault, c.fault) << problem.text;
         EXPECT_NE(problem.text.find(c.reason), std::string::npos) << problem.text;
         EXPECT_EQ(problem.text.find('\n'), std::string::npos) << "one line";
+    }
+
+    // Every page's sample format is checked as that page begins.
+    for (int format : {SAMPLEFORMAT_INT, SAMPLEFORMAT_IEEEFP}) {
+        images::Problem problem;
+        auto reader = images::OpenImage(scratch.Path("second-format" + std::to_string(format) + ".tif"), &problem);
+        ASSERT_TRUE(reader) << problem.text;
+        EXPECT_EQ(reader->Pages(), 2);
+        EXPECT_FALSE(reader->NextPage());
+        EXPECT_EQ(reader->Error().fault, Fault::Unsupported);
+        EXPECT_EQ(reader->Error().text.rfind("page 2: TIFF images with ", 0), 0u) << reader->Error().text;
     }
 
     // Output types that cannot hold the image: refused, nothing dropped.
