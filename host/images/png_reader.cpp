@@ -30,6 +30,24 @@ struct PngHeader {
     int width, height, bitDepth, channels, interlaced, colourType;
 };
 
+// Notes an animated PNG's chunks, which libpng does not know, as they pass:
+// acTL gives the frame count, an fcTL before the image data makes the image
+// the first frame. Every other unknown chunk gets libpng's own handling.
+int NoteAnimationChunk(png_structp png, png_unknown_chunkp chunk) {
+    PngRecord* r = static_cast<PngRecord*>(png_get_user_chunk_ptr(png));
+    const char* name = reinterpret_cast<const char*>(chunk->name);
+    if (std::memcmp(name, "acTL", 4) == 0 && chunk->size >= 8) {
+        const png_byte* d = chunk->data;
+        r->animationFrames = (unsigned{d[0]} << 24) | (unsigned{d[1]} << 16) | (unsigned{d[2]} << 8) | d[3];
+        return 1;
+    }
+    if (std::memcmp(name, "fcTL", 4) == 0) {
+        if (!r->imageBegun && r->animationFrames > 0) r->firstFrameIsImage = true;
+        return 1;
+    }
+    return 0;
+}
+
 // Reads the header and sets up the expansions; an interlaced image's rows
 // then come pass by pass, each of its pass's width. False with
 // record->message.
@@ -46,6 +64,10 @@ bool PngReadHeader(PngRecord* r, PngHeader* h) {
     }
     if (setjmp(png_jmpbuf(r->png))) return false;
     png_set_read_fn(r->png, r, ReadPngBytes);
+    r->animationFrames = 0;
+    r->firstFrameIsImage = false;
+    r->imageBegun = false;
+    png_set_read_user_chunk_fn(r->png, r, NoteAnimationChunk);
     // The one inflate stream is the run's slowest stage: it is fed in large
     // pieces (the chunk checksums still guard every byte, so the stream's
     // own Adler-32 is not computed again).
@@ -54,6 +76,7 @@ bool PngReadHeader(PngRecord* r, PngHeader* h) {
     // Rows are streamed, so height needs no limit; width keeps the library's.
     png_set_user_limits(r->png, kMaxWidth, 0x7fffffff);
     png_read_info(r->png, r->info);
+    r->imageBegun = true;
     h->bitDepth = png_get_bit_depth(r->png, r->info);
     h->colourType = png_get_color_type(r->png, r->info);
     h->interlaced = png_get_interlace_type(r->png, r->info) != PNG_INTERLACE_NONE;
@@ -122,6 +145,10 @@ public:
         desc_.extraSamples = h.channels - ColourSamples(desc_.dataType);
         ReadPngMetadata(record_.png, record_.info, metadata_.get());
         desc_.metadata = metadata_;
+        // An animated PNG: its image, then the frames that follow it.
+        if (record_.animationFrames > 0)
+            pages_ = static_cast<int>(
+                std::min<unsigned>(record_.animationFrames + (record_.firstFrameIsImage ? 0 : 1), 1u << 20));
         const std::size_t samples = static_cast<std::size_t>(h.width) * h.channels;
         pixelBytes_ = h.channels * (desc_.bitsPerSample / 8);
         rowBytes_ = samples * (desc_.bitsPerSample / 8);
@@ -142,6 +169,17 @@ public:
         }
         windowRows_ = static_cast<int>(window);
         return ReadWindow(0);
+    }
+
+    int Pages() const override { return pages_; }
+
+    // An animated PNG's frames after its image are refused, never dropped:
+    // a run over every page fails at page 2.
+    bool NextPage() override {
+        if (record_.png == nullptr || problem_ || pages_ == 1) return false;
+        return Fail(Fault::Unsupported,
+                    "page 2: the frames of an animated PNG are not handled beyond its first "
+                    "image; --page 1 takes that image");
     }
 
     bool ReadRow(unsigned char* row) override {
@@ -225,6 +263,7 @@ private:
     std::size_t rowBytes_ = 0;
     int pixelBytes_ = 0;
     int rowsRead_ = 0;
+    int pages_ = 1;
 
     // An interlaced image: the window of rows decoded, its even rows, and
     // how many rows of the seventh pass this decoding has read.

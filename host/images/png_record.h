@@ -18,6 +18,9 @@ struct PngRecord {
     png_infop info;
     std::FILE* file;
     char message[256];
+    unsigned animationFrames;  // an animated PNG's frame count (acTL); 0 for a still image
+    bool firstFrameIsImage;    // a frame's control (fcTL) came before the image data: it is frame 1
+    bool imageBegun;           // the header and the chunks before the image data are read
 };
 
 // The error handler for a PngRecord given as the error pointer: keeps the

@@ -110,8 +110,72 @@ public:
     ~PnmReader() override { Close(); }
 
     bool Open() {
+        if (!ReadHeader()) return false;
+        CountPages();
+        return true;
+    }
+
+    int Pages() const override { return pages_; }
+
+    // The next image of the stream: the rest of this one's raster is
+    // skipped, then its header read.
+    bool NextPage() override {
+        if (file_ == nullptr || problem_ || page_ + 1 >= pages_) return false;
+        if (!SkipRaster(kind_, desc_.width, desc_.height - rowsRead_, samples_ / desc_.width, maxval_)) {
+            Fail(Fault::Unreadable, std::ferror(file_) ? std::strerror(errno) : "file is truncated");
+            problem_.text = "page " + std::to_string(page_ + 1) + ": " + problem_.text;
+            return false;
+        }
+        ++page_;
+        int c = std::fgetc(file_);
+        while (IsBlank(c)) c = std::fgetc(file_);
+        std::ungetc(c, file_);
+        if (!ReadHeader()) {
+            problem_.text = "page " + std::to_string(page_ + 1) + ": " + problem_.text;
+            return false;
+        }
+        CarryExtras(extras_);  // at this page's depth
+        return true;
+    }
+
+    bool ReadRow(unsigned char* row) override {
+        if (file_ == nullptr || problem_ || rowsRead_ >= desc_.height) return false;
+        if (!ReadOneRow(row)) return false;
+        ++rowsRead_;
+        return true;
+    }
+
+    // The usual file (binary, maxval 255, no alpha) is read a band at a
+    // time, straight into the band, and reordered there.
+    bool ReadBand(RowBand& band, Problem* problem) override {
+        const std::size_t rowBytes = static_cast<std::size_t>(desc_.width) * ColourSamples(desc_.dataType);
+        if (file_ == nullptr || problem_ || kind_ < '5' || maxval_ != 255 || samples_ != rowBytes)
+            return ImageReader::ReadBand(band, problem);
+        if (band.count > desc_.height - rowsRead_) {
+            Fail(Fault::Unreadable, "read past the last row");
+            *problem = problem_;
+            return false;
+        }
+        const std::size_t bytes = rowBytes * static_cast<std::size_t>(band.count);
+        if (std::fread(band.rows, 1, bytes, file_) != bytes) {
+            Fail(Fault::Unreadable, std::ferror(file_) ? std::strerror(errno) : "file is truncated");
+            *problem = problem_;
+            return false;
+        }
+        rowsRead_ += band.count;
+        if (desc_.dataType == FRM_DATATYPE_RGB)
+            SwapThreeSamples(band.rows, band.rows, static_cast<std::size_t>(band.count) * desc_.width);
+        return true;
+    }
+
+private:
+    // Reads the header of the image that starts here and readies the row
+    // buffers for it; false with the reason.
+    bool ReadHeader() {
         int p = std::fgetc(file_), kind = std::fgetc(file_);
         if (p != 'P' || kind < '1' || kind > '7') return Fail(Fault::Unreadable, "not a PNM file");
+        desc_ = ImageDesc{};
+        rowsRead_ = 0;
         kind_ = static_cast<char>(kind);
         long width = -1, height = -1, maxval = 1, depth = 1;
         bool bilevel = kind == '1' || kind == '4';
@@ -164,8 +228,8 @@ public:
         return true;
     }
 
-    bool ReadRow(unsigned char* row) override {
-        if (file_ == nullptr || problem_) return false;
+    // One row of the raster, whatever the form.
+    bool ReadOneRow(unsigned char* row) {
         if (kind_ == '4') return ReadPackedBits(row);
         if (kind_ == '1') return ReadPlainBits(row);
         if (kind_ >= '5') {
@@ -192,24 +256,6 @@ public:
         return Deliver(row);
     }
 
-    // The usual file (binary, maxval 255, no alpha) is read a band at a
-    // time, straight into the band, and reordered there.
-    bool ReadBand(RowBand& band, Problem* problem) override {
-        const std::size_t rowBytes = static_cast<std::size_t>(desc_.width) * ColourSamples(desc_.dataType);
-        if (file_ == nullptr || problem_ || kind_ < '5' || maxval_ != 255 || samples_ != rowBytes)
-            return ImageReader::ReadBand(band, problem);
-        const std::size_t bytes = rowBytes * static_cast<std::size_t>(band.count);
-        if (std::fread(band.rows, 1, bytes, file_) != bytes) {
-            Fail(Fault::Unreadable, std::ferror(file_) ? std::strerror(errno) : "file is truncated");
-            *problem = problem_;
-            return false;
-        }
-        if (desc_.dataType == FRM_DATATYPE_RGB)
-            SwapThreeSamples(band.rows, band.rows, static_cast<std::size_t>(band.count) * desc_.width);
-        return true;
-    }
-
-private:
     // Checks the PAM tuple type against the depth; false with the reason.
     bool ReadTupleType(const std::string& type, long depth, long maxval, bool* bilevel) {
         struct Known {
@@ -296,6 +342,66 @@ private:
         return true;
     }
 
+    // Images one after another in the stream are pages, as netpbm's tools
+    // write them. They are counted once: each header read and each raster
+    // skipped, then the stream goes back to the first raster. A header that
+    // cannot be read counts, so that reading every page fails at it; other
+    // bytes after an image end the stream, as ever.
+    void CountPages() {
+        const long start = std::ftell(file_);
+        if (start < 0) return;
+        char kind = kind_;
+        long width = desc_.width, height = desc_.height, depth = static_cast<long>(samples_ / desc_.width),
+             maxval = maxval_;
+        while (SkipRaster(kind, width, height, depth, maxval)) {
+            int c = std::fgetc(file_);
+            while (IsBlank(c)) c = std::fgetc(file_);
+            if (c != 'P') break;
+            c = std::fgetc(file_);
+            if (c < '1' || c > '7') break;
+            ++pages_;
+            kind = static_cast<char>(c);
+            if (kind == '7') {
+                PamHeader h;
+                if (!ReadPamHeader(file_, &h).empty() || h.width <= 0 || h.height <= 0 || h.depth <= 0 ||
+                    h.maxval <= 0 || h.maxval > 65535)
+                    break;
+                width = h.width, height = h.height, depth = h.depth, maxval = h.maxval;
+            } else {
+                width = ReadHeaderNumber(file_);
+                height = ReadHeaderNumber(file_);
+                maxval = kind == '1' || kind == '4' ? 1 : ReadHeaderNumber(file_);
+                depth = kind == '3' || kind == '6' ? 3 : 1;
+                if (width <= 0 || height <= 0 || maxval <= 0 || maxval > 65535 || width > kMaxWidth) break;
+            }
+        }
+        std::clearerr(file_);
+        if (std::fseek(file_, start, SEEK_SET) != 0) pages_ = 1;
+    }
+
+    // Passes over 'rows' rows of a raster; false when the file ends first.
+    bool SkipRaster(char kind, long width, long rows, long depth, long maxval) {
+        if (rows <= 0) return true;
+        if (kind >= '4') {
+            const long long rowBytes =
+                kind == '4' ? (width + 7) / 8 : static_cast<long long>(width) * depth * (maxval > 255 ? 2 : 1);
+            const long long bytes = rowBytes * rows;
+            if (bytes > LONG_MAX || std::fseek(file_, static_cast<long>(bytes), SEEK_CUR) != 0) return false;
+            return std::ftell(file_) >= 0;
+        }
+        const long long values = static_cast<long long>(width) * rows * depth;
+        for (long long i = 0; i < values; ++i) {
+            if (kind == '1') {
+                int c = std::fgetc(file_);
+                while (IsBlank(c)) c = std::fgetc(file_);
+                if (c != '0' && c != '1') return false;
+            } else if (ReadPlainNumber(file_) < 0) {
+                return false;
+            }
+        }
+        return true;
+    }
+
     bool Fail(Fault fault, const std::string& text) {
         problem_.Set(fault, text);
         return false;
@@ -306,6 +412,8 @@ private:
     }
 
     std::FILE* file_;
+    int pages_ = 1, page_ = 0;
+    int rowsRead_ = 0;  // of the current page
     char kind_ = 0;
     int maxval_ = 255;
     std::size_t samples_ = 0;            // samples a row

@@ -339,6 +339,61 @@ TEST(Codecs, QueuedExtraRowsKeepTheirOwnDepth) {
     EXPECT_EQ(back.samples, (std::vector<uint8_t>{0, images::To8Bit(0x1234), 255, 255, 0, 7, 255, 9}));
 }
 
+// A PNG chunk: length, name, data and the CRC of name and data.
+std::string PngChunk(const char* name, const std::string& data) {
+    auto be32 = [](uint32_t v) {
+        return std::string{static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
+                           static_cast<char>(v)};
+    };
+    const std::string body = std::string(name, 4) + data;
+    uint32_t crc = 0xffffffffu;
+    for (unsigned char c : body) {
+        crc ^= c;
+        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+    }
+    return be32(static_cast<uint32_t>(data.size())) + body + be32(crc ^ 0xffffffffu);
+}
+
+// An animated PNG says how many frames it has (acTL): its pages are its
+// image and the frames after it, whether or not the image is the first
+// frame (an fcTL before the image data). The image reads; the frames
+// after it are refused as a page, never dropped.
+TEST(Codecs, AnAnimatedPngCountsItsFramesAndRefusesThoseAfterItsImage) {
+    hosttest::Scratch scratch;
+    const Picture rgb = hosttest::Pattern(16, 16, 3);
+    ASSERT_TRUE(hosttest::WritePng(scratch.Path("still.png"), rgb));
+    const std::string still = hosttest::ReadBytes(scratch.Path("still.png"));
+    const std::string actl = PngChunk("acTL", std::string("\0\0\0\3\0\0\0\0", 8));
+    const std::string fctl = PngChunk("fcTL", std::string(26, '\0'));
+    const size_t afterHeader = 8 + 25;  // the signature and IHDR
+    const struct {
+        const char* name;
+        std::string chunks;
+        int pages;
+    } cases[] = {{"image is frame 1", actl + fctl, 3}, {"image before the frames", actl, 4}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = scratch.Path("animated.png");
+        hosttest::WriteBytes(path, still.substr(0, afterHeader) + c.chunks + still.substr(afterHeader));
+        Decoded got;
+        images::Problem problem;
+        ASSERT_TRUE(DecodeWithCodec(path, &got, &problem)) << problem.text;
+        EXPECT_EQ(got.rows, FrameRows(rgb, 3, false));
+        auto reader = images::OpenImage(path, &problem);
+        ASSERT_TRUE(reader) << problem.text;
+        EXPECT_EQ(reader->Pages(), c.pages);
+        EXPECT_FALSE(reader->NextPage());
+        EXPECT_EQ(reader->Error().fault, Fault::Unsupported);
+        EXPECT_EQ(reader->Error().text.rfind("page 2: ", 0), 0u) << reader->Error().text;
+    }
+    images::Problem problem;
+    auto plain = images::OpenImage(scratch.Path("still.png"), &problem);
+    ASSERT_TRUE(plain) << problem.text;
+    EXPECT_EQ(plain->Pages(), 1);
+    EXPECT_FALSE(plain->NextPage());
+    EXPECT_FALSE(plain->Error()) << "a still image simply has no next page";
+}
+
 // Every refusal is a clear reason and the right kind of fault, never a crash.
 TEST(Codecs, RefuseBadAndUnsupportedFiles) {
     hosttest::Scratch scratch;

@@ -140,6 +140,87 @@ TEST(PnmFile, EveryFormAndMaxvalIsReadAndWrittenBackInItsOwnForm) {
     }
 }
 
+// Images one after another in one stream are pages, each of its own form,
+// size and maxval; blanks between them are skipped. A page whose header or
+// raster is cut fails as that page, and the pages before it read whole.
+TEST(PnmFile, EveryImageOfAStreamIsAPage) {
+    const FormCase forms[] = {
+        {"P6", "", 3, 255, PnmForm::Binary, false},   {"P1", "", 1, 1, PnmForm::Plain, true},
+        {"P5", "", 1, 65535, PnmForm::Binary, false}, {"P3", "", 3, 1000, PnmForm::Plain, false},
+        {"P4", "", 1, 1, PnmForm::Binary, true},      {"P7", "RGB_ALPHA", 4, 255, PnmForm::Pam, false},
+        {"P2", "", 1, 15, PnmForm::Plain, false},
+    };
+    std::string stream;
+    std::vector<DeepPicture> pages;
+    for (const FormCase& f : forms) {
+        DeepPicture p = Samples(f.kind, f.tuple, f.channels, f.maxval);
+        p.width += static_cast<int>(pages.size());  // every page its own size
+        p.samples.resize(static_cast<size_t>(p.width) * p.height * p.channels, 1);
+        stream += hosttest::EncodePnm(p) + (pages.size() % 2 ? "\n" : "");
+        pages.push_back(p);
+    }
+    hosttest::Scratch scratch;
+    const std::string path = scratch.Path("stream.pnm");
+    // Read every page, each with some of its rows or all of them.
+    for (bool readAll : {true, false}) {
+        SCOPED_TRACE(readAll ? "every row" : "two rows a page");
+        hosttest::WriteBytes(path, stream);
+        images::Problem problem;
+        auto reader = images::OpenImage(path, &problem);
+        ASSERT_TRUE(reader) << problem.text;
+        ASSERT_EQ(reader->Pages(), static_cast<int>(pages.size()));
+        for (size_t i = 0; i < pages.size(); ++i) {
+            SCOPED_TRACE(testing::Message() << "page " << i + 1 << " " << forms[i].kind);
+            if (i > 0) {
+                ASSERT_TRUE(reader->NextPage()) << reader->Error().text;
+            }
+            const DeepPicture& p = pages[i];
+            const images::ImageDesc& desc = reader->Desc();
+            EXPECT_EQ(desc.width, p.width);
+            EXPECT_EQ(desc.pnmForm, forms[i].form);
+            EXPECT_EQ(desc.pnmMaxval, forms[i].maxval);
+            const int colour = p.channels >= 3 ? 3 : 1;
+            std::vector<uint8_t> row(static_cast<size_t>(p.width) * colour);
+            for (int y = 0; y < (readAll ? p.height : 2); ++y) {
+                ASSERT_TRUE(reader->ReadRow(row.data())) << reader->Error().text;
+                for (int x = 0; x < p.width; ++x)
+                    for (int c = 0; c < colour; ++c) {
+                        const uint16_t v = p.samples[(static_cast<size_t>(y) * p.width + x) * p.channels + c];
+                        const uint8_t want = p.kind == "P1" || p.kind == "P4" ? (v ? 255 : 0) : Nearest8(v, p.maxval);
+                        ASSERT_EQ(row[static_cast<size_t>(x) * colour + (colour == 3 ? 2 - c : c)], want)
+                            << "x " << x << " y " << y;
+                    }
+            }
+            if (readAll) {
+                EXPECT_FALSE(reader->ReadRow(row.data())) << "no row past the page";
+            }
+        }
+        EXPECT_FALSE(reader->NextPage());
+        EXPECT_FALSE(reader->Error()) << reader->Error().text;
+    }
+    // Cut inside the fourth page's header and inside its raster.
+    const size_t fourth = hosttest::EncodePnm(pages[0]).size() + hosttest::EncodePnm(pages[1]).size() + 1 +
+                          hosttest::EncodePnm(pages[2]).size();
+    ASSERT_EQ(stream.substr(fourth, 2), "P3");
+    for (size_t keep : {fourth + 4, fourth + 40}) {
+        SCOPED_TRACE(testing::Message() << "cut at " << keep);
+        hosttest::WriteBytes(path, stream.substr(0, keep));
+        images::Problem problem;
+        auto reader = images::OpenImage(path, &problem);
+        ASSERT_TRUE(reader) << problem.text;
+        EXPECT_EQ(reader->Pages(), 4);
+        ASSERT_TRUE(reader->NextPage());
+        ASSERT_TRUE(reader->NextPage());
+        std::vector<uint8_t> row(static_cast<size_t>(pages[3].width) * 3);
+        if (reader->NextPage()) {
+            bool read = true;
+            for (int y = 0; y < pages[3].height && read; ++y) read = reader->ReadRow(row.data());
+            EXPECT_FALSE(read);
+        }
+        EXPECT_EQ(reader->Error().fault, Fault::Unreadable) << reader->Error().text;
+    }
+}
+
 // A thresholded result of a deep file is written as 0 and maxval, or at 8
 // bits when asked; an image from elsewhere gets binary PGM/PPM, or PAM when
 // it has alpha.
