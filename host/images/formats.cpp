@@ -75,7 +75,8 @@ const std::vector<Format>& Formats() {
         {FileType::Png,
          "PNG",
          "grey, RGB, with or without alpha, 8 or 16-bit; palette and 1, 2, 4-bit\n"
-         "grey are expanded exactly to RGB and grey; interlaced images are read whole",
+         "grey are expanded exactly to RGB and grey; interlaced images are read whole;\n"
+         "an animation's frames are pages, of which only the image is read (--page 1)",
          {"png"},
          IsPng,
          LIBRARY_CODEC(OpenStream<OpenPng>),
@@ -133,8 +134,8 @@ const std::vector<Format>& Formats() {
         {FileType::Pnm,
          "PNM",
          "PBM, PGM, PPM, binary and plain text, and PAM (black and white, grey,\n"
-         "RGB, with or without alpha); any maxval; written back in the input's\n"
-         "form and maxval (an image with alpha as PAM)",
+         "RGB, with or without alpha); any maxval; the images of one file are its\n"
+         "pages; written back in the input's form and maxval (an image with alpha as PAM)",
          {"pnm", "pbm", "pgm", "ppm", "pam"},
          IsPnm,
          OpenStream<OpenPnm>,
