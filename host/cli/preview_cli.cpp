@@ -1,7 +1,12 @@
 // The options of fxhost preview.
 #include "preview_cli.h"
 
+#include <memory>
+
+#include "common_options.h"
 #include "level_options_cli.h"
+#include "preview_command.h"
+#include "usage_text.h"
 
 namespace fxhost {
 
@@ -19,7 +24,9 @@ std::string CheckSize(const std::string& text) {
 
 }  // namespace
 
-CLI::App* AddPreviewCommand(CLI::App* app, preview::PreviewOptions* options, const std::string& footer) {
+Command AddPreviewCommand(CLI::App* app) {
+    auto shared = std::make_shared<preview::PreviewOptions>();
+    preview::PreviewOptions* options = shared.get();
     CLI::App* command = app->add_subcommand(
         "preview", "open the settings panel in a window beside the image, thresholded live; Enter writes the result");
     command->add_option("input", options->input, "the image file")->required()->type_name("FILE");
@@ -44,8 +51,7 @@ CLI::App* AddPreviewCommand(CLI::App* app, preview::PreviewOptions* options, con
             "the window's size (default 1280x800, or less to fit the screen)")
         ->check(CheckSize, "WxH")
         ->type_name("WxH");
-    command->add_option("--plugin", options->plugin, "the effect module (default: the one beside fxhost)")
-        ->type_name("PATH");
+    AddPluginOption(command, &options->plugin);
     command->footer(
         "The window shows the module's panel, a histogram of each channel with its cut-off and the share\n"
         "of pixels that become 255, the image thresholded with the panel's levels as they change, and a\n"
@@ -56,8 +62,8 @@ CLI::App* AddPreviewCommand(CLI::App* app, preview::PreviewOptions* options, con
         "Mouse: the wheel over the image zooms toward 1:1 around the pointer (at 1:1 the file's own\n"
         "pixels are shown), a drag on the image pans it.\n"
         "Without a display the command says so and exits 1.\n\n" +
-        footer);
-    return command;
+        FileTypesText() + "\n" + kExitCodes);
+    return {command, [shared] { return preview::RunPreview(*shared); }};
 }
 
 }  // namespace fxhost

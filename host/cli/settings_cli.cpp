@@ -2,17 +2,23 @@
 // back into the order they were given.
 #include "settings_cli.h"
 
+#include <memory>
 #include <vector>
 
 #include "commands.h"
+#include "common_options.h"
 #include "exit_codes.h"
+#include "settings_command.h"
+#include "usage_text.h"
 
 namespace fxhost {
 
 namespace {
 
-// What the options hold until the command runs.
+// What the options hold until the command runs: the record RunSettings
+// reads, and the text of the options that become its fields.
 struct SettingsCommandLine {
+    SettingsOptions options;
     std::string type = "rgb";
     std::string params;
     std::vector<std::string> drags, keys, clicks;
@@ -21,11 +27,6 @@ struct SettingsCommandLine {
     CLI::Option* keyOption = nullptr;
     CLI::Option* clickOption = nullptr;
 };
-
-SettingsCommandLine& Line() {
-    static SettingsCommandLine line;
-    return line;
-}
 
 // One value per occurrence, so that every occurrence is one action.
 CLI::Option* ActionOption(CLI::App* command, const char* name, std::vector<std::string>* values, const char* what,
@@ -36,10 +37,43 @@ CLI::Option* ActionOption(CLI::App* command, const char* name, std::vector<std::
         ->type_name(typeName);
 }
 
+// After parsing: the data type and the actions, in the order they were
+// given, then the run. kExitUsage after a complaint about a malformed action.
+int RunSettingsCommand(const CLI::App* command, SettingsCommandLine& line) {
+    SettingsOptions* options = &line.options;
+    options->dataType = line.type == "cmyk"  ? FRM_DATATYPE_CMYK
+                        : line.type == "rgb" ? FRM_DATATYPE_RGB
+                                             : FRM_DATATYPE_GREY;
+    options->hasParams = line.paramsOption->count() > 0;
+    options->params = line.params;
+    std::size_t nextDrag = 0, nextKey = 0, nextClick = 0;
+    for (const CLI::Option* option : command->parse_order()) {
+        SettingsAction action;
+        std::string error;
+        bool parsed = true;
+        if (option == line.dragOption && nextDrag < line.drags.size())
+            parsed = ParseSettingsAction(SettingsAction::Drag, line.drags[nextDrag++], &action, &error);
+        else if (option == line.keyOption && nextKey < line.keys.size())
+            parsed = ParseSettingsAction(SettingsAction::Key, line.keys[nextKey++], &action, &error);
+        else if (option == line.clickOption && nextClick < line.clicks.size())
+            parsed = ParseSettingsAction(SettingsAction::Click, line.clicks[nextClick++], &action, &error);
+        else
+            continue;
+        if (!parsed) {
+            Complain(error);
+            return kExitUsage;
+        }
+        options->actions.push_back(action);
+    }
+    return RunSettings(*options);
+}
+
 }  // namespace
 
-CLI::App* AddSettingsCommand(CLI::App* app, SettingsOptions* options, const std::string& footer) {
-    SettingsCommandLine& line = Line();
+Command AddSettingsCommand(CLI::App* app) {
+    auto shared = std::make_shared<SettingsCommandLine>();
+    SettingsCommandLine& line = *shared;
+    SettingsOptions* options = &line.options;
     CLI::App* command = app->add_subcommand(
         "settings", "open the module's settings panel without a screen, move its sliders and print the parameters");
     command->add_option("--type", line.type, "the image's data type: grey, rgb or cmyk (default rgb)")
@@ -72,42 +106,12 @@ CLI::App* AddSettingsCommand(CLI::App* app, SettingsOptions* options, const std:
                      "dialog units and so the whole panel scale with it")
         ->check(CLI::IsMember({96, 120, 144}))
         ->type_name("DPI");
-    command->add_option("--plugin", options->plugin, "the effect module (default: the one beside fxhost)")
-        ->type_name("PATH");
+    AddPluginOption(command, &options->plugin);
     command->footer(std::string("Sliders are 1 to 4: grey; red, green, blue; cyan, magenta, yellow, black.\n"
                                 "Actions run in the order given. The parameter string is printed first, then\n"
                                 "the title and text of every help box shown. The panel uses the face \"") +
-                    kSettingsFontFace + "\" at " + std::to_string(kSettingsFontPoints) + " points.\n\n" + footer);
-    return command;
-}
-
-int RunSettingsCommand(const CLI::App* command, SettingsOptions* options) {
-    SettingsCommandLine& line = Line();
-    options->dataType = line.type == "cmyk"  ? FRM_DATATYPE_CMYK
-                        : line.type == "rgb" ? FRM_DATATYPE_RGB
-                                             : FRM_DATATYPE_GREY;
-    options->hasParams = line.paramsOption->count() > 0;
-    options->params = line.params;
-    std::size_t nextDrag = 0, nextKey = 0, nextClick = 0;
-    for (const CLI::Option* option : command->parse_order()) {
-        SettingsAction action;
-        std::string error;
-        bool parsed = true;
-        if (option == line.dragOption && nextDrag < line.drags.size())
-            parsed = ParseSettingsAction(SettingsAction::Drag, line.drags[nextDrag++], &action, &error);
-        else if (option == line.keyOption && nextKey < line.keys.size())
-            parsed = ParseSettingsAction(SettingsAction::Key, line.keys[nextKey++], &action, &error);
-        else if (option == line.clickOption && nextClick < line.clicks.size())
-            parsed = ParseSettingsAction(SettingsAction::Click, line.clicks[nextClick++], &action, &error);
-        else
-            continue;
-        if (!parsed) {
-            Complain(error);
-            return kExitUsage;
-        }
-        options->actions.push_back(action);
-    }
-    return RunSettings(*options);
+                    kSettingsFontFace + "\" at " + std::to_string(kSettingsFontPoints) + " points.\n\n" + kExitCodes);
+    return {command, [command, shared] { return RunSettingsCommand(command, *shared); }};
 }
 
 }  // namespace fxhost

@@ -26,12 +26,9 @@ int RunPreview(const PreviewOptions& o) {
         fxhost::Complain("preview reads its input more than once; give a file, not standard input");
         return fxhost::kExitUsage;
     }
-    fxhost::ApplyOptions levels;
-    levels.params = o.params;
-    levels.levels = o.levels;
     PreviewStart start;
     start.options = &o;
-    if (!fxhost::ComposeParams(levels, &start.params)) return fxhost::kExitUsage;
+    if (!fxhost::ComposeParams(o.params, o.levels, false, &start.params)) return fxhost::kExitUsage;
     start.output = o.output.empty() ? DefaultOutputName(o.input) : o.output;
 
     // The checks apply makes before reading, made before the window opens,
@@ -54,11 +51,7 @@ int RunPreview(const PreviewOptions& o) {
     }
 
     fxhost::EffectModule module;
-    std::string error;
-    if (!module.Load(fxhost::PluginPath(o.plugin), &error)) {
-        fxhost::Complain(error);
-        return fxhost::kExitModule;
-    }
+    if (!fxhost::LoadModule(o.plugin, &module)) return fxhost::kExitModule;
     if (!module.HasSettingsPhase()) {
         fxhost::Complain("the module has no settings phase (FXBeginParms, FXGetParms, FXEndParms)");
         return fxhost::kExitModule;

@@ -19,6 +19,7 @@
 #include "host_records.h"
 #include "mask_blend.h"
 #include "output_file.h"
+#include "region.h"
 #include "streams.h"
 
 namespace fs = std::filesystem;
@@ -166,7 +167,7 @@ PageReport PageReportFor(const ApplyJob& job, int page, const images::ImageDesc&
     report.dataType = desc.dataType;
     report.width = desc.width;
     report.height = desc.height;
-    if (job.autoLevels) report.method = job.method;
+    if (job.options.autoLevels) report.method = job.options.method;
     report.channels = chosen != nullptr ? *chosen : ChannelsForParams(desc.dataType, params);
     report.params = params;
     if (whites != nullptr) {
@@ -179,219 +180,308 @@ PageReport PageReportFor(const ApplyJob& job, int page, const images::ImageDesc&
     return report;
 }
 
-ApplyOutcome ApplyFileOrThrow(const EffectModule& module, const ApplyJob& job, ProgressBar* progress) {
-    ApplyOutcome outcome;
-    outcome.params = job.params;
-    const std::string shownIn = Quoted(job.input);
-    const std::string shownOut = job.output == "-" ? std::string("standard output") : "'" + job.output + "'";
-    auto fail = [&](int code, std::string text) {
-        outcome.exitCode = code;
-        outcome.error = std::move(text);
-        return outcome;
-    };
+// One file's run, step by step, in the order the checks reach the user:
+// the input's bytes, the output, the pages, whether the options fit them,
+// the region and the mask, the output's type, the levels of --auto, the
+// writer, each page, the output's completion. Each step returns false once
+// the run has failed, the outcome then holding the exit code and the line.
+class FileRun {
+public:
+    FileRun(const EffectModule& module, const ApplyJob& job, ProgressBar* progress)
+        : module_(module), job_(job), o_(job.options), progress_(progress), shownIn_(Quoted(job.input)),
+          shownOut_(job.output == "-" ? std::string("standard output") : "'" + job.output + "'") {
+        outcome_.params = job.params;
+    }
 
-    // Where the input comes from.
-    TempFile bufferedInput;
-    std::string inputPath = job.input;
-    if (job.input == "-") {
+    ApplyOutcome Run() {
+        if (PlaceInput() && OpenOutput() && OpenReader() && CheckOptionsFit() && OpenSelection() && ChooseType() &&
+            ChooseAutoLevels() && OpenWriter() && RunPages() && Complete() && format_->lossy)
+            outcome_.note = LossyNote(*format_, written_);
+        return outcome_;
+    }
+
+private:
+    bool Fail(int code, std::string text) {
+        outcome_.exitCode = code;
+        outcome_.error = std::move(text);
+        return false;
+    }
+    bool CannotRead(const images::Problem& problem) {
+        return Fail(ExitFor(problem.fault), "cannot read " + shownIn_ + ": " + problem.text);
+    }
+    bool CannotWrite(const images::Problem& problem) {
+        return Fail(ExitFor(problem.fault), "cannot write " + shownOut_ + ": " + problem.text);
+    }
+    // Steps 'reader' from page 1 to page 'to'.
+    bool SkipTo(images::ImageReader& reader, int to) {
+        for (int page = 1; page < to; ++page)
+            if (!reader.NextPage()) return CannotRead(reader.Error());
+        return true;
+    }
+    std::string PageNote(int page) const { return pages_ > 1 ? " (page " + std::to_string(page) + ")" : ""; }
+
+    // Standard input, and a file that can be read only once (a pipe), are
+    // copied to a temporary file first: the run reads its input more than once.
+    bool PlaceInput() {
+        inputPath_ = job_.input;
         std::string error;
-        if (!BufferInput(stdin, &bufferedInput, &error))
-            return fail(kExitUnreadable, "cannot read standard input: " + error);
-        inputPath = bufferedInput.path;
-    } else if (ReadableOnlyOnce(job.input)) {
-        std::string error;
-        std::FILE* in = std::fopen(job.input.c_str(), "rb");
-        if (in == nullptr) return fail(kExitUnreadable, "cannot read " + shownIn + ": " + std::strerror(errno));
-        bool copied = BufferInput(in, &bufferedInput, &error);
-        std::fclose(in);
-        if (!copied) return fail(kExitUnreadable, "cannot read " + shownIn + ": " + error);
-        inputPath = bufferedInput.path;
+        if (job_.input == "-") {
+            if (!fxhost::BufferInput(stdin, &bufferedInput_, &error))
+                return Fail(kExitUnreadable, "cannot read standard input: " + error);
+            inputPath_ = bufferedInput_.path;
+        } else if (ReadableOnlyOnce(job_.input)) {
+            std::FILE* in = std::fopen(job_.input.c_str(), "rb");
+            if (in == nullptr) return Fail(kExitUnreadable, "cannot read " + shownIn_ + ": " + std::strerror(errno));
+            bool copied = fxhost::BufferInput(in, &bufferedInput_, &error);
+            std::fclose(in);
+            if (!copied) return Fail(kExitUnreadable, "cannot read " + shownIn_ + ": " + error);
+            inputPath_ = bufferedInput_.path;
+        }
+        return true;
     }
 
     // Where the output goes: never the input itself.
-    std::error_code ec;
-    if (job.output != "-" && job.input != "-" && fs::equivalent(job.input, job.output, ec))
-        return fail(kExitUsage, "refusing to write " + shownOut + " over its own input");
-    OutputFile output;
-    std::string error;
-    if (int code = output.Open(job.output, &error)) return fail(code, "cannot write " + shownOut + ": " + error);
+    bool OpenOutput() {
+        std::error_code ec;
+        if (job_.output != "-" && job_.input != "-" && fs::equivalent(job_.input, job_.output, ec))
+            return Fail(kExitUsage, "refusing to write " + shownOut_ + " over its own input");
+        std::string error;
+        if (int code = output_.Open(job_.output, &error)) return Fail(code, "cannot write " + shownOut_ + ": " + error);
+        return true;
+    }
 
-    images::Problem problem;
-    std::unique_ptr<images::ImageReader> reader = OpenInput(inputPath, job.toGrey, &problem);
-    if (!reader) return fail(ExitFor(problem.fault), "cannot read " + shownIn + ": " + problem.text);
+    // The input at its first page to run: every one, or the one --page picks.
+    bool OpenReader() {
+        images::Problem problem;
+        reader_ = OpenInput(inputPath_, o_.toGrey, &problem);
+        if (!reader_) return CannotRead(problem);
+        pages_ = reader_->Pages();
+        // A page before the one picked that cannot be read fails as unreadable.
+        for (int page = 1; page < std::min(o_.page, pages_ + 1); ++page)
+            if (!reader_->NextPage() && reader_->Error()) return CannotRead(reader_->Error());
+        if (o_.page > pages_)
+            return Fail(kExitUsage, "cannot read " + shownIn_ + ": it has " + std::to_string(pages_) +
+                                        (pages_ == 1 ? " page" : " pages") + ", so there is no page " +
+                                        std::to_string(o_.page));
+        first_ = o_.page > 0 ? o_.page : 1;
+        last_ = o_.page > 0 ? o_.page : pages_;
+        desc_ = reader_->Desc();
+        return true;
+    }
 
-    // Which pages: every one, or the one --page picks.
-    // A page before the one picked that cannot be read fails as unreadable.
-    const int pages = reader->Pages();
-    for (int page = 1; page < std::min(job.page, pages + 1); ++page)
-        if (!reader->NextPage() && reader->Error())
-            return fail(ExitFor(reader->Error().fault), "cannot read " + shownIn + ": " + reader->Error().text);
-    if (job.page > pages)
-        return fail(kExitUsage, "cannot read " + shownIn + ": it has " + std::to_string(pages) +
-                                    (pages == 1 ? " page" : " pages") + ", so there is no page " +
-                                    std::to_string(job.page));
-    const int first = job.page > 0 ? job.page : 1, last = job.page > 0 ? job.page : pages;
-    const images::ImageDesc desc = reader->Desc();
     // Level options name channels: each page they go to must have them;
-    // --to-grey takes RGB (and grey) pages.
-    auto unfitOptions = [&](FRMDATATYPE dataType, int page) {
-        const std::string where = pages > 1 ? " (page " + std::to_string(page) + ")" : std::string();
-        if (job.toGrey && dataType == FRM_DATATYPE_CMYK)
-            return "--to-grey does not fit " + shownIn + where + ", a CMYK image: it takes RGB images";
-        const std::vector<std::string> unfit = UnfitLevelOptions(job.levelOptions, dataType);
+    // --to-grey takes RGB (and grey) pages. Empty when the options fit.
+    std::string UnfitOptions(FRMDATATYPE dataType, int page) const {
+        if (o_.toGrey && dataType == FRM_DATATYPE_CMYK)
+            return "--to-grey does not fit " + shownIn_ + PageNote(page) + ", a CMYK image: it takes RGB images";
+        const std::vector<std::string> unfit = UnfitLevelOptions(o_.levels, dataType);
         if (unfit.empty()) return std::string();
         std::string options;
         for (std::size_t i = 0; i < unfit.size(); ++i)
             options += (i == 0 ? "" : i + 1 == unfit.size() ? " and " : ", ") + unfit[i];
-        if (job.toGrey)
-            return options + (unfit.size() == 1 ? " does" : " do") + " not fit " + shownIn + where +
+        if (o_.toGrey)
+            return options + (unfit.size() == 1 ? " does" : " do") + " not fit " + shownIn_ + PageNote(page) +
                    ", which --to-grey makes a grey image: give --grey or --level";
-        return options + (unfit.size() == 1 ? " does" : " do") + " not fit " + shownIn + where +
+        return options + (unfit.size() == 1 ? " does" : " do") + " not fit " + shownIn_ + PageNote(page) +
                (dataType == FRM_DATATYPE_RGB ? ", an " : ", a ") + images::DataTypeName(dataType) + " image";
-    };
-    if (std::string unfit = unfitOptions(desc.dataType, first); !unfit.empty()) return fail(kExitUsage, unfit);
-    if (!job.mask.empty() && last > first)
-        return fail(kExitUsage, "--mask is one image, and " + shownIn + " has " + std::to_string(pages) +
-                                    " pages; pick one with --page N");
+    }
 
-    // What the module works on: the region's part of each page, else all of it.
-    auto areaOf = [&](const images::ImageDesc& page, int number, PixelRect* area) {
-        *area = job.region ? ClipRegion(*job.region, page.width, page.height)
-                           : PixelRect{0, 0, page.width - 1, page.height - 1};
-        if (!area->Empty()) return std::string();
-        const std::string where = pages > 1 ? " (page " + std::to_string(number) + ")" : std::string();
-        return "the region lies outside " + shownIn + where + " (" + std::to_string(page.width) + "x" +
-               std::to_string(page.height) + ")";
-    };
-    PixelRect area;
-    if (std::string outside = areaOf(desc, first, &area); !outside.empty()) return fail(kExitUsage, outside);
-    std::unique_ptr<images::ImageReader> mask;
-    if (!job.mask.empty()) {
+    bool CheckOptionsFit() {
+        if (std::string unfit = UnfitOptions(desc_.dataType, first_); !unfit.empty()) return Fail(kExitUsage, unfit);
+        if (!o_.mask.empty() && last_ > first_)
+            return Fail(kExitUsage, "--mask is one image, and " + shownIn_ + " has " + std::to_string(pages_) +
+                                        " pages; pick one with --page N");
+        return true;
+    }
+
+    // What the module works on: the region's part of page 'number', else all of it.
+    bool AreaOf(const images::ImageDesc& page, int number, PixelRect* area) {
+        *area =
+            region_ ? ClipRegion(*region_, page.width, page.height) : PixelRect{0, 0, page.width - 1, page.height - 1};
+        if (!area->Empty()) return true;
+        return Fail(kExitUsage, "the region lies outside " + shownIn_ + PageNote(number) + " (" +
+                                    std::to_string(page.width) + "x" + std::to_string(page.height) + ")");
+    }
+
+    // The --mask image for the first page, grey and of its size.
+    bool OpenMaskFor(std::unique_ptr<images::ImageReader>* mask) {
         int code = kExitOk;
-        mask = OpenMask(job.mask, desc.width, desc.height, &code, &error);
-        if (!mask) return fail(code, error);
+        std::string error;
+        *mask = OpenMask(o_.mask, desc_.width, desc_.height, &code, &error);
+        return *mask ? true : Fail(code, error);
+    }
+
+    // The region and the mask the module's work is limited to.
+    bool OpenSelection() {
+        if (!o_.region.empty()) {
+            std::string error;
+            region_.emplace();
+            if (!ParseRegion(o_.region, &*region_, &error)) return Fail(kExitUsage, error);
+        }
+        if (!AreaOf(desc_, first_, &area_)) return false;
+        return o_.mask.empty() || OpenMaskFor(&mask_);
     }
 
     // The output's type: --format, else the output's extension, else the
     // input's type. The name that chose it may promise a narrower kind.
-    std::string named = job.formatName;
-    if (named.empty() && !job.format && job.output != "-") named = ExtensionOf(job.output);
-    const images::Format* byName = images::FormatForName(named);
-    const images::FileType type = job.format ? *job.format : byName != nullptr ? byName->type : desc.type;
-    const images::Format& format = images::FindFormat(type);
-    if (byName == nullptr) named.clear();
-    if (last > first && !format.writesPages)
-        return fail(kExitUnsupported, "cannot write " + shownOut + ": " + format.name + " holds one page and " +
-                                          shownIn + " has " + std::to_string(pages) + "; pick one with --page N");
+    bool ChooseType() {
+        named_ = o_.format;
+        if (named_.empty() && job_.output != "-") named_ = ExtensionOf(job_.output);
+        const images::Format* byName = images::FormatForName(named_);
+        type_ = byName != nullptr ? byName->type : desc_.type;
+        format_ = &images::FindFormat(type_);
+        if (byName == nullptr) named_.clear();
+        if (last_ > first_ && !format_->writesPages)
+            return Fail(kExitUnsupported, "cannot write " + shownOut_ + ": " + format_->name + " holds one page and " +
+                                              shownIn_ + " has " + std::to_string(pages_) + "; pick one with --page N");
+        return true;
+    }
 
     // --auto chooses each page's levels from that page alone (its region,
     // its mask), read through a reader of its own.
-    std::vector<std::string> pageParams;
-    std::vector<std::vector<ChannelReport>> pageChannels;
-    if (job.autoLevels) {
-        std::unique_ptr<images::ImageReader> look = OpenInput(inputPath, job.toGrey, &problem);
-        if (!look) return fail(ExitFor(problem.fault), "cannot read " + shownIn + ": " + problem.text);
-        for (int page = 1; page < first; ++page)
-            if (!look->NextPage())
-                return fail(ExitFor(look->Error().fault), "cannot read " + shownIn + ": " + look->Error().text);
-        for (int page = first; page <= last; ++page) {
-            if (page > first && !look->NextPage())
-                return fail(ExitFor(look->Error().fault), "cannot read " + shownIn + ": " + look->Error().text);
+    bool ChooseAutoLevels() {
+        if (!o_.autoLevels) return true;
+        images::Problem problem;
+        std::unique_ptr<images::ImageReader> look = OpenInput(inputPath_, o_.toGrey, &problem);
+        if (!look) return CannotRead(problem);
+        if (!SkipTo(*look, first_)) return false;
+        for (int page = first_; page <= last_; ++page) {
+            if (page > first_ && !look->NextPage()) return CannotRead(look->Error());
             PixelRect lookArea;
-            if (std::string outside = areaOf(look->Desc(), page, &lookArea); !outside.empty())
-                return fail(kExitUsage, outside);
+            if (!AreaOf(look->Desc(), page, &lookArea)) return false;
             std::unique_ptr<images::ImageReader> lookMask;
-            if (!job.mask.empty()) {
-                int code = kExitOk;
-                lookMask = OpenMask(job.mask, desc.width, desc.height, &code, &error);
-                if (!lookMask) return fail(code, error);
-            }
+            if (!o_.mask.empty() && !OpenMaskFor(&lookMask)) return false;
             AutoLevels chosen;
-            if (int code = ChooseLevels(*look, lookArea, lookMask.get(), job.method, shownIn, &chosen, &error))
-                return fail(code, error);
-            pageParams.push_back(chosen.params);
-            pageChannels.push_back(chosen.channels);
-            outcome.params = chosen.params;
-            outcome.autoReport = chosen.report;
-            if (last > 1) outcome.autoPages.push_back({page, chosen.report, chosen.params});
+            std::string error;
+            if (int code = ChooseLevels(*look, lookArea, lookMask.get(), o_.method, shownIn_, &chosen, &error))
+                return Fail(code, error);
+            pageParams_.push_back(chosen.params);
+            pageChannels_.push_back(chosen.channels);
+            outcome_.params = chosen.params;
+            outcome_.autoReport = chosen.report;
+            if (last_ > 1) outcome_.autoPages.push_back({page, chosen.report, chosen.params});
         }
+        return true;
     }
 
-    images::ExtraRows extras;
-    reader->CarryExtras(&extras);
-    images::ImageDesc written = job.eightBit ? images::AtMost8Bits(desc) : desc;
-    written.compressionLevel = job.compressionLevel;
-    written.quality = job.quality;
-    if (!images::TypeCanHold(type, written, &problem) || !images::NameHolds(format, named, written, &problem))
-        return fail(ExitFor(problem.fault), "cannot write " + shownOut + ": " + problem.text);
-    written = images::DescForName(type, named, written);
-    // A bilevel page thresholded holds only 0 and 255, but blended with a
-    // mask it holds the values in between: it is written as 8-bit grey.
-    if (mask) written.tiffBilevel = false;
-    std::FILE* stream = nullptr;
-    if (int code = output.Stream(format.seeks, &stream, &error))
-        return fail(code, "cannot write " + shownOut + ": " + error);
-    std::unique_ptr<images::ImageWriter> writer = images::CreateImageOn(
-        stream, job.output == "-" ? std::string("standard output") : job.output, type, written, &extras, &problem);
-    if (!writer) return fail(ExitFor(problem.fault), "cannot write " + shownOut + ": " + problem.text);
-    // What is kept of the input is taken from the input itself, read once
-    // more a row at a time beside the run: under a mask for the blend, and
-    // outside a region wherever samples are deeper than the rows carry.
-    const bool keepsDeep = job.region && !job.toGrey && !job.eightBit && (desc.bitsPerSample > 8 || last > first);
-    if (mask || keepsDeep) {
-        std::unique_ptr<images::ImageReader> again = OpenInput(inputPath, job.toGrey, &problem);
-        if (!again) return fail(ExitFor(problem.fault), "cannot read " + shownIn + ": " + problem.text);
-        for (int page = 1; page < first; ++page)
-            if (!again->NextPage())
-                return fail(ExitFor(again->Error().fault), "cannot read " + shownIn + ": " + again->Error().text);
-        writer = KeepingWriter(std::move(writer), std::move(again), std::move(mask), job.region);
+    // How a page of 'page' is written: its kind, at most 8 bits with
+    // --depth 8, the compression and quality asked for, as the type and the
+    // name can hold it. False when they cannot.
+    bool WrittenDesc(const images::ImageDesc& page, images::ImageDesc* written, images::Problem* problem) const {
+        *written = o_.depth == 8 ? images::AtMost8Bits(page) : page;
+        written->compressionLevel = o_.compressionLevel;
+        written->quality = o_.quality;
+        if (!images::TypeCanHold(type_, *written, problem) || !images::NameHolds(*format_, named_, *written, problem))
+            return false;
+        *written = images::DescForName(type_, named_, *written);
+        return true;
     }
 
-    for (int page = first; page <= last; ++page) {
-        if (page > first) {
-            if (!reader->NextPage())
-                return fail(ExitFor(reader->Error().fault), "cannot read " + shownIn + ": " + reader->Error().text);
-            if (std::string unfit = unfitOptions(reader->Desc().dataType, page); !unfit.empty())
-                return fail(kExitUsage, unfit);
-            if (std::string outside = areaOf(reader->Desc(), page, &area); !outside.empty())
-                return fail(kExitUsage, outside);
-            images::ImageDesc next = job.eightBit ? images::AtMost8Bits(reader->Desc()) : reader->Desc();
-            next.compressionLevel = job.compressionLevel;
-            next.quality = job.quality;
-            if (!images::TypeCanHold(type, next, &problem) || !images::NameHolds(format, named, next, &problem))
-                return fail(ExitFor(problem.fault),
-                            "cannot write " + shownOut + ": page " + std::to_string(page) + ": " + problem.text);
-            if (!writer->NextPage(images::DescForName(type, named, next)))
-                return fail(ExitFor(writer->Error().fault), "cannot write " + shownOut + ": " + writer->Error().text);
+    bool OpenWriter() {
+        reader_->CarryExtras(&extras_);
+        images::Problem problem;
+        if (!WrittenDesc(desc_, &written_, &problem)) return CannotWrite(problem);
+        // A bilevel page thresholded holds only 0 and 255, but blended with a
+        // mask it holds the values in between: it is written as 8-bit grey.
+        if (mask_) written_.tiffBilevel = false;
+        std::FILE* stream = nullptr;
+        std::string error;
+        if (int code = output_.Stream(format_->seeks, &stream, &error))
+            return Fail(code, "cannot write " + shownOut_ + ": " + error);
+        writer_ = images::CreateImageOn(stream, job_.output == "-" ? std::string("standard output") : job_.output,
+                                        type_, written_, &extras_, &problem);
+        if (!writer_) return CannotWrite(problem);
+        // What is kept of the input is taken from the input itself, read once
+        // more a row at a time beside the run: under a mask for the blend, and
+        // outside a region wherever samples are deeper than the rows carry.
+        const bool keepsDeep = region_ && !o_.toGrey && o_.depth != 8 && (desc_.bitsPerSample > 8 || last_ > first_);
+        if (!mask_ && !keepsDeep) return true;
+        std::unique_ptr<images::ImageReader> again = OpenInput(inputPath_, o_.toGrey, &problem);
+        if (!again) return CannotRead(problem);
+        if (!SkipTo(*again, first_)) return false;
+        writer_ = KeepingWriter(std::move(writer_), std::move(again), std::move(mask_), region_);
+        return true;
+    }
+
+    // The next page of a run over several: the reader and the writer moved
+    // on, the options and the region checked against it.
+    bool NextPage(int page) {
+        if (!reader_->NextPage()) return CannotRead(reader_->Error());
+        if (std::string unfit = UnfitOptions(reader_->Desc().dataType, page); !unfit.empty())
+            return Fail(kExitUsage, unfit);
+        if (!AreaOf(reader_->Desc(), page, &area_)) return false;
+        images::ImageDesc next;
+        images::Problem problem;
+        if (!WrittenDesc(reader_->Desc(), &next, &problem))
+            return Fail(ExitFor(problem.fault),
+                        "cannot write " + shownOut_ + ": page " + std::to_string(page) + ": " + problem.text);
+        if (!writer_->NextPage(next)) return CannotWrite(writer_->Error());
+        return true;
+    }
+
+    bool RunPages() {
+        for (int page = first_; page <= last_; ++page) {
+            if (page > first_ && !NextPage(page)) return false;
+            const std::string& params = pageParams_.empty() ? outcome_.params : pageParams_[page - first_];
+            std::string error;
+            WhiteCounts whites{};
+            WhiteCounts* counted = o_.countShares ? &whites : nullptr;
+            const int code =
+                RunPage(module_, params, *reader_, *writer_, area_, job_, progress_, counted, &outcome_, &error);
+            const std::string where = last_ > 1 ? " (page " + std::to_string(page) + ")" : std::string();
+            if (code == kExitStopped) return Fail(code, "stopped; " + shownOut_ + " was not written");
+            if (code == kExitModule) return Fail(code, "the module failed on " + shownIn_ + where);
+            if (code == kExitWriteFailed) return Fail(code, "cannot write " + shownOut_ + ": " + error);
+            if (code != kExitOk) return Fail(code, "cannot read " + shownIn_ + where + ": " + error);
+            outcome_.reports.push_back(PageReportFor(job_, page, reader_->Desc(), area_, params,
+                                                     pageChannels_.empty() ? nullptr : &pageChannels_[page - first_],
+                                                     counted));
         }
-        const std::string& params = pageParams.empty() ? outcome.params : pageParams[page - first];
-        WhiteCounts whites{};
-        const int code = RunPage(module, params, *reader, *writer, area, job, progress,
-                                 job.countShares ? &whites : nullptr, &outcome, &error);
-        const std::string where = last > 1 ? " (page " + std::to_string(page) + ")" : std::string();
-        if (code == kExitStopped) return fail(code, "stopped; " + shownOut + " was not written");
-        if (code == kExitModule) return fail(code, "the module failed on " + shownIn + where);
-        if (code == kExitWriteFailed) return fail(code, "cannot write " + shownOut + ": " + error);
-        if (code != kExitOk) return fail(code, "cannot read " + shownIn + where + ": " + error);
-        outcome.reports.push_back(PageReportFor(job, page, reader->Desc(), area, params,
-                                                pageChannels.empty() ? nullptr : &pageChannels[page - first],
-                                                job.countShares ? &whites : nullptr));
+        return true;
     }
-    if (!writer->Finish())
-        return fail(kExitWriteFailed, "cannot write " + shownOut + ": " +
-                                          (writer->Error() ? writer->Error().text : std::string("write failed")));
-    writer.reset();
 
-    if (int code = output.Complete(&error)) return fail(code, "cannot write " + shownOut + ": " + error);
-    if (format.lossy) outcome.note = LossyNote(format, written);
-    return outcome;
-}
+    // The last page written, then the output put in its place.
+    bool Complete() {
+        if (!writer_->Finish())
+            return Fail(kExitWriteFailed, "cannot write " + shownOut_ + ": " +
+                                              (writer_->Error() ? writer_->Error().text : std::string("write failed")));
+        writer_.reset();
+        std::string error;
+        if (int code = output_.Complete(&error)) return Fail(code, "cannot write " + shownOut_ + ": " + error);
+        return true;
+    }
+
+    const EffectModule& module_;
+    const ApplyJob& job_;
+    const RunOptions& o_;
+    ProgressBar* progress_;
+    const std::string shownIn_, shownOut_;
+    ApplyOutcome outcome_;
+
+    TempFile bufferedInput_;
+    std::string inputPath_;  // the input, or its buffered copy
+    OutputFile output_;
+    std::unique_ptr<images::ImageReader> reader_;
+    int pages_ = 0, first_ = 1, last_ = 1;  // the pages of the input, and those to run
+    images::ImageDesc desc_;                // the first page to run
+    std::optional<Region> region_;
+    PixelRect area_;
+    std::unique_ptr<images::ImageReader> mask_;
+    std::string named_;  // the name that chose the output's type, or ""
+    images::FileType type_{};
+    const images::Format* format_ = nullptr;
+    std::vector<std::string> pageParams_;  // --auto: each page's
+    std::vector<std::vector<ChannelReport>> pageChannels_;
+    images::ImageDesc written_;  // the first page as written
+    images::ExtraRows extras_;   // what the reader carries to the writer, which keeps it
+    std::unique_ptr<images::ImageWriter> writer_;
+};
 
 }  // namespace
 
 ApplyOutcome ApplyFile(const EffectModule& module, const ApplyJob& job, ProgressBar* progress) {
     try {
-        return ApplyFileOrThrow(module, job, progress);
+        return FileRun(module, job, progress).Run();
     } catch (const std::bad_alloc&) {
         // A row of an absurdly wide image: the temporary files are gone already.
         ApplyOutcome outcome;

@@ -1,47 +1,32 @@
-// The tool's three commands, after the command line has been read.
+// The tool's commands, after the command line has been read.
 // Each returns the tool's exit code (exit_codes.h) and prints its own errors,
 // one line each, on standard error.
 #pragma once
 
 #include <optional>
 #include <string>
-#include <vector>
 
-#include "image_file.h"
+#include "apply_options.h"
+#include "effect_module.h"
 #include "levels.h"
 
 namespace fxhost {
 
-struct ApplyOptions {
-    std::vector<std::string> inputs;
-    std::string output;  // -o
-    std::string folder;  // -d
-    std::optional<images::FileType> format;
-    std::optional<std::string> params;
-    LevelOptions levels;
-    bool autoLevels = false;
-    std::string plugin;  // empty: the module beside the tool
-    int jobs = 1;
-    int threads = 0;            // 0: every processor
-    int compressionLevel = -1;  // -1: each format's default
-    bool quiet = false;
-    int depth = 0;           // --depth: 8 writes 8-bit samples; 0 keeps the input's depth
-    std::string formatName;  // the --format name given, in lower case
-    int quality = -1;        // --quality: 1 to 100; -1: the format's default
-    int page = 0;            // --page: the one page to run, 1 for the first; 0: every page
-    bool toGrey = false;     // --to-grey
-    std::string region;      // --region WxH+X+Y; "" for the whole image
-    std::string mask;        // --mask FILE; "" for none
-};
-
+// fxhost apply: every input through the module into its output.
 int RunApply(const ApplyOptions& options);
 // The parameter string of --params, --auto or the level options. False
 // after a complaint when they contradict each other.
-bool ComposeParams(const ApplyOptions& options, std::string* params);
+bool ComposeParams(const std::optional<std::string>& params, const LevelOptions& levels, bool autoLevels,
+                   std::string* composed);
+// fxhost info: what the module tells a host about itself.
 int RunInfo(const std::string& plugin);
+// fxhost demo: the test charts and their results in 'folder'.
 int RunDemo(const std::string& folder, const std::string& plugin);
 
 // Prints "fxhost: <text>" on standard error.
 void Complain(const std::string& text);
+// Loads the module ('plugin', empty: the one beside the tool). False after
+// a complaint when it cannot be loaded.
+bool LoadModule(const std::string& plugin, EffectModule* module);
 
 }  // namespace fxhost

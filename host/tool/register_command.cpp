@@ -97,11 +97,7 @@ int RunRegister(const std::string& plugin, const std::string& regFile) {
     }
 #endif
     EffectModule module;
-    std::string error;
-    if (!module.Load(PluginPath(plugin), &error)) {
-        Complain(error);
-        return kExitModule;
-    }
+    if (!LoadModule(plugin, &module)) return kExitModule;
     if (!module.registerServer) {
         Complain("the module '" + module.path + "' has no DllRegisterServer");
         return kExitModule;

@@ -47,7 +47,7 @@ TEST(ConcurrentApply, AParallelBatchMatchesOneFileAtATime) {
         fxhost::ForEachItem(jobs, inputs.size(), [&](std::size_t i) {
             const std::string out = folder + "/" + std::filesystem::path(inputs[i]).filename().string();
             const std::string params = "0 " + std::to_string(i * 4) + " 50 " + std::to_string(100 - i * 4) + " 30";
-            codes[i] = fxhost::ApplyFile(module, {inputs[i], out, std::nullopt, params, false, -1}, &progress).exitCode;
+            codes[i] = fxhost::ApplyFile(module, {inputs[i], out, params}, &progress).exitCode;
         });
         return codes;
     };

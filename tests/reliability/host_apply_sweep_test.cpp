@@ -109,8 +109,7 @@ TEST(HostApplySweep, EveryFormatsRun) {
         const std::string original = hosttest::ReadBytes(in);
         std::string cleanOutput;
         long points = reliability::SweepAllocations("fxhost apply", [&](bool faulted) {
-            fxhost::ApplyOutcome outcome =
-                fxhost::ApplyFile(module, {in, out, std::nullopt, "0 50 25 75 0", false, -1}, nullptr);
+            fxhost::ApplyOutcome outcome = fxhost::ApplyFile(module, {in, out, "0 50 25 75 0"}, nullptr);
             EXPECT_EQ(hosttest::ReadBytes(in), original) << "the input is untouched";
             if (outcome.exitCode != 0) {
                 EXPECT_EQ(outcome.exitCode, 6) << outcome.error;
@@ -145,10 +144,10 @@ TEST(HostApplySweep, GreyRegionAndMaskRuns) {
         job.input = in;
         job.output = out;
         job.params = "1 40 40 40 40";
-        job.toGrey = shape == 0 || shape == 3;
-        if (shape == 1 || shape == 3) job.region = fxhost::Region{20, 5, 7, 2};
-        if (shape == 2 || shape == 3) job.mask = maskPath;
-        job.autoLevels = shape == 3;
+        job.options.toGrey = shape == 0 || shape == 3;
+        if (shape == 1 || shape == 3) job.options.region = "20x5+7+2";
+        if (shape == 2 || shape == 3) job.options.mask = maskPath;
+        job.options.autoLevels = shape == 3;
         std::string cleanOutput;
         long points = reliability::SweepAllocations("fxhost apply", [&](bool faulted) {
             fxhost::ApplyOutcome outcome = fxhost::ApplyFile(module, job, nullptr);

@@ -39,7 +39,7 @@ std::string Pixels(const std::string& path) {
 }
 
 fxhost::ApplyOutcome ApplyWith(const std::string& in, const std::string& out, int threads, int bandRows) {
-    fxhost::ApplyJob job{in, out, std::nullopt, "0 40 55 70 35", false, -1};
+    fxhost::ApplyJob job{in, out, "0 40 55 70 35"};
     job.threads = threads;
     job.bandRows = bandRows;
     return fxhost::ApplyFile(Module(), job, nullptr);
@@ -137,9 +137,9 @@ TEST(BandApply, CompressionLevelChangesTheSizeNotThePixels) {
         std::uintmax_t sizes[2];
         for (int k = 0; k < 2; ++k) {
             const std::string out = scratch.Path(std::to_string(k) + name);
-            fxhost::ApplyJob job{in, out, std::nullopt, "0 40 55 70 35", false, -1};
+            fxhost::ApplyJob job{in, out, "0 40 55 70 35"};
             job.threads = 4;
-            job.compressionLevel = k == 0 ? 0 : 9;
+            job.options.compressionLevel = k == 0 ? 0 : 9;
             ASSERT_EQ(fxhost::ApplyFile(Module(), job, nullptr).exitCode, 0) << name;
             pixels[k] = Pixels(out);
             sizes[k] = std::filesystem::file_size(out);
@@ -163,7 +163,7 @@ TEST(BandApply, PngPiecesMakeOneValidStream) {
             for (int threads : {1, 4, 16}) {
                 for (int bandRows : {1 << 20, 1, 3, 64}) {
                     const std::string out = scratch.Path("out.png");
-                    fxhost::ApplyJob job{in, out, std::nullopt, params, false, -1};
+                    fxhost::ApplyJob job{in, out, params};
                     job.threads = threads;
                     job.bandRows = bandRows;
                     ASSERT_EQ(fxhost::ApplyFile(Module(), job, nullptr).exitCode, 0);
@@ -187,8 +187,7 @@ TEST(BandApply, AStoppedBandStopsTheBandsWaitingOnIt) {
     ASSERT_TRUE(hosttest::WritePnm(in, hosttest::Pattern(64, 300, 3)));
     for (int threads : {1, 3, 16}) {
         std::filesystem::create_directory(scratch.Path(std::to_string(threads)));
-        fxhost::ApplyJob job{
-            in, scratch.Path(std::to_string(threads) + "/out.png"), std::nullopt, "0 40 55 70 35", false, 151};
+        fxhost::ApplyJob job{in, scratch.Path(std::to_string(threads) + "/out.png"), "0 40 55 70 35", 151};
         job.threads = threads;
         job.bandRows = 5;
         EXPECT_EQ(fxhost::ApplyFile(Module(), job, nullptr).exitCode, 4) << threads;

@@ -22,8 +22,7 @@ TEST(Interrupt, SigintStopsTheRunAndWritesNothing) {
     fxhost::InstallInterruptHandler();
     std::raise(SIGINT);
     ASSERT_TRUE(fxhost::StopRequested());
-    fxhost::ApplyOutcome outcome =
-        fxhost::ApplyFile(module, {in, out, std::nullopt, "1 50 50 50 50", false, -1}, nullptr);
+    fxhost::ApplyOutcome outcome = fxhost::ApplyFile(module, {in, out, "1 50 50 50 50"}, nullptr);
     EXPECT_EQ(outcome.exitCode, 4);
     EXPECT_NE(outcome.error.find("stopped"), std::string::npos) << outcome.error;
     EXPECT_EQ(scratch.Files(), std::vector<std::string>{"in.pgm"});

@@ -130,13 +130,13 @@ TEST(Selection, ARegionIsThresholdedAndTheRestCopied) {
     Picture p = hosttest::Pattern(41, 23, 3);
     const std::string in = scratch.Path("in.ppm");
     ASSERT_TRUE(hosttest::WritePnm(in, p));
-    const fxhost::Region region{17, 9, 5, 4};
+    const std::string region = "17x9+5+4";
     for (const char* ext : {"ppm", "png", "tif", "bmp", "webp"}) {
         SCOPED_TRACE(ext);
         if (!images::FormatForName(ext) || !images::FormatForName(ext)->Available()) continue;
         const std::string out = scratch.Path(std::string("out.") + ext);
         fxhost::ApplyJob job;
-        job.region = region;
+        job.options.region = region;
         fxhost::ApplyOutcome outcome = Apply(loaded, in, out, "0 30 50 70 0", job);
         ASSERT_EQ(outcome.exitCode, 0) << outcome.error;
         Picture got = ReadBack(out);
@@ -166,8 +166,8 @@ TEST(Selection, AMaskBlendsInputAndResultAndToGreyThresholdsTheLuma) {
     for (bool grey : {false, true}) {
         SCOPED_TRACE(grey ? "to grey" : "colour");
         fxhost::ApplyJob job;
-        job.mask = maskPath;
-        job.toGrey = grey;
+        job.options.mask = maskPath;
+        job.options.toGrey = grey;
         const std::string out = scratch.Path(grey ? "grey.png" : "colour.png");
         fxhost::ApplyOutcome outcome = Apply(loaded, in, out, "1 40 40 40 40", job);
         ASSERT_EQ(outcome.exitCode, 0) << outcome.error;
@@ -203,11 +203,11 @@ TEST(Selection, AutoLevelsComeFromTheRegionOrTheMaskOnly) {
     for (int way = 0; way < 2; ++way) {
         SCOPED_TRACE(way == 0 ? "region" : "mask");
         fxhost::ApplyJob job;
-        job.autoLevels = true;
+        job.options.autoLevels = true;
         if (way == 0)
-            job.region = fxhost::Region{20, 20, 10, 10};
+            job.options.region = "20x20+10+10";
         else
-            job.mask = maskPath;
+            job.options.mask = maskPath;
         fxhost::ApplyOutcome outcome = Apply(loaded, in, scratch.Path("out.pgm"), "", job);
         ASSERT_EQ(outcome.exitCode, 0) << outcome.error;
         const size_t at = outcome.autoReport.find("cut-off ");
@@ -306,8 +306,8 @@ TEST(Selection, DeepSamplesOutsideTheRegionOrUnderAZeroMaskKeepEveryBit) {
             SCOPED_TRACE(selection.what);
             if (selection.mask && kind.pages > 1) continue;  // a mask takes one page
             fxhost::ApplyJob job;
-            if (selection.region) job.region = region;
-            if (selection.mask) job.mask = maskPath;
+            if (selection.region) job.options.region = "7x5+3+2";
+            if (selection.mask) job.options.mask = maskPath;
             const std::string out = scratch.Path(std::string("out-") + kind.name);
             fxhost::ApplyOutcome outcome = Apply(loaded, in, out, "1 40 40 40 40", job);
             ASSERT_EQ(outcome.exitCode, 0) << outcome.error;

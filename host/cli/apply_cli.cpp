@@ -1,0 +1,129 @@
+// The options of fxhost apply, in the order --help lists them. Each is
+// bound to its field of ApplyOptions (apply_options.h), which the run reads
+// as it is: an option is its field, its line here and its use.
+#include "apply_cli.h"
+
+#include <cctype>
+#include <memory>
+
+#include "apply_options.h"
+#include "commands.h"
+#include "common_options.h"
+#include "formats.h"
+#include "level_options_cli.h"
+#include "usage_text.h"
+
+namespace fxhost {
+
+namespace {
+
+// A --format name the format table knows, kept in lower case.
+CLI::Validator FormatName() {
+    return CLI::Validator(
+        [](std::string& name) {
+            if (!images::FormatForName(name)) return "no file type is called '" + name + "'";
+            for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            return std::string();
+        },
+        "");
+}
+
+// Where the outputs go: the inputs, -o, -d, --format.
+void AddFileOptions(CLI::App* command, ApplyOptions* o) {
+    command->add_option("inputs", o->inputs, "input files; - reads standard input")->required()->type_name("FILE...");
+    command
+        ->add_option("-o,--output", o->output,
+                     "output file for a single input; - writes standard output (not a terminal).\n"
+                     "A file is replaced once the run completed, keeping its mode, owner and group;\n"
+                     "a link's target is replaced; a device, FIFO or socket is written in place")
+        ->type_name("FILE");
+    command->add_option("-d,--dir", o->folder, "folder for the outputs of several inputs, each keeping its name")
+        ->type_name("DIR");
+    command
+        ->add_option("--format", o->run.format,
+                     "output type: " + FormatChoices() +
+                         " (default: by the output's\n"
+                         "extension, else the input's type)")
+        ->transform(FormatName())
+        ->type_name("TYPE");
+}
+
+// What the module is given: --params, the level options, --auto.
+void AddLevelChoice(CLI::App* command, RunOptions* run) {
+    command
+        ->add_option("--params", run->params,
+                     "the module's own parameter string: five integers separated by blanks, each\n"
+                     "within 32 bits: locked, then levels 1 to 4 (grey/red/cyan, green/magenta,\n"
+                     "blue/yellow, black); default \"1 50 50 50 50\". Passed as given: level 101\n"
+                     "copies a channel, above 101 gives all 255, below 0 all 0")
+        ->type_name("TEXT");
+    AddLevelOptions(command, &run->levels);
+    command->add_flag("--auto", run->autoLevels,
+                      "choose each channel's level from the image (Otsu's method on its histogram,\n"
+                      "mapped to the level with the nearest cut-off) and print them");
+}
+
+const char* const kApplyNotes =
+    "Each channel's cut-off is (threshold * 255 + 50) / 100 with threshold = 101 - level\n"
+    "(level 0 counts as 1): level 50 cuts at 130, level 100 at 3.\n"
+    "Per-channel options start from --level (default 50) and unlock the sliders.\n"
+    "Ctrl-C stops the run; no output is written.\n\n";
+
+}  // namespace
+
+Command AddApplyCommand(CLI::App* app) {
+    auto o = std::make_shared<ApplyOptions>();
+    RunOptions* run = &o->run;
+    CLI::App* command = app->add_subcommand("apply", "threshold image files");
+    AddFileOptions(command, o.get());
+    AddLevelChoice(command, run);
+    AddPluginOption(command, &o->plugin);
+    command->add_option("-j,--jobs", o->jobs, "files processed at once (1 to 64, default 1)")
+        ->check(CLI::Range(1, 64))
+        ->type_name("N");
+    command
+        ->add_option("--depth", run->depth,
+                     "8: write 8-bit samples when the input's are deeper (default: the input's depth,\n"
+                     "where the output type holds it: 16-bit PNG, PNM up to maxval 65535)")
+        ->check(CLI::IsMember({8}))
+        ->type_name("BITS");
+    AddThreadsOption(command, &o->threads);
+    command
+        ->add_option("--compression-level", run->compressionLevel,
+                     "0 (fastest, largest) to 9 (smallest) for PNG and for TIFF with Deflate\n"
+                     "(default 6 for PNG, 6 for Deflate); other outputs have no level")
+        ->check(CLI::Range(0, 9))
+        ->type_name("N");
+    command->add_flag("--to-grey,--to-gray", run->toGrey,
+                      "turn an RGB image grey (Rec. 601 luma, rounded) before the module sees it: the\n"
+                      "result is a grey image of 0 and 255 (with --auto, one level)");
+    command
+        ->add_option("--region", run->region,
+                     "threshold only this rectangle, WxH+X+Y (e.g. 200x100+10+20; offsets optional);\n"
+                     "the rest of the image is copied unchanged, and --auto looks only inside it")
+        ->type_name("GEOMETRY");
+    command
+        ->add_option("--mask", run->mask,
+                     "a grey image of the same size: where it is 255 the result is taken, where 0 the\n"
+                     "input is kept, blended in between; --auto counts each pixel as bright as its mask")
+        ->type_name("FILE");
+    command
+        ->add_option("--quality", run->quality,
+                     "JPEG quality, 1 to 100 (default 95); JPEG is written at 4:4:4, and since it\n"
+                     "changes the result's 0 and 255 values a note names a lossless type. WebP is\n"
+                     "written lossy at this quality when it is given, else lossless")
+        ->check(CLI::Range(1, 100))
+        ->type_name("N");
+    command
+        ->add_option("--page", run->page,
+                     "the one page of a multi-page input to run and write, 1 for the first (default:\n"
+                     "every page, in order, each with its own levels under --auto; an output type\n"
+                     "that holds one page only needs this for an input of several)")
+        ->check(CLI::Range(1, 1 << 20))
+        ->type_name("N");
+    AddQuietOption(command, &o->quiet);
+    command->footer(kApplyNotes + FileTypesText() + "\n" + kExitCodes);
+    return {command, [o] { return RunApply(*o); }};
+}
+
+}  // namespace fxhost
