@@ -13,6 +13,7 @@
 #include "commands.h"
 #include "exit_codes.h"
 #include "side_draw.h"
+#include "stop_request.h"
 #include "win32/live.h"
 
 namespace preview {

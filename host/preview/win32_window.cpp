@@ -12,6 +12,7 @@
 #include "commands.h"
 #include "exit_codes.h"
 #include "preview_session.h"
+#include "stop_request.h"
 
 namespace preview {
 

@@ -20,6 +20,7 @@
 #include "mask_blend.h"
 #include "output_file.h"
 #include "region.h"
+#include "stop_request.h"
 #include "streams.h"
 
 namespace fs = std::filesystem;

@@ -13,6 +13,7 @@
 #include "parallel.h"
 #include "progress.h"
 #include "region.h"
+#include "stop_request.h"
 
 namespace fs = std::filesystem;
 

@@ -1,6 +1,8 @@
 // The effect record and the progress callback.
 #include "host_records.h"
 
+#include "stop_request.h"
+
 namespace fxhost {
 
 namespace {

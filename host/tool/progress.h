@@ -1,8 +1,4 @@
-// Progress on standard error and the stop request.
-//
-// Ctrl-C (SIGINT) only sets a flag; the module's progress callback reads it
-// and asks the module to stop before its next row, so every run ends through
-// its normal path and cleans up after itself.
+// Progress on standard error: a bar of rows done, shown only on a terminal.
 #pragma once
 
 #include <atomic>
@@ -10,16 +6,6 @@
 #include <cstdint>
 
 namespace fxhost {
-
-// Makes SIGINT (and elsewhere than Windows SIGTERM and SIGHUP) request a
-// stop, and makes a write past a file-size limit or into a closed pipe fail
-// instead of killing the tool. Cannot fail.
-void InstallInterruptHandler();
-bool StopRequested();
-void RequestStop();
-// What asked for the stop, for the message that reports it: "Ctrl-C",
-// "SIGTERM (...)", "SIGHUP (...)"; the first request counts.
-const char* StopCause();
 
 // A one-line bar: rows done of all rows, percent and rows a second. Safe to
 // advance from several threads; draws at most ten times a second and only

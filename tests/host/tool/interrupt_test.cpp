@@ -9,6 +9,7 @@
 #include "host/scratch.h"
 #include "host/test_images.h"
 #include "host/tool.h"
+#include "stop_request.h"
 
 namespace {
 
