@@ -29,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "formats.h"
 #include "image_file.h"
 #include "platform/win32/testkit/trackbar_kit.h"
 #include "resources/resource_ids.h"
@@ -66,12 +67,11 @@ void Push(Uint32 type, SDL_Keycode key, int x = 0, int y = 0) {
 
 bool WriteImage(const std::string& path, int width, int height) {
     images::ImageDesc desc;
-    desc.type = images::FileType::Pnm;
     desc.width = width;
     desc.height = height;
     desc.dataType = FRM_DATATYPE_RGB;
     images::Problem problem;
-    auto writer = images::CreateImage(path, images::FileType::Pnm, desc, nullptr, &problem);
+    auto writer = images::CreateImage(path, images::FindFormat("pnm"), desc, nullptr, &problem);
     if (!writer) return false;
     std::vector<unsigned char> row(static_cast<std::size_t>(width) * 3);
     for (int y = 0; y < height; ++y) {

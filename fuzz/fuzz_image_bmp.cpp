@@ -1,8 +1,7 @@
 // The host's BMP reader over any bytes (see image_reader_fuzz.h).
-#include "codecs.h"
 #include "fuzz/image_reader_fuzz.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    fuzz::FuzzStreamReader(data, size, images::OpenBmp);
+    fuzz::FuzzFormatReader(data, size, "bmp");
     return 0;
 }

@@ -1,8 +1,8 @@
 // The host's PNG reader over any bytes (see image_reader_fuzz.h). An
 // interlaced image is read in windows of a few even rows, so that decoding
 // the file again for each window is fuzzed as well as the first decoding.
-#include "codecs.h"
 #include "fuzz/image_reader_fuzz.h"
+#include "png_reader.h"
 
 namespace {
 

@@ -1,8 +1,7 @@
 // The host's PNM reader over any bytes (see image_reader_fuzz.h).
-#include "codecs.h"
 #include "fuzz/image_reader_fuzz.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    fuzz::FuzzStreamReader(data, size, images::OpenPnm);
+    fuzz::FuzzFormatReader(data, size, "pnm");
     return 0;
 }

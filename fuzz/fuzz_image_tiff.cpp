@@ -4,7 +4,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-#include "codecs.h"
+#include "formats.h"
 #include "fuzz/image_reader_fuzz.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string path = "/proc/self/fd/" + std::to_string(fd);
     try {
         images::Problem problem;
-        std::unique_ptr<images::ImageReader> reader = images::OpenTiff(path, &problem);
+        std::unique_ptr<images::ImageReader> reader = images::FindFormat("tiff").open(path, nullptr, &problem);
         if (reader) {
             // Later pages too, a few of them: each is described and read afresh.
             fuzz::ReadWhole(*reader);

@@ -1,7 +1,7 @@
 // JPEG metadata over any bytes: JFIF density, APP1 EXIF and XMP, APP2 ICC
 // chunks, comments read, written into a new JPEG and read back the same
 // (see metadata_fuzz.h).
-#include "codecs.h"
+#include "formats.h"
 #include "exif_block.h"
 #include "fuzz/metadata_fuzz.h"
 
@@ -10,14 +10,14 @@ namespace {
 std::unique_ptr<images::ImageReader> Open(const std::string& path, images::Problem* problem) {
     std::FILE* file = std::fopen(path.c_str(), "rb");
     FUZZ_CHECK(file != nullptr);
-    return images::OpenJpeg(file, problem);
+    return images::FindFormat("jpeg").open(path, file, problem);
 }
 
 std::unique_ptr<images::ImageWriter> Create(const std::string& path, const images::ImageDesc& desc,
                                             images::Problem* problem) {
     std::FILE* file = std::fopen(path.c_str(), "wb");
     FUZZ_CHECK(file != nullptr);
-    return images::CreateJpeg(file, desc, nullptr, problem);
+    return images::FindFormat("jpeg").create(file, path, desc, nullptr, problem);
 }
 
 void Check(const images::Metadata& in, const images::Metadata& out, const images::ImageDesc& desc) {

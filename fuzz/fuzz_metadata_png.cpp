@@ -1,6 +1,6 @@
 // PNG metadata over any bytes: pHYs, iCCP, eXIf, text chunks and XMP read,
 // written into a new PNG and read back the same (see metadata_fuzz.h).
-#include "codecs.h"
+#include "formats.h"
 #include "fuzz/metadata_fuzz.h"
 
 namespace {
@@ -8,14 +8,14 @@ namespace {
 std::unique_ptr<images::ImageReader> Open(const std::string& path, images::Problem* problem) {
     std::FILE* file = std::fopen(path.c_str(), "rb");
     FUZZ_CHECK(file != nullptr);
-    return images::OpenPng(file, problem);
+    return images::FindFormat("png").open(path, file, problem);
 }
 
 std::unique_ptr<images::ImageWriter> Create(const std::string& path, const images::ImageDesc& desc,
                                             images::Problem* problem) {
     std::FILE* file = std::fopen(path.c_str(), "wb");
     FUZZ_CHECK(file != nullptr);
-    return images::CreatePng(file, desc, nullptr, problem);
+    return images::FindFormat("png").create(file, path, desc, nullptr, problem);
 }
 
 void Check(const images::Metadata& in, const images::Metadata& out, const images::ImageDesc&) {

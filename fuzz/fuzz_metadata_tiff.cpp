@@ -4,7 +4,7 @@
 // well-formed EXIF block.
 #include <cmath>
 
-#include "codecs.h"
+#include "formats.h"
 #include "exif_block.h"
 #include "fuzz/metadata_fuzz.h"
 
@@ -39,11 +39,14 @@ void Check(const images::Metadata& in, const images::Metadata& out, const images
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::FuzzMetadataRoundTrip(
-        data, size, [](const std::string& path, images::Problem* problem) { return images::OpenTiff(path, problem); },
+        data, size,
+        [](const std::string& path, images::Problem* problem) {
+            return images::FindFormat("tiff").open(path, nullptr, problem);
+        },
         [](const std::string& path, const images::ImageDesc& desc, images::Problem* problem) {
             std::FILE* file = std::fopen(path.c_str(), "w+b");
             FUZZ_CHECK(file != nullptr);
-            return images::CreateTiff(file, path, desc, nullptr, problem);
+            return images::FindFormat("tiff").create(file, path, desc, nullptr, problem);
         },
         Check);
     return 0;

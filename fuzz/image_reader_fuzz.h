@@ -11,6 +11,7 @@
 #include <new>
 #include <string>
 
+#include "formats.h"
 #include "fuzz/fuzz_check.h"
 #include "image_file.h"
 
@@ -69,6 +70,14 @@ void FuzzStreamReader(const uint8_t* data, size_t size, Open open) {
         for (int page = 1; page < 8 && reader->NextPage(); ++page) ReadWhole(*reader);
         if (reader->Error()) FUZZ_CHECK(!reader->Error().text.empty());
     } catch (const std::bad_alloc&) {}
+}
+
+// The same with the reader the format table names for 'format' ("gif").
+inline void FuzzFormatReader(const uint8_t* data, size_t size, const char* format) {
+    const images::Format& row = images::FindFormat(format);
+    FuzzStreamReader(data, size, [&row](std::FILE* file, images::Problem* problem) {
+        return row.open(std::string(), file, problem);
+    });
 }
 
 }  // namespace fuzz

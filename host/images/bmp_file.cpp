@@ -12,7 +12,8 @@
 #include <cstring>
 #include <string>
 
-#include "codecs.h"
+#include "codec.h"
+#include "formats.h"
 
 namespace images {
 
@@ -171,7 +172,7 @@ public:
         if (pixelOffset_ < position)
             return Fail(Fault::Unreadable, "malformed BMP header: the pixels start inside the headers");
 
-        desc_.type = FileType::Bmp;
+        desc_.format = &FindFormat("bmp");
         desc_.width = static_cast<int>(width);
         desc_.height = static_cast<int>(height);
         if (width > kMaxWidth) return Fail(Fault::Unsupported, "images wider than 1000000 pixels are not handled");
@@ -350,22 +351,13 @@ private:
 
 }  // namespace
 
-std::unique_ptr<ImageReader> OpenBmp(std::FILE* file, Problem* problem) {
-    auto reader = std::make_unique<BmpReader>(file);
-    if (!reader->Open()) {
-        *problem = reader->Error();
-        return nullptr;
-    }
-    return reader;
+std::unique_ptr<ImageReader> OpenBmp(const std::string&, std::FILE* file, Problem* problem) {
+    return OpenCodecReader<BmpReader>(problem, file);
 }
 
-std::unique_ptr<ImageWriter> CreateBmp(std::FILE* file, const ImageDesc& desc, ExtraRows* extras, Problem* problem) {
-    auto writer = std::make_unique<BmpWriter>(file, desc, extras);
-    if (!writer->Start()) {
-        *problem = writer->Error();
-        return nullptr;
-    }
-    return writer;
+std::unique_ptr<ImageWriter> CreateBmp(std::FILE* file, const std::string&, const ImageDesc& desc, ExtraRows* extras,
+                                       Problem* problem) {
+    return StartCodecWriter<BmpWriter>(problem, file, desc, extras);
 }
 
 }  // namespace images

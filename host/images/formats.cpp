@@ -4,9 +4,11 @@
 #include "formats.h"
 
 #include <cctype>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
-#include "codecs.h"
+#include "pnm_form.h"
 
 namespace images {
 
@@ -35,24 +37,6 @@ bool IsGif(const unsigned char* b, std::size_t n) {
 
 bool IsBmp(const unsigned char* b, std::size_t n) { return n >= 2 && b[0] == 'B' && b[1] == 'M'; }
 
-// The codecs take either an open stream or a file name; these give them the
-// table's one shape.
-template <std::unique_ptr<ImageReader> (*Open)(std::FILE*, Problem*)>
-std::unique_ptr<ImageReader> OpenStream(const std::string&, std::FILE* file, Problem* problem) {
-    return Open(file, problem);
-}
-
-template <std::unique_ptr<ImageWriter> (*Create)(std::FILE*, const ImageDesc&, ExtraRows*, Problem*)>
-std::unique_ptr<ImageWriter> CreateStream(std::FILE* file, const std::string&, const ImageDesc& desc, ExtraRows* extras,
-                                          Problem* problem) {
-    return Create(file, desc, extras, problem);
-}
-
-template <std::unique_ptr<ImageReader> (*Open)(const std::string&, Problem*)>
-std::unique_ptr<ImageReader> OpenNamed(const std::string& path, std::FILE*, Problem* problem) {
-    return Open(path, problem);
-}
-
 // A codec that Windows builds do not carry: they hold PNM alone.
 #ifdef _WIN32
 #define LIBRARY_CODEC(factory) nullptr
@@ -66,21 +50,24 @@ constexpr unsigned kCmyk = DataTypeBit(FRM_DATATYPE_CMYK);
 
 }  // namespace
 
-// One row per FileType: type, name, usage, extensions, signature, reader, writer,
+// The codecs' entry points, each defined in its codec's files with the
+// table's shapes (formats.h); a new codec adds its names here for its row.
+OpenReader OpenPng, OpenTiff, OpenJpeg, OpenPnm, OpenBmp, OpenWebP, OpenGif;
+CreateWriter CreatePng, CreateTiff, CreateJpeg, CreatePnm, CreateBmp, CreateWebP;
+
+// One row a format: name, usage, extensions, signature, reader, writer,
 // seeks, data types, data types with alpha, extra samples, pages read, pages
-// written, depths,
-// metadata, lossy, narrow names.
+// written, depths, metadata, lossy, narrow names and what a name asks.
 const std::vector<Format>& Formats() {
     static const std::vector<Format> rows = {
-        {FileType::Png,
-         "PNG",
+        {"PNG",
          "grey, RGB, with or without alpha, 8 or 16-bit; palette and 1, 2, 4-bit\n"
          "grey are expanded exactly to RGB and grey; interlaced images are read whole;\n"
          "an animation's frames are pages, of which only the image is read (--page 1)",
          {"png"},
          IsPng,
-         LIBRARY_CODEC(OpenStream<OpenPng>),
-         LIBRARY_CODEC(CreateStream<CreatePng>),
+         LIBRARY_CODEC(OpenPng),
+         LIBRARY_CODEC(CreatePng),
          false,
          kGrey | kRgb,
          kGrey | kRgb,
@@ -91,8 +78,7 @@ const std::vector<Format>& Formats() {
          kResolution | kIccProfile | kExif | kXmp | kTextChunks,
          false,
          {}},
-        {FileType::Tiff,
-         "TIFF",
+        {"TIFF",
          "every page; grey (1 to 16 bits, bilevel in G3 or G4 too), palette,\n"
          "RGB, CMYK (separated), YCbCr (as RGB, old-style JPEG too), unsigned\n"
          "samples only (signed, floating-point: exit 3); alpha\n"
@@ -101,7 +87,7 @@ const std::vector<Format>& Formats() {
          "(none, LZW, Deflate, PackBits; G3 or G4 for bilevel; else LZW)",
          {"tif", "tiff"},
          IsTiff,
-         LIBRARY_CODEC(OpenNamed<OpenTiff>),
+         LIBRARY_CODEC(OpenTiff),
          LIBRARY_CODEC(CreateTiff),
          true,
          kGrey | kRgb | kCmyk,
@@ -113,14 +99,13 @@ const std::vector<Format>& Formats() {
          kResolution | kIccProfile | kXmp | kDescriptiveTags,
          false,
          {}},
-        {FileType::Jpeg,
-         "JPEG",
+        {"JPEG",
          "grey, RGB, CMYK; CMYK keeps the input's convention (Adobe inverted or\n"
          "not); written at 4:4:4, quality 95 unless --quality",
          {"jpg", "jpeg", "jpe"},
          IsJpeg,
-         LIBRARY_CODEC(OpenStream<OpenJpeg>),
-         LIBRARY_CODEC(CreateStream<CreateJpeg>),
+         LIBRARY_CODEC(OpenJpeg),
+         LIBRARY_CODEC(CreateJpeg),
          false,
          kGrey | kRgb | kCmyk,
          0,
@@ -131,15 +116,14 @@ const std::vector<Format>& Formats() {
          kResolution | kIccProfile | kExif | kXmp,
          true,
          {}},
-        {FileType::Pnm,
-         "PNM",
+        {"PNM",
          "PBM, PGM, PPM, binary and plain text, and PAM (black and white, grey,\n"
          "RGB, with or without alpha); any maxval; the images of one file are its\n"
          "pages; written back in the input's form and maxval (an image with alpha as PAM)",
          {"pnm", "pbm", "pgm", "ppm", "pam"},
          IsPnm,
-         OpenStream<OpenPnm>,
-         CreateStream<CreatePnm>,
+         OpenPnm,
+         CreatePnm,
          false,
          kGrey | kRgb,
          kGrey | kRgb,
@@ -149,16 +133,16 @@ const std::vector<Format>& Formats() {
          kDepth1 | kDepth8 | kDepth16,
          0,
          false,
-         {{"pbm", kGrey, false}, {"pgm", kGrey, false}, {"ppm", kRgb, false}}},
-        {FileType::Bmp,
-         "BMP",
+         {{"pbm", kGrey, false}, {"pgm", kGrey, false}, {"ppm", kRgb, false}},
+         PnmDescForName},
+        {"BMP",
          "Windows bitmaps: 1, 4, 8-bit palette (grey when the palette is), 24 and\n"
          "32-bit, bottom-up or top-down; written as 8-bit grey, 24-bit RGB or\n"
          "32-bit RGB with alpha",
          {"bmp", "dib"},
          IsBmp,
-         LIBRARY_CODEC(OpenStream<OpenBmp>),
-         LIBRARY_CODEC(CreateStream<CreateBmp>),
+         LIBRARY_CODEC(OpenBmp),
+         LIBRARY_CODEC(CreateBmp),
          false,
          kGrey | kRgb,
          kRgb,
@@ -169,15 +153,14 @@ const std::vector<Format>& Formats() {
          kResolution,
          false,
          {}},
-        {FileType::WebP,
-         "WebP",
+        {"WebP",
          "RGB with or without alpha; each frame of an animation a page, drawn as\n"
          "shown; written as one still image, lossless (colour under transparent\n"
          "pixels kept) unless --quality asks for lossy; grey as RGB",
          {"webp"},
          IsWebP,
-         LIBRARY_CODEC(OpenStream<OpenWebP>),
-         LIBRARY_CODEC(CreateStream<CreateWebP>),
+         LIBRARY_CODEC(OpenWebP),
+         LIBRARY_CODEC(CreateWebP),
          false,
          kGrey | kRgb,
          kGrey | kRgb,
@@ -188,13 +171,12 @@ const std::vector<Format>& Formats() {
          kIccProfile | kExif | kXmp,
          false,
          {}},
-        {FileType::Gif,
-         "GIF",
+        {"GIF",
          "read only: each image of an animation a page, drawn as shown (offsets,\n"
          "disposal); palettes expanded to RGB or grey, transparency as alpha",
          {"gif"},
          IsGif,
-         LIBRARY_CODEC(OpenStream<OpenGif>),
+         LIBRARY_CODEC(OpenGif),
          nullptr,
          false,
          kGrey | kRgb,
@@ -210,10 +192,13 @@ const std::vector<Format>& Formats() {
     return rows;
 }
 
-const Format& FindFormat(FileType type) {
-    for (const Format& row : Formats())
-        if (row.type == type) return row;
-    return Formats().front();  // unreachable: every FileType has a row
+const Format& FindFormat(const std::string& name) {
+    const Format* format = FormatForName(name);
+    if (format == nullptr) {
+        std::fprintf(stderr, "internal error: no image format is named '%s'\n", name.c_str());
+        std::abort();
+    }
+    return *format;
 }
 
 const Format* FormatForContent(const unsigned char* head, std::size_t n) {
@@ -229,6 +214,13 @@ const Format* FormatForName(const std::string& name) {
         for (const char* candidate : row.names)
             if (lower == candidate) return &row;
     return nullptr;
+}
+
+const Format* FormatForPath(const std::string& path) {
+    std::size_t slash = path.find_last_of("/\\");
+    std::size_t dot = path.find_last_of('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return nullptr;
+    return FormatForName(path.substr(dot + 1));
 }
 
 namespace {

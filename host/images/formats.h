@@ -3,12 +3,14 @@
 // it can hold. Everything that depends on a format (detection by content,
 // types by extension, the usage text, --format, whether an output type can
 // hold an image and at what depth its writer gets it) reads this table, and
-// its writer is given only what its row holds; adding a format is adding a
-// row and a codec.
+// its writer is given only what its row holds. A format is identified by its
+// row; adding a format is adding a codec (its files, defining the row's entry
+// points) and a row in formats.cpp.
 //
-//   FindFormat(type)          -> its row (every FileType has one)
+//   FindFormat(name)          -> the row of a name the table holds ("png")
 //   FormatForContent(head, n) -> the row whose signature the first bytes match, or null
 //   FormatForName(name)       -> the row a --format name or an extension names, or null
+//   FormatForPath(path)       -> the row a file name's extension names, or null
 //   Formats()                 -> every row, in the order the usage text lists them
 #pragma once
 
@@ -22,12 +24,17 @@
 
 namespace images {
 
-// A codec's reader and writer. The reader gets the file opened for reading,
-// or null when the codec seeks and opens 'path' itself; the writer gets the
-// file opened for writing, and 'name' for its messages. Each owns its file.
-using ReaderFactory = std::unique_ptr<ImageReader> (*)(const std::string& path, std::FILE* file, Problem* problem);
-using WriterFactory = std::unique_ptr<ImageWriter> (*)(std::FILE* file, const std::string& name, const ImageDesc& desc,
-                                                       ExtraRows* extras, Problem* problem);
+// A codec's entry points. Its reader gets the file opened for reading, or
+// null when the codec seeks and opens 'path' itself; its writer gets the file
+// opened for writing, and 'name' for its messages. Each owns its file from
+// then on, and returns null with the reason in 'problem' when it cannot
+// begin. A writer is given only an image its format's row holds (data type,
+// alpha, extra samples) at a depth the row stores.
+using OpenReader = std::unique_ptr<ImageReader>(const std::string& path, std::FILE* file, Problem* problem);
+using CreateWriter = std::unique_ptr<ImageWriter>(std::FILE* file, const std::string& name, const ImageDesc& desc,
+                                                  ExtraRows* extras, Problem* problem);
+// What a file's name asks of a format's writer (DescForName in image_file.h).
+using NameDesc = ImageDesc(const std::string& name, ImageDesc desc);
 
 // Sample depths a format can store, as bits of Format::depths.
 enum SampleDepth : unsigned { kDepth1 = 1u << 0, kDepth8 = 1u << 1, kDepth16 = 1u << 2 };
@@ -57,13 +64,12 @@ struct NarrowName {
 };
 
 struct Format {
-    FileType type;
     const char* name;                // "PNG": messages and the usage text
     const char* usage;               // what the codec reads and writes, for the usage text
     std::vector<const char*> names;  // lower case; the first is the extension written, all are --format names
     bool (*signature)(const unsigned char* head, std::size_t n);  // whether a file's first bytes are this format
-    ReaderFactory open;                                           // null where this build lacks the codec
-    WriterFactory create;                                         // null where this build lacks the codec
+    OpenReader* open;                                             // null where this build lacks the codec
+    CreateWriter* create;                                         // null where this build lacks the codec
     bool seeks;                           // the codec seeks: it reads by name and writes only files that seek
     unsigned dataTypes;                   // DataTypeBit of each data type it holds
     unsigned alphaTypes;                  // DataTypeBit of each data type it holds with alpha beside the colour
@@ -74,6 +80,7 @@ struct Format {
     unsigned metadata;                    // MetadataBlock bits the format can store
     bool lossy;                           // changes sample values when it stores them
     std::vector<NarrowName> narrowNames;  // names among 'names' that hold less than the format
+    NameDesc* forName = nullptr;          // what a file's name asks of the writer; null: nothing
 
     bool Holds(FRMDATATYPE type) const { return (dataTypes & DataTypeBit(type)) != 0; }
     bool HoldsAlpha(FRMDATATYPE type) const { return (alphaTypes & DataTypeBit(type)) != 0; }
@@ -90,10 +97,14 @@ struct Format {
 };
 
 const std::vector<Format>& Formats();
-const Format& FindFormat(FileType type);
+// The row 'name' names (as FormatForName): for the names the tool's own code
+// spells, which the table holds; any other name stops the program.
+const Format& FindFormat(const std::string& name);
 const Format* FormatForContent(const unsigned char* head, std::size_t n);
 // 'name' in any case, without a leading dot: "png", "TIF", "jpeg".
 const Format* FormatForName(const std::string& name);
+// The row the extension of 'path' names, in any case; null when it names none.
+const Format* FormatForPath(const std::string& path);
 
 // Whether a file named 'name' (an extension or a --format name, any case) of
 // 'format' holds an image like 'desc'; false with the reason, for exit 3, in

@@ -23,7 +23,8 @@
 #include <memory>
 #include <string>
 
-#include "codecs.h"
+#include "codec.h"
+#include "formats.h"
 
 namespace images {
 
@@ -214,7 +215,7 @@ private:
             kMaxReaderBuffer)
             return Fail(Fault::Unsupported, "GIF images this large are not handled");
         const bool covers = firstLeft == 0 && firstTop == 0 && firstRight == width && firstBottom == height;
-        desc_.type = FileType::Gif;
+        desc_.format = &FindFormat("gif");
         desc_.width = static_cast<int>(width);
         desc_.height = static_cast<int>(height);
         desc_.dataType = grey ? FRM_DATATYPE_GREY : FRM_DATATYPE_RGB;
@@ -342,13 +343,8 @@ private:
 
 }  // namespace
 
-std::unique_ptr<ImageReader> OpenGif(std::FILE* file, Problem* problem) {
-    auto reader = std::make_unique<GifReader>(file);
-    if (!reader->Open()) {
-        *problem = reader->Error();
-        return nullptr;
-    }
-    return reader;
+std::unique_ptr<ImageReader> OpenGif(const std::string&, std::FILE* file, Problem* problem) {
+    return OpenCodecReader<GifReader>(problem, file);
 }
 
 }  // namespace images

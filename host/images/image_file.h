@@ -1,7 +1,7 @@
 // Image files read and written one row at a time.
 //
 //   OpenImage(path, &problem)      -> reader of a file of any format in formats.h
-//   CreateImage(path, type, desc, extras, &problem) -> writer of such a file
+//   CreateImage(path, format, desc, extras, &problem) -> writer of such a file (format: a row of formats.h)
 //   reader->ReadRow(row)           -> next row in frame layout (see below)
 //   writer->WriteRow(row); writer->Finish()
 //
@@ -32,7 +32,6 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -47,10 +46,7 @@
 
 namespace images {
 
-enum class FileType { Png, Tiff, Jpeg, Pnm, Bmp, WebP, Gif };
-
-// The forms of PNM file: binary (P4, P5, P6), plain text (P1, P2, P3) and PAM (P7).
-enum class PnmForm { Binary, Plain, Pam };
+struct Format;  // a row of the format table (formats.h)
 
 enum class Fault {
     None,
@@ -71,45 +67,76 @@ struct Problem {
     explicit operator bool() const { return fault != Fault::None; }
 };
 
+// How a file stores its image beyond what ImageDesc says, as its reader
+// found it, for the same format's writer to keep: a TIFF's compression and
+// photometric, a PNM's form and maxval, a JPEG's CMYK convention. Each codec
+// that keeps anything derives its own form (tiff_form.h, pnm_form.h,
+// jpeg_form.h) and reads it back with FormOf; a writer of another format
+// never looks inside. What the rest of the tool asks of a form is here.
+class FileForm {
+public:
+    virtual ~FileForm();
+    // Whether the file stores one bit a sample: black and white only.
+    virtual bool Bilevel() const { return false; }
+    // What `info` says after the samples' depth: " (maxval 1000)"; empty by default.
+    virtual std::string DepthNote() const { return {}; }
+    // The form for a result that holds grey levels where the file held
+    // black and white only (blended with a mask): null when this form
+    // stays, else one whose writer keeps the levels.
+    virtual std::shared_ptr<const FileForm> ForGreyLevels() const { return nullptr; }
+};
+
 // What a file holds, and what a writer needs to keep its conventions.
 struct ImageDesc {
-    FileType type = FileType::Pnm;
+    const Format* format = nullptr;  // the format read; null for an image made in memory
     int width = 0;
     int height = 0;
     FRMDATATYPE dataType = FRM_DATATYPE_GREY;  // grey, RGB or CMYK
     int extraSamples = 0;                      // samples a pixel carried beside the colour ones
-    bool cmykInverted = false;                 // JPEG CMYK stored as 255 - ink, with the Adobe marker
-    int tiffCompression = 0;                   // TIFF compression code of the input; 0 elsewhere
-    int tiffAlphaKind = 2;         // TIFF kind of the first extra sample (1: associated, 2: unassociated alpha)
-    bool tiffBilevel = false;      // TIFF of 1-bit grey: written back so while the result is grey
-    bool tiffWhiteIsZero = false;  // TIFF grey stored with 0 for white
-    uint32_t tiffFaxOptions = 0;   // TIFF Group 3 coding options of the input
-    uint32_t tiffSubfileType = 0;  // TIFF kind of page: 0 a full image, 1 a reduced one, 2 a page of several
     // What the file says besides pixels (metadata.h), shared with the reader,
     // which may add to it until its last row; null when the file says nothing.
     std::shared_ptr<const Metadata> metadata;
-    int bitsPerSample = 8;              // the file's sample depth: 8, or 16 for anything deeper than 8 bits
-    PnmForm pnmForm = PnmForm::Binary;  // which PNM form the input was; binary PGM/PPM elsewhere
-    bool pnmBilevel = false;            // the input was a PBM, or a PAM of black and white
-    int pnmMaxval = 0;                  // the input's PNM maxval; 0: the full range of bitsPerSample
-    int compressionLevel = -1;          // for writers: PNG and Deflate level 0 to 9; -1: the format's default
-    int quality = -1;                   // for writers of lossy formats: 1 to 100; -1: the format's default
+    // How the file stores its image, for the same format's writer; null when
+    // the format keeps nothing, or the image was made in memory.
+    std::shared_ptr<const FileForm> form;
+    int bitsPerSample = 8;      // the file's sample depth: 8, or 16 for anything deeper than 8 bits
+    int compressionLevel = -1;  // for writers: PNG and Deflate level 0 to 9; -1: the format's default
+    int quality = -1;           // for writers of lossy formats: 1 to 100; -1: the format's default
 };
+
+// The form of 'desc' when it is a 'Form' (a codec's own), else null.
+template <class Form>
+const Form* FormOf(const ImageDesc& desc) {
+    return dynamic_cast<const Form*>(desc.form.get());
+}
 
 // The 8-bit value a row carries for a 16-bit sample: the nearest one.
 inline unsigned char To8Bit(uint16_t v) { return static_cast<unsigned char>((v + 128u) / 257u); }
 // The 16-bit sample written for a row's 8-bit value: 0 and 255 become 0 and 65535.
 inline uint16_t To16Bit(unsigned char v) { return static_cast<uint16_t>(v * 257u); }
 
-// The description a writer of 'type' gets for a file named 'name' (an
-// extension or a --format name): a .pbm file is written black and white, a
-// .pgm or .ppm file as PGM or PPM, a .pam file as PAM; other names change
-// nothing.
-ImageDesc DescForName(FileType type, const std::string& name, ImageDesc desc);
+// The description a writer of 'format' gets for a file named 'name' (an
+// extension or a --format name), as the format's row has it: a .pbm file is
+// written black and white, a .pgm or .ppm file as PGM or PPM, a .pam file as
+// PAM; other names change nothing.
+ImageDesc DescForName(const Format& format, const std::string& name, ImageDesc desc);
 
 // 'desc' with samples of at most 8 bits, for writing a deep input's result
 // as an 8-bit file.
 ImageDesc AtMost8Bits(ImageDesc desc);
+
+// 'desc' for a result that holds grey levels where its file held black and
+// white only (a result blended with a mask): a form that would write it at
+// one bit (TIFF) writes it at its depth instead.
+ImageDesc WithGreyLevels(ImageDesc desc);
+
+// Whether the file behind 'desc' stores one bit a sample (a bilevel TIFF
+// page, a PBM file): its form says so.
+bool IsBilevel(const ImageDesc& desc);
+
+// "8-bit", "16-bit", "1-bit" for a black-and-white file, "16-bit (maxval
+// 1000)" for a PNM file of that maxval: the depth as the file stores it.
+std::string DepthText(const ImageDesc& desc);
 
 // The widest image handled, in pixels, in every format: rows are held whole.
 constexpr int kMaxWidth = 1000000;
@@ -256,32 +283,24 @@ protected:
     const uint16_t* deepIn_ = nullptr;
 };
 
-// The type a file name's extension names, if any, in any case (the names of
-// each format in formats.h).
-std::optional<FileType> TypeFromExtension(const std::string& path);
-const char* TypeName(FileType type);       // "PNG", "TIFF", "JPEG", "PNM"
-std::string TypeExtension(FileType type);  // ".png", ".tif", ".jpg", ".pnm"
-// Whether this build reads and writes the type (PNM only on Windows).
-bool TypeAvailable(FileType type);
-
 // Opens an image for reading, by its content. Null on failure.
 std::unique_ptr<ImageReader> OpenImage(const std::string& path, Problem* problem);
 
-// Creates 'path' as an image of 'type' with the size and data type of 'desc'.
-// Null when the file cannot be created or 'type' cannot hold the image:
+// Creates 'path' as an image of 'format' with the size and data type of 'desc'.
+// Null when the file cannot be created or 'format' cannot hold the image:
 // nothing is dropped on the way. A data type or an alpha channel that the
-// format table says 'type' cannot hold is refused before 'path' is touched.
-std::unique_ptr<ImageWriter> CreateImage(const std::string& path, FileType type, const ImageDesc& desc,
+// format's row says it cannot hold is refused before 'path' is touched.
+std::unique_ptr<ImageWriter> CreateImage(const std::string& path, const Format& format, const ImageDesc& desc,
                                          ExtraRows* extras, Problem* problem);
 
 // The same on 'file', already open for writing ('name' for messages), which
 // the writer owns from then on, and closes even when it returns null. A
 // format that seeks (formats.h) needs a file that can seek.
-std::unique_ptr<ImageWriter> CreateImageOn(std::FILE* file, const std::string& name, FileType type,
+std::unique_ptr<ImageWriter> CreateImageOn(std::FILE* file, const std::string& name, const Format& format,
                                            const ImageDesc& desc, ExtraRows* extras, Problem* problem);
 
-// Whether this build writes 'type' and it holds an image like 'desc'; false
+// Whether this build writes 'format' and it holds an image like 'desc'; false
 // with the reason (as CreateImage gives it) in 'problem' when not.
-bool TypeCanHold(FileType type, const ImageDesc& desc, Problem* problem);
+bool CanWrite(const Format& format, const ImageDesc& desc, Problem* problem);
 
 }  // namespace images

@@ -16,7 +16,9 @@
 
 #include <jerror.h>
 
-#include "codecs.h"
+#include "codec.h"
+#include "formats.h"
+#include "jpeg_form.h"
 #include "jpeg_fault.h"
 #include "jpeg_intervals.h"
 #include "jpeg_metadata.h"
@@ -201,11 +203,14 @@ public:
                                      std::to_string(kMaxCoefficientBytes >> 20) + " MB handled";
             return Fail(Fault::Unsupported, text.c_str());
         }
-        desc_.type = FileType::Jpeg;
+        desc_.format = &FindFormat("jpeg");
         desc_.width = h.width;
         desc_.height = h.height;
         desc_.dataType = h.dataType;
-        desc_.cmykInverted = h.inverted != 0;
+        inverted_ = h.inverted != 0;
+        auto form = std::make_shared<JpegForm>();
+        form->cmykInverted = inverted_;
+        desc_.form = std::move(form);
         desc_.metadata = ReadJpegMetadata(&record_.info);
         return true;
     }
@@ -232,7 +237,7 @@ private:
         if (!record_.created || problem_) return false;
         if (count > desc_.height - rowsRead_) return Fail(Fault::Unreadable, "read past the last row");
         if (!JpegReadRows(&record_, rows, count)) return Fail(Fault::Unreadable);
-        if (desc_.cmykInverted)
+        if (inverted_)
             for (int r = 0; r < count; ++r) InvertSamples(rows[r], RowBytes());
         rowsRead_ += count;
         if (rowsRead_ == desc_.height && !JpegReadEnd(&record_)) return Fail(Fault::Unreadable);
@@ -246,6 +251,7 @@ private:
     }
 
     JpegRead record_{};
+    bool inverted_ = false;  // CMYK stored as 255 - ink
     std::vector<JSAMPROW> rows_;
     int rowsRead_ = 0;
 };
@@ -261,7 +267,8 @@ public:
         settings_.dataType = desc.dataType;
         // CMYK keeps the input's convention; CMYK from other formats gets
         // the Adobe one, which is what readers of CMYK JPEG files expect.
-        settings_.inverted = desc.dataType == FRM_DATATYPE_CMYK && (desc.type != FileType::Jpeg || desc.cmykInverted);
+        const JpegForm* kept = FormOf<JpegForm>(desc);
+        settings_.inverted = desc.dataType == FRM_DATATYPE_CMYK && (kept == nullptr || kept->cmykInverted);
         settings_.quality = desc.quality > 0 ? desc.quality : kDefaultJpegQuality;
         settings_.intervalRows = JpegIntervalRows(desc.width);
     }
@@ -348,22 +355,13 @@ private:
 
 }  // namespace
 
-std::unique_ptr<ImageReader> OpenJpeg(std::FILE* file, Problem* problem) {
-    auto reader = std::make_unique<JpegReader>(file);
-    if (!reader->Open()) {
-        *problem = reader->Error();
-        return nullptr;
-    }
-    return reader;
+std::unique_ptr<ImageReader> OpenJpeg(const std::string&, std::FILE* file, Problem* problem) {
+    return OpenCodecReader<JpegReader>(problem, file);
 }
 
-std::unique_ptr<ImageWriter> CreateJpeg(std::FILE* file, const ImageDesc& desc, ExtraRows* extras, Problem* problem) {
-    auto writer = std::make_unique<JpegWriter>(file, desc, extras);
-    if (!writer->Start()) {
-        *problem = writer->Error();
-        return nullptr;
-    }
-    return writer;
+std::unique_ptr<ImageWriter> CreateJpeg(std::FILE* file, const std::string&, const ImageDesc& desc, ExtraRows* extras,
+                                        Problem* problem) {
+    return StartCodecWriter<JpegWriter>(problem, file, desc, extras);
 }
 
 }  // namespace images

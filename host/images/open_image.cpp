@@ -36,13 +36,13 @@ std::unique_ptr<ImageReader> OpenImage(const std::string& path, Problem* problem
     const Format* format = FormatForContent(head, n);
     if (format == nullptr) {
         std::fclose(file);
-        std::optional<FileType> named = TypeFromExtension(path);
+        const Format* named = FormatForPath(path);
         if (n == 0 && readError)
             problem->Set(Fault::Unreadable, std::strerror(readError));
         else if (n == 0)
             problem->Set(Fault::Unreadable, "empty file");
         else if (named)
-            problem->Set(Fault::Unreadable, std::string("not a ") + TypeName(*named) + " file");
+            problem->Set(Fault::Unreadable, std::string("not a ") + named->name + " file");
         else
             problem->Set(Fault::Unreadable, "not a " + FormatList(false) + " file");
         return nullptr;
@@ -60,10 +60,6 @@ std::unique_ptr<ImageReader> OpenImage(const std::string& path, Problem* problem
     return format->open(path, file, problem);
 }
 
-namespace {
-
-// Whether 'format' is available and holds an image like 'desc'; false with
-// the reason in 'problem' when not.
 bool CanWrite(const Format& format, const ImageDesc& desc, Problem* problem) {
     if (!format.Writable()) {
         problem->Set(Fault::Unsupported,
@@ -101,6 +97,8 @@ bool CanWrite(const Format& format, const ImageDesc& desc, Problem* problem) {
     return true;
 }
 
+namespace {
+
 // 'desc' at a depth 'format' stores: a format without 16-bit samples gets
 // the image's 8-bit values.
 ImageDesc StoredDepth(const Format& format, const ImageDesc& desc) {
@@ -109,13 +107,8 @@ ImageDesc StoredDepth(const Format& format, const ImageDesc& desc) {
 
 }  // namespace
 
-bool TypeCanHold(FileType type, const ImageDesc& desc, Problem* problem) {
-    return CanWrite(FindFormat(type), desc, problem);
-}
-
-std::unique_ptr<ImageWriter> CreateImage(const std::string& path, FileType type, const ImageDesc& desc,
+std::unique_ptr<ImageWriter> CreateImage(const std::string& path, const Format& format, const ImageDesc& desc,
                                          ExtraRows* extras, Problem* problem) {
-    const Format& format = FindFormat(type);
     if (!CanWrite(format, desc, problem)) return nullptr;
     // Open for reading too: a TIFF writer reads back its earlier pages' links.
     std::FILE* file = std::fopen(path.c_str(), "w+b");
@@ -126,9 +119,8 @@ std::unique_ptr<ImageWriter> CreateImage(const std::string& path, FileType type,
     return format.create(file, path, StoredDepth(format, desc), extras, problem);
 }
 
-std::unique_ptr<ImageWriter> CreateImageOn(std::FILE* file, const std::string& name, FileType type,
+std::unique_ptr<ImageWriter> CreateImageOn(std::FILE* file, const std::string& name, const Format& format,
                                            const ImageDesc& desc, ExtraRows* extras, Problem* problem) {
-    const Format& format = FindFormat(type);
     if (!CanWrite(format, desc, problem)) {
         std::fclose(file);
         return nullptr;

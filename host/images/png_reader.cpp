@@ -12,8 +12,10 @@
 #include <cstring>
 #include <string>
 
-#include "codecs.h"
+#include "codec.h"
+#include "formats.h"
 #include "png_metadata.h"
+#include "png_reader.h"
 #include "png_record.h"
 
 namespace images {
@@ -137,7 +139,7 @@ public:
         if (record_.file != nullptr) std::setvbuf(record_.file, nullptr, _IOFBF, std::size_t{1} << 20);
         PngHeader h{};
         if (!PngReadHeader(&record_, &h)) return Fail(Fault::Unreadable);
-        desc_.type = FileType::Png;
+        desc_.format = &FindFormat("png");
         desc_.bitsPerSample = h.bitDepth == 16 ? 16 : 8;
         desc_.width = h.width;
         desc_.height = h.height;
@@ -277,17 +279,12 @@ private:
 
 }  // namespace
 
-std::unique_ptr<ImageReader> OpenPng(std::FILE* file, Problem* problem) {
+std::unique_ptr<ImageReader> OpenPng(const std::string&, std::FILE* file, Problem* problem) {
     return OpenPngWindowed(file, problem, kPngInterlacedWindow);
 }
 
 std::unique_ptr<ImageReader> OpenPngWindowed(std::FILE* file, Problem* problem, std::size_t interlacedWindow) {
-    auto reader = std::make_unique<PngReader>(file, interlacedWindow);
-    if (!reader->Open()) {
-        *problem = reader->Error();
-        return nullptr;
-    }
-    return reader;
+    return OpenCodecReader<PngReader>(problem, file, interlacedWindow);
 }
 
 }  // namespace images

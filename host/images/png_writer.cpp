@@ -14,7 +14,7 @@
 #include <mutex>
 #include <string>
 
-#include "codecs.h"
+#include "codec.h"
 #include "deflate_pieces.h"
 #include "png_filters.h"
 #include "png_metadata.h"
@@ -335,13 +335,9 @@ private:
 
 }  // namespace
 
-std::unique_ptr<ImageWriter> CreatePng(std::FILE* file, const ImageDesc& desc, ExtraRows* extras, Problem* problem) {
-    auto writer = std::make_unique<PngWriter>(file, desc, extras);
-    if (!writer->Start()) {
-        *problem = writer->Error();
-        return nullptr;
-    }
-    return writer;
+std::unique_ptr<ImageWriter> CreatePng(std::FILE* file, const std::string&, const ImageDesc& desc, ExtraRows* extras,
+                                       Problem* problem) {
+    return StartCodecWriter<PngWriter>(problem, file, desc, extras);
 }
 
 }  // namespace images

@@ -9,7 +9,9 @@
 #include <cstring>
 #include <string>
 
-#include "codecs.h"
+#include "codec.h"
+#include "formats.h"
+#include "pnm_form.h"
 #include "sample_order.h"
 
 namespace images {
@@ -199,15 +201,17 @@ private:
             if (width <= 0 || height <= 0 || maxval <= 0 || maxval > 65535)
                 return Fail(Fault::Unreadable, "malformed PNM header");
         }
-        desc_.type = FileType::Pnm;
+        desc_.format = &FindFormat("pnm");
         desc_.width = static_cast<int>(width);
         desc_.height = static_cast<int>(height);
         desc_.dataType = depth >= 3 ? FRM_DATATYPE_RGB : FRM_DATATYPE_GREY;
         desc_.extraSamples = static_cast<int>(depth) - ColourSamples(desc_.dataType);
         desc_.bitsPerSample = maxval > 255 ? 16 : 8;
-        desc_.pnmForm = kind == '7' ? PnmForm::Pam : kind <= '3' ? PnmForm::Plain : PnmForm::Binary;
-        desc_.pnmBilevel = bilevel;
-        desc_.pnmMaxval = static_cast<int>(maxval);
+        auto form = std::make_shared<PnmForm>();
+        form->kind = kind == '7' ? PnmKind::Pam : kind <= '3' ? PnmKind::Plain : PnmKind::Binary;
+        form->bilevel = bilevel;
+        form->maxval = static_cast<int>(maxval);
+        desc_.form = std::move(form);
         if (width > kMaxWidth) return Fail(Fault::Unsupported, "images wider than 1000000 pixels are not handled");
         maxval_ = static_cast<int>(maxval);
         samples_ = static_cast<std::size_t>(width) * static_cast<std::size_t>(depth);
@@ -426,13 +430,8 @@ private:
 
 }  // namespace
 
-std::unique_ptr<ImageReader> OpenPnm(std::FILE* file, Problem* problem) {
-    auto reader = std::make_unique<PnmReader>(file);
-    if (!reader->Open()) {
-        *problem = reader->Error();
-        return nullptr;
-    }
-    return reader;
+std::unique_ptr<ImageReader> OpenPnm(const std::string&, std::FILE* file, Problem* problem) {
+    return OpenCodecReader<PnmReader>(problem, file);
 }
 
 }  // namespace images

@@ -6,7 +6,8 @@
 #include <cstring>
 #include <string>
 
-#include "codecs.h"
+#include "codec.h"
+#include "pnm_form.h"
 #include "sample_order.h"
 
 namespace images {
@@ -20,10 +21,12 @@ public:
         extras_ = extras;
         // A bilevel input's result is black and white again; PGM and PPM hold
         // no alpha, so an image with alpha is written as PAM.
-        bilevel_ = desc.pnmBilevel && desc.dataType == FRM_DATATYPE_GREY;
-        form_ = desc.extraSamples > 0 ? PnmForm::Pam : desc.pnmForm;
+        const PnmForm* form = FormOf<PnmForm>(desc);
+        const PnmForm kept = form != nullptr ? *form : PnmForm();
+        bilevel_ = kept.bilevel && desc.dataType == FRM_DATATYPE_GREY;
+        form_ = desc.extraSamples > 0 ? PnmKind::Pam : kept.kind;
         const bool deep = desc.bitsPerSample > 8;
-        maxval_ = bilevel_ ? 1 : desc.pnmMaxval;
+        maxval_ = bilevel_ ? 1 : kept.maxval;
         if (maxval_ <= 0 || (maxval_ > 255) != deep) maxval_ = deep ? 65535 : 255;
         samples_ = static_cast<std::size_t>(desc.width) * (ColourSamples(desc.dataType) + desc.extraSamples);
         if (maxval_ > 255) deep_.resize(samples_);
@@ -36,7 +39,7 @@ public:
     bool Start() {
         const bool rgb = desc_.dataType == FRM_DATATYPE_RGB, alpha = desc_.extraSamples > 0;
         int written;
-        if (form_ == PnmForm::Pam) {
+        if (form_ == PnmKind::Pam) {
             const char* tuple = bilevel_ ? (alpha ? "BLACKANDWHITE_ALPHA" : "BLACKANDWHITE")
                                 : rgb    ? (alpha ? "RGB_ALPHA" : "RGB")
                                          : (alpha ? "GRAYSCALE_ALPHA" : "GRAYSCALE");
@@ -44,7 +47,7 @@ public:
                 std::fprintf(file_, "P7\nWIDTH %d\nHEIGHT %d\nDEPTH %d\nMAXVAL %d\nTUPLTYPE %s\nENDHDR\n", desc_.width,
                              desc_.height, ColourSamples(desc_.dataType) + desc_.extraSamples, maxval_, tuple);
         } else {
-            const bool plain = form_ == PnmForm::Plain;
+            const bool plain = form_ == PnmKind::Plain;
             const char kind = bilevel_ ? (plain ? '1' : '4') : rgb ? (plain ? '3' : '6') : (plain ? '2' : '5');
             written = bilevel_ ? std::fprintf(file_, "P%c\n%d %d\n", kind, desc_.width, desc_.height)
                                : std::fprintf(file_, "P%c\n%d %d\n%d\n", kind, desc_.width, desc_.height, maxval_);
@@ -56,13 +59,13 @@ public:
         if (file_ == nullptr || problem_) return false;
         const bool swap = desc_.dataType == FRM_DATATYPE_RGB;
         const int keep = desc_.extraSamples;
-        if (bilevel_ && form_ != PnmForm::Pam) return WriteBits(row);
+        if (bilevel_ && form_ != PnmKind::Pam) return WriteBits(row);
         if (!deep_.empty())
             Join16(row, deep_.data(), keep, swap);
         else
             Join(row, pixels_.data(), keep, swap, false);
         if (bilevel_ && !BlackAndWhite(row)) return false;
-        if (form_ == PnmForm::Plain) return WritePlain();
+        if (form_ == PnmKind::Plain) return WritePlain();
         if (maxval_ == 255) return Put(pixels_.data(), pixels_.size());
         bytes_.resize(samples_ * (maxval_ > 255 ? 2 : 1));
         if (maxval_ > 255) {
@@ -104,7 +107,7 @@ public:
 
 private:
     bool Raw8() const {
-        return !bilevel_ && form_ != PnmForm::Plain && maxval_ == 255 && deep_.empty() && desc_.extraSamples == 0 &&
+        return !bilevel_ && form_ != PnmKind::Plain && maxval_ == 255 && deep_.empty() && desc_.extraSamples == 0 &&
                samples_ == static_cast<std::size_t>(desc_.width) * ColourSamples(desc_.dataType);
     }
 
@@ -129,7 +132,7 @@ private:
 
     bool WriteBits(const unsigned char* row) {
         if (!BlackAndWhite(row)) return false;
-        if (form_ == PnmForm::Plain) {
+        if (form_ == PnmKind::Plain) {
             text_.clear();
             for (int x = 0; x < desc_.width; ++x) {
                 text_.push_back(row[x] == 0 ? '1' : '0');
@@ -175,7 +178,7 @@ private:
 
     std::FILE* file_;
     bool bilevel_ = false;
-    PnmForm form_ = PnmForm::Binary;
+    PnmKind form_ = PnmKind::Binary;
     int maxval_ = 255;
     std::size_t samples_ = 0;
     uint16_t from8_[256] = {};           // an 8-bit value at this file's maxval
@@ -187,13 +190,9 @@ private:
 
 }  // namespace
 
-std::unique_ptr<ImageWriter> CreatePnm(std::FILE* file, const ImageDesc& desc, ExtraRows* extras, Problem* problem) {
-    auto writer = std::make_unique<PnmWriter>(file, desc, extras);
-    if (!writer->Start()) {
-        *problem = writer->Error();
-        return nullptr;
-    }
-    return writer;
+std::unique_ptr<ImageWriter> CreatePnm(std::FILE* file, const std::string&, const ImageDesc& desc, ExtraRows* extras,
+                                       Problem* problem) {
+    return StartCodecWriter<PnmWriter>(problem, file, desc, extras);
 }
 
 }  // namespace images

@@ -15,8 +15,10 @@
 #include <mutex>
 #include <string>
 
-#include "codecs.h"
+#include "codec.h"
 #include "sample_order.h"
+#include "formats.h"
+#include "tiff_form.h"
 #include "tiff_library.h"
 #include "tiff_metadata.h"
 #include "tiff_samples.h"
@@ -50,17 +52,18 @@ const char* SampleFormatName(uint16_t format) {
 
 class TiffReader final : public ImageReader {
 public:
+    explicit TiffReader(const std::string& path) : path_(path) {}
     ~TiffReader() override {
         Close();
         CloseSpareHandles();
     }
 
-    bool Open(const std::string& path) {
+    bool Open() {
+        InstallTiffHandlers();
         ClearTiffError();
-        path_ = path;
         // "m": read the file rather than map it, so that a huge input is
         // never resident whole and the run's memory stays a few rows.
-        tiff_ = TIFFOpen(path.c_str(), "rm");
+        tiff_ = TIFFOpen(path_.c_str(), "rm");
         if (tiff_ == nullptr) return Fail(Fault::Unreadable, TakeTiffError("not a TIFF file"));
         pages_ = std::max<int>(1, TIFFNumberOfDirectories(tiff_));
         // The count stops at the first directory that cannot be read. When
@@ -289,9 +292,11 @@ private:
                                                 std::to_string(bits) + "-bit samples are not handled");
 
         desc_ = ImageDesc{};
-        desc_.type = FileType::Tiff;
-        desc_.tiffCompression = compression;
-        TIFFGetFieldDefaulted(tiff_, TIFFTAG_SUBFILETYPE, &desc_.tiffSubfileType);
+        desc_.format = &FindFormat("tiff");
+        auto form = std::make_shared<TiffForm>();
+        desc_.form = form;
+        form->compression = compression;
+        TIFFGetFieldDefaulted(tiff_, TIFFTAG_SUBFILETYPE, &form->subfileType);
         row_ = 0;
         model_ = Model::Grey;
         associated_ = false;
@@ -304,12 +309,12 @@ private:
         switch (photometric) {
         case PHOTOMETRIC_MINISBLACK:
         case PHOTOMETRIC_MINISWHITE:
-            desc_.tiffWhiteIsZero = photometric == PHOTOMETRIC_MINISWHITE;
-            desc_.tiffBilevel = bits == 1;
-            model_ = bits >= 8 && !desc_.tiffWhiteIsZero ? Model::Grey : Model::GreyTable;
-            if (bits <= 8) GreyScale(bits, desc_.tiffWhiteIsZero, greyTable_);
+            form->whiteIsZero = photometric == PHOTOMETRIC_MINISWHITE;
+            form->bilevel = bits == 1;
+            model_ = bits >= 8 && !form->whiteIsZero ? Model::Grey : Model::GreyTable;
+            if (bits <= 8) GreyScale(bits, form->whiteIsZero, greyTable_);
             if (compression == COMPRESSION_CCITTFAX3)
-                TIFFGetFieldDefaulted(tiff_, TIFFTAG_GROUP3OPTIONS, &desc_.tiffFaxOptions);
+                TIFFGetFieldDefaulted(tiff_, TIFFTAG_GROUP3OPTIONS, &form->faxOptions);
             break;
         case PHOTOMETRIC_PALETTE:
             if (samples != 1) return Fail(Fault::Unsupported, "palette TIFF images with alpha are not handled");
@@ -342,10 +347,10 @@ private:
         desc_.width = static_cast<int>(width);
         desc_.height = static_cast<int>(height);
         desc_.extraSamples = samples - stored;
-        desc_.tiffAlphaKind = extraCount > 0 && extraKinds != nullptr ? extraKinds[0] : EXTRASAMPLE_UNASSALPHA;
+        form->alphaKind = extraCount > 0 && extraKinds != nullptr ? extraKinds[0] : EXTRASAMPLE_UNASSALPHA;
         desc_.metadata = ReadTiffMetadata(tiff_);
         desc_.bitsPerSample = bits == 16 ? 16 : 8;
-        associated_ = desc_.extraSamples > 0 && desc_.tiffAlphaKind == EXTRASAMPLE_ASSOCALPHA;
+        associated_ = desc_.extraSamples > 0 && form->alphaKind == EXTRASAMPLE_ASSOCALPHA;
 
         // Interleaved samples of a row as stored: one byte each, or two
         // (in the machine's order) for 16-bit files.
@@ -615,14 +620,8 @@ private:
 
 }  // namespace
 
-std::unique_ptr<ImageReader> OpenTiff(const std::string& path, Problem* problem) {
-    InstallTiffHandlers();
-    auto reader = std::make_unique<TiffReader>();
-    if (!reader->Open(path)) {
-        *problem = reader->Error();
-        return nullptr;
-    }
-    return reader;
+std::unique_ptr<ImageReader> OpenTiff(const std::string& path, std::FILE*, Problem* problem) {
+    return OpenCodecReader<TiffReader>(problem, path);
 }
 
 }  // namespace images

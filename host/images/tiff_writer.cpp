@@ -14,9 +14,10 @@
 #include <cstring>
 #include <string>
 
-#include "codecs.h"
+#include "codec.h"
 #include "lzw_encoder.h"
 #include "sample_order.h"
+#include "tiff_form.h"
 #include "tiff_library.h"
 #include "tiff_messages.h"
 #include "tiff_metadata.h"
@@ -58,19 +59,25 @@ bool DeflateCompress(const unsigned char* bytes, std::size_t size, int level, st
 
 class TiffWriter final : public ImageWriter {
 public:
-    TiffWriter(const ImageDesc& desc, ExtraRows* extras) {
+    TiffWriter(std::FILE* file, const std::string& name, const ImageDesc& desc, ExtraRows* extras)
+        : file_(file), name_(name) {
         extras_ = extras;
         Describe(desc);
     }
-    ~TiffWriter() override { Close(); }
+    ~TiffWriter() override {
+        Close();
+        if (file_ != nullptr) std::fclose(file_);
+    }
 
-    // Takes over 'file': the library writes through a descriptor of its own.
-    bool Start(std::FILE* file, const std::string& name) {
+    // Takes over the file: the library writes through a descriptor of its own.
+    bool Start() {
+        InstallTiffHandlers();
         ClearTiffError();
-        const int fd = dup(fileno(file));
-        std::fclose(file);
+        const int fd = dup(fileno(file_));
+        std::fclose(file_);
+        file_ = nullptr;
         if (fd < 0) return Fail(std::strerror(errno));
-        tiff_ = TIFFFdOpen(fd, name.c_str(), "w");
+        tiff_ = TIFFFdOpen(fd, name_.c_str(), "w");
         if (tiff_ == nullptr) {
             close(fd);
             return Fail(TakeTiffError("cannot create the file"));
@@ -197,10 +204,11 @@ private:
     // Takes a page's description and sizes the row buffers for it.
     void Describe(const ImageDesc& desc) {
         desc_ = desc;
-        const bool tiffInput = desc.type == FileType::Tiff;
-        bilevel_ = tiffInput && desc.tiffBilevel && desc.dataType == FRM_DATATYPE_GREY && desc.extraSamples == 0;
-        whiteIsZero_ = tiffInput && desc.tiffWhiteIsZero && desc.dataType == FRM_DATATYPE_GREY;
-        premultiply_ = tiffInput && desc.extraSamples > 0 && desc.tiffAlphaKind == EXTRASAMPLE_ASSOCALPHA;
+        const TiffForm* kept = FormOf<TiffForm>(desc);
+        form_ = kept != nullptr ? *kept : TiffForm();
+        bilevel_ = form_.bilevel && desc.dataType == FRM_DATATYPE_GREY && desc.extraSamples == 0;
+        whiteIsZero_ = form_.whiteIsZero && desc.dataType == FRM_DATATYPE_GREY;
+        premultiply_ = desc.extraSamples > 0 && form_.alphaKind == EXTRASAMPLE_ASSOCALPHA;
         pixels_.resize(static_cast<std::size_t>(desc.width) * (ColourSamples(desc.dataType) + desc.extraSamples));
         packed_.resize(bilevel_ ? (static_cast<std::size_t>(desc.width) + 7) / 8 : 0);
         deep_.resize(desc.bitsPerSample > 8 ? pixels_.size() : 0);
@@ -217,7 +225,7 @@ private:
         TIFFSetField(tiff_, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
         const int compression = Compression();
         TIFFSetField(tiff_, TIFFTAG_COMPRESSION, compression);
-        if (compression == COMPRESSION_CCITTFAX3) TIFFSetField(tiff_, TIFFTAG_GROUP3OPTIONS, desc_.tiffFaxOptions);
+        if (compression == COMPRESSION_CCITTFAX3) TIFFSetField(tiff_, TIFFTAG_GROUP3OPTIONS, form_.faxOptions);
         TIFFSetField(tiff_, TIFFTAG_PHOTOMETRIC,
                      desc_.dataType == FRM_DATATYPE_GREY
                          ? (whiteIsZero_ ? PHOTOMETRIC_MINISWHITE : PHOTOMETRIC_MINISBLACK)
@@ -226,11 +234,10 @@ private:
         if (desc_.dataType == FRM_DATATYPE_CMYK) TIFFSetField(tiff_, TIFFTAG_INKSET, INKSET_CMYK);
         if (desc_.extraSamples > 0) {
             std::vector<uint16_t> kinds(desc_.extraSamples, EXTRASAMPLE_UNSPECIFIED);
-            kinds[0] = static_cast<uint16_t>(desc_.tiffAlphaKind);
+            kinds[0] = static_cast<uint16_t>(form_.alphaKind);
             TIFFSetField(tiff_, TIFFTAG_EXTRASAMPLES, static_cast<uint16_t>(kinds.size()), kinds.data());
         }
-        if (desc_.type == FileType::Tiff && desc_.tiffSubfileType != 0)
-            TIFFSetField(tiff_, TIFFTAG_SUBFILETYPE, desc_.tiffSubfileType);
+        if (form_.subfileType != 0) TIFFSetField(tiff_, TIFFTAG_SUBFILETYPE, form_.subfileType);
         if ((compression == COMPRESSION_ADOBE_DEFLATE || compression == COMPRESSION_DEFLATE) &&
             desc_.compressionLevel >= 0)
             TIFFSetField(tiff_, TIFFTAG_ZIPQUALITY, desc_.compressionLevel);
@@ -244,7 +251,7 @@ private:
     // The input's compression where it can hold this output, else LZW. The
     // fax codings hold 1-bit images only; JPEG would change the result.
     int Compression() const {
-        const int input = desc_.type == FileType::Tiff ? desc_.tiffCompression : COMPRESSION_LZW;
+        const int input = form_.compression;
         if (KeptCompression(input)) return input;
         const bool fax =
             input == COMPRESSION_CCITTRLE || input == COMPRESSION_CCITTFAX3 || input == COMPRESSION_CCITTFAX4;
@@ -315,7 +322,10 @@ private:
     static constexpr std::size_t kStripBytes = std::size_t{1} << 20;
     static constexpr int kDefaultDeflateLevel = 6;
 
+    std::FILE* file_;   // until Start hands it to the library
+    std::string name_;  // for the library's messages
     TIFF* tiff_ = nullptr;
+    TiffForm form_;  // the input page's, or the defaults for an image from elsewhere
     bool bilevel_ = false, whiteIsZero_ = false, premultiply_ = false;
     std::vector<unsigned char> pixels_, packed_;
     std::vector<uint16_t> deep_;  // a 16-bit row, for 16-bit output
@@ -330,13 +340,7 @@ private:
 
 std::unique_ptr<ImageWriter> CreateTiff(std::FILE* file, const std::string& name, const ImageDesc& desc,
                                         ExtraRows* extras, Problem* problem) {
-    InstallTiffHandlers();
-    auto writer = std::make_unique<TiffWriter>(desc, extras);
-    if (!writer->Start(file, name)) {
-        *problem = writer->Error();
-        return nullptr;
-    }
-    return writer;
+    return StartCodecWriter<TiffWriter>(problem, file, name, desc, extras);
 }
 
 }  // namespace images

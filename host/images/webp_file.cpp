@@ -18,7 +18,8 @@
 #include <cstring>
 #include <string>
 
-#include "codecs.h"
+#include "codec.h"
+#include "formats.h"
 #include "metadata.h"
 
 namespace images {
@@ -99,7 +100,7 @@ public:
         ReadWebPMetadata(file_bytes_, metadata.get());
         desc_.metadata = metadata;
         if (features.has_animation) return OpenAnimation(features);
-        desc_.type = FileType::WebP;
+        desc_.format = &FindFormat("webp");
         desc_.width = features.width;
         desc_.height = features.height;
         desc_.dataType = FRM_DATATYPE_RGB;
@@ -188,7 +189,7 @@ private:
         if (static_cast<int>(info.canvas_width) != features.width ||
             static_cast<int>(info.canvas_height) != features.height)
             return Fail(Fault::Unreadable, "malformed WebP animation");
-        desc_.type = FileType::WebP;
+        desc_.format = &FindFormat("webp");
         desc_.width = features.width;
         desc_.height = features.height;
         desc_.dataType = FRM_DATATYPE_RGB;
@@ -249,9 +250,17 @@ public:
         desc_ = desc;
         extras_ = extras;
         step_ = 3 + (desc.extraSamples > 0 ? 1 : 0);
-        pixels_.resize(static_cast<std::size_t>(desc.width) * desc.height * step_);
-        if (desc.dataType == FRM_DATATYPE_GREY && desc.extraSamples > 0)
-            joined_.resize(static_cast<std::size_t>(desc.width) * 2);
+    }
+
+    // The image is held whole until Finish encodes it: its size is checked
+    // before it is asked for.
+    bool Start() {
+        if (desc_.width > kWebPMaxSide || desc_.height > kWebPMaxSide)
+            return Fail(Fault::Unsupported, "WebP images are at most 16383 pixels wide and high");
+        pixels_.resize(static_cast<std::size_t>(desc_.width) * desc_.height * step_);
+        if (desc_.dataType == FRM_DATATYPE_GREY && desc_.extraSamples > 0)
+            joined_.resize(static_cast<std::size_t>(desc_.width) * 2);
+        return true;
     }
     ~WebPWriter() override {
         if (file_ != nullptr) std::fclose(file_);
@@ -375,22 +384,13 @@ private:
 
 }  // namespace
 
-std::unique_ptr<ImageReader> OpenWebP(std::FILE* file, Problem* problem) {
-    auto reader = std::make_unique<WebPReader>(file);
-    if (!reader->Open()) {
-        *problem = reader->Error();
-        return nullptr;
-    }
-    return reader;
+std::unique_ptr<ImageReader> OpenWebP(const std::string&, std::FILE* file, Problem* problem) {
+    return OpenCodecReader<WebPReader>(problem, file);
 }
 
-std::unique_ptr<ImageWriter> CreateWebP(std::FILE* file, const ImageDesc& desc, ExtraRows* extras, Problem* problem) {
-    if (desc.width > kWebPMaxSide || desc.height > kWebPMaxSide) {
-        std::fclose(file);
-        problem->Set(Fault::Unsupported, "WebP images are at most 16383 pixels wide and high");
-        return nullptr;
-    }
-    return std::make_unique<WebPWriter>(file, desc, extras);
+std::unique_ptr<ImageWriter> CreateWebP(std::FILE* file, const std::string&, const ImageDesc& desc, ExtraRows* extras,
+                                        Problem* problem) {
+    return StartCodecWriter<WebPWriter>(problem, file, desc, extras);
 }
 
 }  // namespace images

@@ -37,7 +37,6 @@ bool ReadView(const std::string& path, int maxWidth, int maxHeight, long long ma
     out.bytes.assign(static_cast<std::size_t>(w) * h * samples, 0);
     view->imageWidth = W;
     view->imageHeight = H;
-    view->type = desc.type;
 
     // The output column of each source column, and how many columns each
     // output column gathers.

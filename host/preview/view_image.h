@@ -29,7 +29,6 @@ struct View {
     Pixels pixels;       // the reduced image
     int imageWidth = 0;  // the file's own size
     int imageHeight = 0;
-    images::FileType type = images::FileType::Pnm;
 };
 
 // The size an image of width x height is reduced to: the largest that fits

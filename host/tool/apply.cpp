@@ -329,8 +329,7 @@ private:
         named_ = o_.format;
         if (named_.empty() && job_.output != "-") named_ = ExtensionOf(job_.output);
         const images::Format* byName = images::FormatForName(named_);
-        type_ = byName != nullptr ? byName->type : desc_.type;
-        format_ = &images::FindFormat(type_);
+        format_ = byName != nullptr ? byName : desc_.format;
         if (byName == nullptr) named_.clear();
         if (last_ > first_ && !format_->writesPages)
             return Fail(kExitUnsupported, "cannot write " + shownOut_ + ": " + format_->name + " holds one page and " +
@@ -372,9 +371,9 @@ private:
         *written = o_.depth == 8 ? images::AtMost8Bits(page) : page;
         written->compressionLevel = o_.compressionLevel;
         written->quality = o_.quality;
-        if (!images::TypeCanHold(type_, *written, problem) || !images::NameHolds(*format_, named_, *written, problem))
+        if (!images::CanWrite(*format_, *written, problem) || !images::NameHolds(*format_, named_, *written, problem))
             return false;
-        *written = images::DescForName(type_, named_, *written);
+        *written = images::DescForName(*format_, named_, *written);
         return true;
     }
 
@@ -384,13 +383,13 @@ private:
         if (!WrittenDesc(desc_, &written_, &problem)) return CannotWrite(problem);
         // A bilevel page thresholded holds only 0 and 255, but blended with a
         // mask it holds the values in between: it is written as 8-bit grey.
-        if (mask_) written_.tiffBilevel = false;
+        if (mask_) written_ = images::WithGreyLevels(written_);
         std::FILE* stream = nullptr;
         std::string error;
         if (int code = output_.Stream(format_->seeks, &stream, &error))
             return Fail(code, "cannot write " + shownOut_ + ": " + error);
         writer_ = images::CreateImageOn(stream, job_.output == "-" ? std::string("standard output") : job_.output,
-                                        type_, written_, &extras_, &problem);
+                                        *format_, written_, &extras_, &problem);
         if (!writer_) return CannotWrite(problem);
         // What is kept of the input is taken from the input itself, read once
         // more a row at a time beside the run: under a mask for the blend, and
@@ -469,7 +468,6 @@ private:
     PixelRect area_;
     std::unique_ptr<images::ImageReader> mask_;
     std::string named_;  // the name that chose the output's type, or ""
-    images::FileType type_{};
     const images::Format* format_ = nullptr;
     std::vector<std::string> pageParams_;  // --auto: each page's
     std::vector<std::vector<ChannelReport>> pageChannels_;

@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "formats.h"
+
 namespace fxhost {
 
 namespace {
@@ -18,7 +20,7 @@ const Chart kCharts[] = {
 }  // namespace
 
 const Chart* Charts(int* count) {
-    *count = images::TypeAvailable(images::FileType::Png) ? 3 : 2;
+    *count = images::FindFormat("png").Available() ? 3 : 2;
     return kCharts;
 }
 
@@ -40,13 +42,12 @@ unsigned char ChartSample(const Chart& chart, int x, int y, int sample) {
     }
 }
 
-bool WriteChart(const Chart& chart, const std::string& path, images::FileType type, images::Problem* problem) {
+bool WriteChart(const Chart& chart, const std::string& path, const images::Format& format, images::Problem* problem) {
     images::ImageDesc desc;
-    desc.type = type;
     desc.width = chart.width;
     desc.height = chart.height;
     desc.dataType = chart.dataType;
-    std::unique_ptr<images::ImageWriter> writer = images::CreateImage(path, type, desc, nullptr, problem);
+    std::unique_ptr<images::ImageWriter> writer = images::CreateImage(path, format, desc, nullptr, problem);
     if (!writer) return false;
     const int samples = images::ColourSamples(chart.dataType);
     std::vector<unsigned char> row(static_cast<std::size_t>(chart.width) * samples);

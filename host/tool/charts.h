@@ -22,7 +22,7 @@ const Chart* Charts(int* count);
 // The chart's pixel value of 'sample' (frame order) at x, y.
 unsigned char ChartSample(const Chart& chart, int x, int y, int sample);
 
-// Writes 'chart' to 'path' as 'type'. False with 'problem' set on failure.
-bool WriteChart(const Chart& chart, const std::string& path, images::FileType type, images::Problem* problem);
+// Writes 'chart' to 'path' as 'format'. False with 'problem' set on failure.
+bool WriteChart(const Chart& chart, const std::string& path, const images::Format& format, images::Problem* problem);
 
 }  // namespace fxhost

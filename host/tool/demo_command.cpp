@@ -29,12 +29,12 @@ int RunDemo(const std::string& folder, const std::string& plugin) {
     const Chart* charts = Charts(&count);
     for (int i = 0; i < count; ++i) {
         const Chart& chart = charts[i];
-        images::FileType type =
-            images::TypeAvailable(images::FileType::Png)
-                ? (chart.dataType == FRM_DATATYPE_CMYK ? images::FileType::Tiff : images::FileType::Png)
-                : images::FileType::Pnm;
-        const std::string ext = type == images::FileType::Pnm ? (chart.dataType == FRM_DATATYPE_GREY ? ".pgm" : ".ppm")
-                                                              : images::TypeExtension(type);
+        const images::Format& pnm = images::FindFormat("pnm");
+        const images::Format& type = !images::FindFormat("png").Available() ? pnm
+                                     : chart.dataType == FRM_DATATYPE_CMYK  ? images::FindFormat("tiff")
+                                                                            : images::FindFormat("png");
+        const std::string ext = &type == &pnm ? (chart.dataType == FRM_DATATYPE_GREY ? ".pgm" : ".ppm")
+                                              : std::string(".") + type.Extension();
         std::string source = (fs::path(folder) / (std::string(chart.name) + "-chart" + ext)).string();
         std::string result = (fs::path(folder) / (std::string(chart.name) + "-threshold" + ext)).string();
         images::Problem problem;

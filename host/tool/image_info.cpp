@@ -8,6 +8,7 @@
 #include "commands.h"
 #include "exif_block.h"
 #include "exit_codes.h"
+#include "formats.h"
 #include "image_file.h"
 
 namespace fxhost {
@@ -29,11 +30,7 @@ std::string Samples(const images::ImageDesc& desc) {
         text += " with alpha";
     else if (desc.extraSamples > 1)
         text += " with " + std::to_string(desc.extraSamples) + " extra samples";
-    const int bits = desc.tiffBilevel || desc.pnmBilevel ? 1 : desc.bitsPerSample;
-    text += ", " + std::to_string(bits) + "-bit";
-    if (desc.type == images::FileType::Pnm && desc.pnmMaxval > 0 && !desc.pnmBilevel)
-        text += " (maxval " + std::to_string(desc.pnmMaxval) + ")";
-    return text;
+    return text + ", " + images::DepthText(desc);
 }
 
 // Reads the rest of the current page; false with the reason printed.
@@ -64,7 +61,7 @@ uint64_t OneBitBytes(const images::ImageDesc& desc) {
 // ('twoLevel') or not.
 std::string TwoLevelLine(const images::ImageDesc& desc, bool twoLevel) {
     if (desc.extraSamples > 0) return "no (it has alpha or extra samples)";
-    if (desc.tiffBilevel || desc.pnmBilevel)
+    if (images::IsBilevel(desc))
         return "yes, stored at 1 bit a sample (" + std::to_string(OneBitBytes(desc)) + " bytes of samples)";
     // Rows carry the nearest 8-bit value of a deeper sample, so 255 does
     // not tell that the sample was the largest value.
@@ -155,7 +152,7 @@ int RunImageInfo(const std::string& path) {
         return ExitFor(reader->Error().fault);
     }
     std::printf("file: %s\n", path.c_str());
-    std::printf("type: %s\n", images::TypeName(desc.type));
+    std::printf("type: %s\n", desc.format->name);
     std::printf("size: %d x %d\n", desc.width, desc.height);
     std::printf("pages: %d\n", reader->Pages());
     std::printf("samples: %s\n", Samples(desc).c_str());

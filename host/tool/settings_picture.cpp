@@ -10,6 +10,7 @@
 #include <system_error>
 #include <vector>
 
+#include "formats.h"
 #include "image_file.h"
 #include "settings_help_box.h"
 #include "win32/driver.h"
@@ -26,7 +27,6 @@ namespace fs = std::filesystem;
 bool WritePixels(const std::vector<COLORREF>& pixels, int width, int height, const std::string& path,
                  std::string* error) {
     images::ImageDesc desc;
-    desc.type = images::FileType::Png;
     desc.width = width;
     desc.height = height;
     desc.dataType = FRM_DATATYPE_RGB;
@@ -37,7 +37,7 @@ bool WritePixels(const std::vector<COLORREF>& pixels, int width, int height, con
     fs::path temp = target.parent_path() / tempName;
     images::Problem problem;
     std::unique_ptr<images::ImageWriter> writer =
-        images::CreateImage(temp.string(), images::FileType::Png, desc, nullptr, &problem);
+        images::CreateImage(temp.string(), images::FindFormat("png"), desc, nullptr, &problem);
     bool written = writer != nullptr;
     std::vector<unsigned char> row(static_cast<std::size_t>(width) * 3);
     for (int y = 0; written && y < height; ++y) {

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "formats.h"
 #include "image_file.h"
 #include "host/scratch.h"
 #include "host/test_images.h"
@@ -12,7 +13,6 @@ namespace {
 
 using hosttest::BmpSpec;
 using images::Fault;
-using images::FileType;
 
 std::vector<uint32_t> Values(int count, uint32_t modulo, uint32_t step) {
     std::vector<uint32_t> v;
@@ -122,7 +122,7 @@ TEST(BmpFile, EveryDepthAndLayoutIsReadIntoFrameRows) {
         Read got;
         images::Problem problem;
         ASSERT_TRUE(ReadAll(path, &got, &problem)) << problem.text;
-        EXPECT_EQ(got.desc.type, FileType::Bmp);
+        EXPECT_EQ(got.desc.format, &images::FindFormat("bmp"));
         EXPECT_EQ(got.desc.width, w);
         EXPECT_EQ(got.desc.height, h);
         EXPECT_EQ(got.desc.dataType, c.grey ? FRM_DATATYPE_GREY : FRM_DATATYPE_RGB);
@@ -159,7 +159,6 @@ TEST(BmpFile, WritesGreyRgbAndAlphaBottomUp) {
         std::vector<uint8_t> rows, alpha;
         Expect(c.expected, c.dataType == FRM_DATATYPE_GREY, &rows, &alpha);
         images::ImageDesc desc;
-        desc.type = FileType::Png;
         desc.width = w;
         desc.height = h;
         desc.dataType = c.dataType;
@@ -167,7 +166,7 @@ TEST(BmpFile, WritesGreyRgbAndAlphaBottomUp) {
         images::ExtraRows extras;
         images::Problem problem;
         const std::string path = scratch.Path("out.bmp");
-        auto writer = images::CreateImage(path, FileType::Bmp, desc, &extras, &problem);
+        auto writer = images::CreateImage(path, images::FindFormat("bmp"), desc, &extras, &problem);
         ASSERT_TRUE(writer) << problem.text;
         const size_t rowBytes = rows.size() / h;
         for (int y = 0; y < h; ++y) {
@@ -193,7 +192,7 @@ TEST(BmpFile, WritesGreyRgbAndAlphaBottomUp) {
     greyAlpha.width = greyAlpha.height = 2;
     greyAlpha.extraSamples = 1;
     images::Problem problem;
-    EXPECT_FALSE(images::CreateImage(scratch.Path("x.bmp"), FileType::Bmp, greyAlpha, nullptr, &problem));
+    EXPECT_FALSE(images::CreateImage(scratch.Path("x.bmp"), images::FindFormat("bmp"), greyAlpha, nullptr, &problem));
     EXPECT_EQ(problem.fault, Fault::Unsupported);
 }
 

@@ -8,9 +8,10 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "codecs.h"
 #include "formats.h"
 #include "image_file.h"
+#include "jpeg_form.h"
+#include "png_reader.h"
 #include "host/scratch.h"
 #include "host/test_images.h"
 
@@ -18,7 +19,6 @@ namespace {
 
 using hosttest::Picture;
 using images::Fault;
-using images::FileType;
 
 // Reads a whole image through OpenImage: frame rows and extra samples.
 struct Decoded {
@@ -125,7 +125,8 @@ TEST(Codecs, ReadEveryFormatAndDataTypeIntoFrameRows) {
         EXPECT_EQ(got.desc.dataType, c.dataType);
         EXPECT_EQ(got.desc.extraSamples, c.channels - c.colour);
         bool inverted = c.maker == Maker::JpegAdobe && c.colour == 4;
-        EXPECT_EQ(got.desc.cmykInverted, inverted);
+        const images::JpegForm* jpegForm = images::FormOf<images::JpegForm>(got.desc);
+        EXPECT_EQ(jpegForm != nullptr && jpegForm->cmykInverted, inverted);
         EXPECT_EQ(got.rows, FrameRows(p, c.colour, inverted));
         EXPECT_EQ(got.extras, ExtraSamples(p, c.colour));
     }
@@ -135,19 +136,18 @@ TEST(Codecs, ReadEveryFormatAndDataTypeIntoFrameRows) {
 TEST(Codecs, WriteEveryFormatFromFrameRows) {
     struct WriteCase {
         const char* name;
-        FileType type;
+        const char* type;
         int channels, colour;
     } cases[] = {
-        {"grey.png", FileType::Png, 1, 1},       {"rgba.png", FileType::Png, 4, 3},  {"grey.tif", FileType::Tiff, 1, 1},
-        {"rgb-alpha.tif", FileType::Tiff, 4, 3}, {"cmyk.tif", FileType::Tiff, 4, 4}, {"grey.pgm", FileType::Pnm, 1, 1},
-        {"rgb.ppm", FileType::Pnm, 3, 3},
+        {"grey.png", "png", 1, 1},       {"rgba.png", "png", 4, 3},  {"grey.tif", "tiff", 1, 1},
+        {"rgb-alpha.tif", "tiff", 4, 3}, {"cmyk.tif", "tiff", 4, 4}, {"grey.pgm", "pnm", 1, 1},
+        {"rgb.ppm", "pnm", 3, 3},
     };
     hosttest::Scratch scratch;
     for (const WriteCase& c : cases) {
         SCOPED_TRACE(c.name);
         Picture p = hosttest::Pattern(19, 17, c.channels);
         images::ImageDesc desc;
-        desc.type = c.type;
         desc.width = p.width;
         desc.height = p.height;
         desc.dataType = c.colour == 1 ? FRM_DATATYPE_GREY : static_cast<FRMDATATYPE>(c.colour);
@@ -155,7 +155,7 @@ TEST(Codecs, WriteEveryFormatFromFrameRows) {
         images::ExtraRows extras;
         images::Problem problem;
         const std::string path = scratch.Path(c.name);
-        auto writer = images::CreateImage(path, c.type, desc, &extras, &problem);
+        auto writer = images::CreateImage(path, images::FindFormat(c.type), desc, &extras, &problem);
         ASSERT_TRUE(writer) << problem.text;
         std::vector<uint8_t> rows = FrameRows(p, c.colour, false), extra = ExtraSamples(p, c.colour);
         const size_t rowBytes = rows.size() / p.height, extraBytes = extra.size() / p.height;
@@ -165,9 +165,10 @@ TEST(Codecs, WriteEveryFormatFromFrameRows) {
         }
         ASSERT_TRUE(writer->Finish()) << writer->Error().text;
         Picture back;
-        bool read = c.type == FileType::Png    ? hosttest::ReadPng(path, &back)
-                    : c.type == FileType::Tiff ? hosttest::ReadTiff(path, &back)
-                                               : hosttest::ReadPnm(path, &back);
+        const std::string type = c.type;
+        bool read = type == "png"    ? hosttest::ReadPng(path, &back)
+                    : type == "tiff" ? hosttest::ReadTiff(path, &back)
+                                     : hosttest::ReadPnm(path, &back);
         ASSERT_TRUE(read);
         EXPECT_EQ(back.channels, c.channels);
         EXPECT_EQ(back.samples, p.samples);
@@ -192,7 +193,7 @@ TEST(Codecs, CmykJpegKeepsItsConvention) {
         ASSERT_TRUE(reader->ReadRow(row.data()));
         const uint8_t ink = adobe ? 55 : 200;  // the frame always holds ink
         EXPECT_NEAR(row[0], ink, 1);
-        auto writer = images::CreateImage(out, FileType::Jpeg, reader->Desc(), nullptr, &problem);
+        auto writer = images::CreateImage(out, images::FindFormat("jpeg"), reader->Desc(), nullptr, &problem);
         ASSERT_TRUE(writer) << problem.text;
         for (int y = 0; y < 16; ++y) ASSERT_TRUE(writer->WriteRow(row.data()));
         ASSERT_TRUE(writer->Finish());
@@ -272,10 +273,10 @@ TEST(Codecs, SixteenBitPngIsReadAtItsNearestAndWrittenBackDeep) {
         const int colour = channels >= 3 ? 3 : 1;
         images::ExtraRows extras;
         reader->CarryExtras(&extras);
-        auto deep = images::CreateImage(scratch.Path("out16.png"), FileType::Png, desc, &extras, &problem);
+        auto deep = images::CreateImage(scratch.Path("out16.png"), images::FindFormat("png"), desc, &extras, &problem);
         images::ExtraRows extras8;
-        auto shallow =
-            images::CreateImage(scratch.Path("out8.png"), FileType::Png, images::AtMost8Bits(desc), &extras8, &problem);
+        auto shallow = images::CreateImage(scratch.Path("out8.png"), images::FindFormat("png"),
+                                           images::AtMost8Bits(desc), &extras8, &problem);
         ASSERT_TRUE(deep && shallow) << problem.text;
         std::vector<uint8_t> row(static_cast<size_t>(in.width) * colour), rows;
         std::vector<uint8_t> queued(static_cast<size_t>(in.width) * 2 * (channels - colour) + 1);
@@ -327,7 +328,7 @@ TEST(Codecs, QueuedExtraRowsKeepTheirOwnDepth) {
     images::ExtraRows extras;
     images::Problem problem;
     const std::string path = scratch.Path("mixed.png");
-    auto writer = images::CreateImage(path, FileType::Png, desc, &extras, &problem);
+    auto writer = images::CreateImage(path, images::FindFormat("png"), desc, &extras, &problem);
     ASSERT_TRUE(writer) << problem.text;
     const uint16_t deep[2] = {0x1234, 0xFFFF};
     const uint8_t shallow[2] = {7, 9}, row[2] = {0, 255};
@@ -487,18 +488,18 @@ TEST(Codecs, RefuseBadAndUnsupportedFiles) {
 
     // Output types that cannot hold the image: refused, nothing dropped.
     struct Holds {
-        FileType type;
+        const char* type;
         FRMDATATYPE dataType;
         int extraSamples;
         const char* reason;
     } holds[] = {
-        {FileType::Png, FRM_DATATYPE_CMYK, 0, "CMYK"},
-        {FileType::Pnm, FRM_DATATYPE_CMYK, 0, "CMYK"},
-        {FileType::Jpeg, FRM_DATATYPE_RGB, 1, "alpha"},
-        {FileType::Pnm, FRM_DATATYPE_GREY, 2, "extra samples"},
-        {FileType::Png, FRM_DATATYPE_RGB, 2, "not 2 extra samples; write TIFF"},
-        {FileType::WebP, FRM_DATATYPE_RGB, 3, "not 3 extra samples; write TIFF"},
-        {FileType::Bmp, FRM_DATATYPE_GREY, 1, "beside RGB only; write PNG, TIFF, PNM or WebP"},
+        {"png", FRM_DATATYPE_CMYK, 0, "CMYK"},
+        {"pnm", FRM_DATATYPE_CMYK, 0, "CMYK"},
+        {"jpeg", FRM_DATATYPE_RGB, 1, "alpha"},
+        {"pnm", FRM_DATATYPE_GREY, 2, "extra samples"},
+        {"png", FRM_DATATYPE_RGB, 2, "not 2 extra samples; write TIFF"},
+        {"webp", FRM_DATATYPE_RGB, 3, "not 3 extra samples; write TIFF"},
+        {"bmp", FRM_DATATYPE_GREY, 1, "beside RGB only; write PNG, TIFF, PNM or WebP"},
     };
     for (const Holds& h : holds) {
         SCOPED_TRACE(h.reason);
@@ -508,7 +509,7 @@ TEST(Codecs, RefuseBadAndUnsupportedFiles) {
         desc.extraSamples = h.extraSamples;
         images::Problem problem;
         const std::string path = scratch.Path(std::string("refused-") + h.reason);
-        EXPECT_FALSE(images::CreateImage(path, h.type, desc, nullptr, &problem));
+        EXPECT_FALSE(images::CreateImage(path, images::FindFormat(h.type), desc, nullptr, &problem));
         EXPECT_EQ(problem.fault, Fault::Unsupported);
         EXPECT_NE(problem.text.find(h.reason), std::string::npos) << problem.text;
         EXPECT_FALSE(images::FindFormat(h.type).Holds(desc));
@@ -516,26 +517,24 @@ TEST(Codecs, RefuseBadAndUnsupportedFiles) {
     }
 }
 
-// The format table: each type has its row, every name in it leads back to
-// it in any case, and each codec's own output is recognised as its type alone.
+// The format table: every name in a row leads back to it in any case, and
+// each codec's own output is recognised as its format alone.
 TEST(Codecs, FormatTableLeadsBackToEachType) {
     hosttest::Scratch scratch;
-    for (FileType type :
-         {FileType::Png, FileType::Tiff, FileType::Jpeg, FileType::Pnm, FileType::Bmp, FileType::WebP}) {
+    for (const char* type : {"png", "tiff", "jpeg", "pnm", "bmp", "webp"}) {
         const images::Format& format = images::FindFormat(type);
         SCOPED_TRACE(format.name);
-        EXPECT_EQ(format.type, type);
         for (const char* name : format.names) {
             std::string upper = name;
             for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
             EXPECT_EQ(images::FormatForName(upper), &format) << upper;
-            EXPECT_EQ(images::TypeFromExtension("some.dir/photo." + upper), type) << upper;
+            EXPECT_EQ(images::FormatForPath("some.dir/photo." + upper), &format) << upper;
         }
         images::ImageDesc desc;
         desc.width = desc.height = 2;
-        const std::string path = scratch.Path(std::string("signature") + images::TypeExtension(type));
+        const std::string path = scratch.Path(std::string("signature.") + format.Extension());
         images::Problem problem;
-        std::unique_ptr<images::ImageWriter> writer = images::CreateImage(path, type, desc, nullptr, &problem);
+        std::unique_ptr<images::ImageWriter> writer = images::CreateImage(path, format, desc, nullptr, &problem);
         ASSERT_TRUE(writer) << problem.text;
         const unsigned char row[2] = {0, 255};
         ASSERT_TRUE(writer->WriteRow(row) && writer->WriteRow(row) && writer->Finish());
@@ -546,9 +545,9 @@ TEST(Codecs, FormatTableLeadsBackToEachType) {
             EXPECT_EQ(other.signature(bytes, head.size()), &other == &format) << other.name;
     }
     EXPECT_EQ(images::FormatForName("xyz"), nullptr);
-    EXPECT_EQ(images::TypeFromExtension("folder.png/name"), std::nullopt);
+    EXPECT_EQ(images::FormatForPath("folder.png/name"), nullptr);
     EXPECT_EQ(images::FormatList(false), "PNG, TIFF, JPEG, PNM, BMP, WebP or GIF");
-    EXPECT_EQ(images::FindFormat(FileType::Gif).Writable(), false) << "GIF is read only";
+    EXPECT_EQ(images::FindFormat("gif").Writable(), false) << "GIF is read only";
 }
 
 // Damaged files end in a result or a clear refusal: never a crash, never an
@@ -590,19 +589,19 @@ TEST(Codecs, AMislabelledImageIsReadByItsContent) {
     Decoded got;
     images::Problem problem;
     ASSERT_TRUE(DecodeWithCodec(scratch.Path("really-png.jpg"), &got, &problem)) << problem.text;
-    EXPECT_EQ(got.desc.type, FileType::Png);
+    EXPECT_EQ(got.desc.format, &images::FindFormat("png"));
     EXPECT_EQ(got.rows, FrameRows(p, 3, false));
 }
 
 TEST(Codecs, TypesFromNames) {
-    EXPECT_EQ(images::TypeFromExtension("a/b.PNG"), FileType::Png);
-    EXPECT_EQ(images::TypeFromExtension("b.tiff"), FileType::Tiff);
-    EXPECT_EQ(images::TypeFromExtension("b.jpeg"), FileType::Jpeg);
-    EXPECT_EQ(images::TypeFromExtension("b.pgm"), FileType::Pnm);
-    EXPECT_EQ(images::TypeFromExtension("dir.png/b"), std::nullopt);
-    EXPECT_EQ(images::TypeFromExtension("b.bmp"), FileType::Bmp);
-    EXPECT_EQ(images::TypeFromExtension("b.pam"), FileType::Pnm);
-    EXPECT_EQ(images::TypeFromExtension("b.xyz"), std::nullopt);
+    EXPECT_EQ(images::FormatForPath("a/b.PNG"), &images::FindFormat("png"));
+    EXPECT_EQ(images::FormatForPath("b.tiff"), &images::FindFormat("tiff"));
+    EXPECT_EQ(images::FormatForPath("b.jpeg"), &images::FindFormat("jpeg"));
+    EXPECT_EQ(images::FormatForPath("b.pgm"), &images::FindFormat("pnm"));
+    EXPECT_EQ(images::FormatForPath("dir.png/b"), nullptr);
+    EXPECT_EQ(images::FormatForPath("b.bmp"), &images::FindFormat("bmp"));
+    EXPECT_EQ(images::FormatForPath("b.pam"), &images::FindFormat("pnm"));
+    EXPECT_EQ(images::FormatForPath("b.xyz"), nullptr);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // files refused, and GIF never written.
 #include <gtest/gtest.h>
 
+#include "formats.h"
 #include "image_file.h"
 #include "host/read_pages.h"
 #include "host/scratch.h"
@@ -17,7 +18,6 @@ using hosttest::ReadPages;
 
 using hosttest::GifSpec;
 using images::Fault;
-using images::FileType;
 
 struct Read {
     images::ImageDesc desc;
@@ -107,7 +107,7 @@ TEST(GifFile, ColourGreyInterlacedTransparentAndPlacedImagesAreRead) {
         Read got;
         images::Problem problem;
         ASSERT_TRUE(ReadAll(path, &got, &problem)) << problem.text;
-        EXPECT_EQ(got.desc.type, FileType::Gif);
+        EXPECT_EQ(got.desc.format, &images::FindFormat("gif"));
         EXPECT_EQ(got.desc.width, c.spec.screenWidth);
         EXPECT_EQ(got.desc.height, c.spec.screenHeight);
         EXPECT_EQ(got.desc.dataType, c.grey ? FRM_DATATYPE_GREY : FRM_DATATYPE_RGB);

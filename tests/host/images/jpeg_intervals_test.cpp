@@ -11,12 +11,13 @@
 
 #include "host/scratch.h"
 #include "host/test_images.h"
+#include "formats.h"
 #include "image_file.h"
+#include "jpeg_form.h"
 
 namespace {
 
 using hosttest::Picture;
-using images::FileType;
 
 // The picture's rows in the frame's layout: blue, green, red; ink.
 std::vector<unsigned char> FrameRows(const Picture& p) {
@@ -28,18 +29,19 @@ std::vector<unsigned char> FrameRows(const Picture& p) {
 
 images::ImageDesc DescOf(const Picture& p, bool adobe) {
     images::ImageDesc desc;
-    desc.type = FileType::Jpeg;  // a JPEG input's CMYK convention is kept
     desc.width = p.width;
     desc.height = p.height;
     desc.dataType = p.channels == 1 ? FRM_DATATYPE_GREY : p.channels == 3 ? FRM_DATATYPE_RGB : FRM_DATATYPE_CMYK;
-    desc.cmykInverted = adobe;
+    auto form = std::make_shared<images::JpegForm>();  // a JPEG input's CMYK convention is kept
+    form->cmykInverted = adobe;
+    desc.form = form;
     return desc;
 }
 
 // Rows one at a time; returns the rows an interval, or -1 on failure.
 int WriteByRows(const std::string& path, const Picture& p, bool adobe) {
     images::Problem problem;
-    auto writer = images::CreateImage(path, FileType::Jpeg, DescOf(p, adobe), nullptr, &problem);
+    auto writer = images::CreateImage(path, images::FindFormat("jpeg"), DescOf(p, adobe), nullptr, &problem);
     if (!writer) return -1;
     const std::vector<unsigned char> rows = FrameRows(p);
     const std::size_t rowBytes = static_cast<std::size_t>(p.width) * p.channels;
@@ -53,7 +55,7 @@ int WriteByRows(const std::string& path, const Picture& p, bool adobe) {
 // on failure.
 int WriteByBands(const std::string& path, const Picture& p, bool adobe, int intervals) {
     images::Problem problem;
-    auto writer = images::CreateImage(path, FileType::Jpeg, DescOf(p, adobe), nullptr, &problem);
+    auto writer = images::CreateImage(path, images::FindFormat("jpeg"), DescOf(p, adobe), nullptr, &problem);
     if (!writer || writer->ParallelBandRows() <= 0) return -1;
     std::vector<unsigned char> rows = FrameRows(p);
     const std::size_t rowBytes = static_cast<std::size_t>(p.width) * p.channels;

@@ -4,7 +4,9 @@
 
 #include <cstring>
 
+#include "formats.h"
 #include "image_file.h"
+#include "pnm_form.h"
 #include "host/scratch.h"
 #include "host/test_images.h"
 
@@ -12,8 +14,7 @@ namespace {
 
 using hosttest::DeepPicture;
 using images::Fault;
-using images::FileType;
-using images::PnmForm;
+using images::PnmKind;
 
 // The nearest 8-bit value of sample v at maxval m, and of 16 bits.
 uint8_t Nearest8(uint32_t v, uint32_t m) { return static_cast<uint8_t>((v * 255 * 2 + m) / (2 * m)); }
@@ -42,29 +43,29 @@ struct FormCase {
     const char* kind;
     const char* tuple;
     int channels, maxval;
-    PnmForm form;
+    PnmKind form;
     bool bilevel;
 };
 
 TEST(PnmFile, EveryFormAndMaxvalIsReadAndWrittenBackInItsOwnForm) {
     const FormCase cases[] = {
-        {"P1", "", 1, 1, PnmForm::Plain, true},
-        {"P4", "", 1, 1, PnmForm::Binary, true},
-        {"P2", "", 1, 15, PnmForm::Plain, false},
-        {"P3", "", 3, 255, PnmForm::Plain, false},
-        {"P3", "", 3, 1000, PnmForm::Plain, false},
-        {"P5", "", 1, 1, PnmForm::Binary, false},
-        {"P5", "", 1, 200, PnmForm::Binary, false},
-        {"P5", "", 1, 65535, PnmForm::Binary, false},
-        {"P6", "", 3, 4095, PnmForm::Binary, false},
-        {"P7", "BLACKANDWHITE", 1, 1, PnmForm::Pam, true},
-        {"P7", "GRAYSCALE", 1, 255, PnmForm::Pam, false},
-        {"P7", "", 3, 255, PnmForm::Pam, false},
-        {"P7", "GRAYSCALE_ALPHA", 2, 255, PnmForm::Pam, false},
-        {"P7", "GRAYSCALE_ALPHA", 2, 7, PnmForm::Pam, false},
-        {"P7", "RGB", 3, 300, PnmForm::Pam, false},
-        {"P7", "RGB_ALPHA", 4, 65535, PnmForm::Pam, false},
-        {"P7", "RGB_ALPHA", 4, 1023, PnmForm::Pam, false},
+        {"P1", "", 1, 1, PnmKind::Plain, true},
+        {"P4", "", 1, 1, PnmKind::Binary, true},
+        {"P2", "", 1, 15, PnmKind::Plain, false},
+        {"P3", "", 3, 255, PnmKind::Plain, false},
+        {"P3", "", 3, 1000, PnmKind::Plain, false},
+        {"P5", "", 1, 1, PnmKind::Binary, false},
+        {"P5", "", 1, 200, PnmKind::Binary, false},
+        {"P5", "", 1, 65535, PnmKind::Binary, false},
+        {"P6", "", 3, 4095, PnmKind::Binary, false},
+        {"P7", "BLACKANDWHITE", 1, 1, PnmKind::Pam, true},
+        {"P7", "GRAYSCALE", 1, 255, PnmKind::Pam, false},
+        {"P7", "", 3, 255, PnmKind::Pam, false},
+        {"P7", "GRAYSCALE_ALPHA", 2, 255, PnmKind::Pam, false},
+        {"P7", "GRAYSCALE_ALPHA", 2, 7, PnmKind::Pam, false},
+        {"P7", "RGB", 3, 300, PnmKind::Pam, false},
+        {"P7", "RGB_ALPHA", 4, 65535, PnmKind::Pam, false},
+        {"P7", "RGB_ALPHA", 4, 1023, PnmKind::Pam, false},
     };
     hosttest::Scratch scratch;
     for (const FormCase& c : cases) {
@@ -80,13 +81,15 @@ TEST(PnmFile, EveryFormAndMaxvalIsReadAndWrittenBackInItsOwnForm) {
         EXPECT_EQ(desc.dataType, colour == 3 ? FRM_DATATYPE_RGB : FRM_DATATYPE_GREY);
         EXPECT_EQ(desc.extraSamples, c.channels - colour);
         EXPECT_EQ(desc.bitsPerSample, c.maxval > 255 ? 16 : 8);
-        EXPECT_EQ(desc.pnmForm, c.form);
-        EXPECT_EQ(desc.pnmBilevel, c.bilevel);
-        EXPECT_EQ(desc.pnmMaxval, c.maxval);
+        const images::PnmForm* form = images::FormOf<images::PnmForm>(desc);
+        ASSERT_NE(form, nullptr);
+        EXPECT_EQ(form->kind, c.form);
+        EXPECT_EQ(form->bilevel, c.bilevel);
+        EXPECT_EQ(form->maxval, c.maxval);
 
         images::ExtraRows extras;
         reader->CarryExtras(&extras);
-        auto writer = images::CreateImage(outPath, FileType::Pnm, desc, &extras, &problem);
+        auto writer = images::CreateImage(outPath, images::FindFormat("pnm"), desc, &extras, &problem);
         ASSERT_TRUE(writer) << problem.text;
         std::vector<uint8_t> row(static_cast<size_t>(in.width) * colour);
         std::vector<uint8_t> rows;
@@ -145,10 +148,10 @@ TEST(PnmFile, EveryFormAndMaxvalIsReadAndWrittenBackInItsOwnForm) {
 // raster is cut fails as that page, and the pages before it read whole.
 TEST(PnmFile, EveryImageOfAStreamIsAPage) {
     const FormCase forms[] = {
-        {"P6", "", 3, 255, PnmForm::Binary, false},   {"P1", "", 1, 1, PnmForm::Plain, true},
-        {"P5", "", 1, 65535, PnmForm::Binary, false}, {"P3", "", 3, 1000, PnmForm::Plain, false},
-        {"P4", "", 1, 1, PnmForm::Binary, true},      {"P7", "RGB_ALPHA", 4, 255, PnmForm::Pam, false},
-        {"P2", "", 1, 15, PnmForm::Plain, false},
+        {"P6", "", 3, 255, PnmKind::Binary, false},   {"P1", "", 1, 1, PnmKind::Plain, true},
+        {"P5", "", 1, 65535, PnmKind::Binary, false}, {"P3", "", 3, 1000, PnmKind::Plain, false},
+        {"P4", "", 1, 1, PnmKind::Binary, true},      {"P7", "RGB_ALPHA", 4, 255, PnmKind::Pam, false},
+        {"P2", "", 1, 15, PnmKind::Plain, false},
     };
     std::string stream;
     std::vector<DeepPicture> pages;
@@ -177,8 +180,10 @@ TEST(PnmFile, EveryImageOfAStreamIsAPage) {
             const DeepPicture& p = pages[i];
             const images::ImageDesc& desc = reader->Desc();
             EXPECT_EQ(desc.width, p.width);
-            EXPECT_EQ(desc.pnmForm, forms[i].form);
-            EXPECT_EQ(desc.pnmMaxval, forms[i].maxval);
+            const images::PnmForm* form = images::FormOf<images::PnmForm>(desc);
+            ASSERT_NE(form, nullptr);
+            EXPECT_EQ(form->kind, forms[i].form);
+            EXPECT_EQ(form->maxval, forms[i].maxval);
             const int colour = p.channels >= 3 ? 3 : 1;
             std::vector<uint8_t> row(static_cast<size_t>(p.width) * colour);
             for (int y = 0; y < (readAll ? p.height : 2); ++y) {
@@ -243,17 +248,20 @@ TEST(PnmFile, WrittenDepthAndFormFollowTheDescription) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         images::ImageDesc desc;
-        desc.type = c.maxval ? FileType::Pnm : FileType::Png;
         desc.width = 3;
         desc.height = 1;
         desc.dataType = static_cast<FRMDATATYPE>(c.dataType);
         desc.extraSamples = c.extras;
         desc.bitsPerSample = c.bits;
-        desc.pnmMaxval = c.maxval;
+        if (c.maxval) {  // a PNM input's maxval; else an image from elsewhere
+            auto form = std::make_shared<images::PnmForm>();
+            form->maxval = c.maxval;
+            desc.form = form;
+        }
         if (c.toEight) desc = images::AtMost8Bits(desc);
         images::Problem problem;
         const std::string path = scratch.Path("out.pnm");
-        auto writer = images::CreateImage(path, FileType::Pnm, desc, nullptr, &problem);
+        auto writer = images::CreateImage(path, images::FindFormat("pnm"), desc, nullptr, &problem);
         ASSERT_TRUE(writer) << problem.text;
         const uint8_t row[9] = {0, 255, 0, 255, 255, 0, 0, 0, 255};
         ASSERT_TRUE(writer->WriteRow(row));
@@ -278,15 +286,17 @@ TEST(PnmFile, WrittenDepthAndFormFollowTheDescription) {
 
 TEST(PnmFile, BilevelOutputRefusesGreyLevels) {
     hosttest::Scratch scratch;
-    for (PnmForm form : {PnmForm::Binary, PnmForm::Plain, PnmForm::Pam}) {
+    for (PnmKind kind : {PnmKind::Binary, PnmKind::Plain, PnmKind::Pam}) {
         images::ImageDesc desc;
         desc.width = 2;
         desc.height = 2;
-        desc.pnmBilevel = true;
-        desc.pnmMaxval = 1;
-        desc.pnmForm = form;
+        auto form = std::make_shared<images::PnmForm>();
+        form->bilevel = true;
+        form->maxval = 1;
+        form->kind = kind;
+        desc.form = form;
         images::Problem problem;
-        auto writer = images::CreateImage(scratch.Path("out.pbm"), FileType::Pnm, desc, nullptr, &problem);
+        auto writer = images::CreateImage(scratch.Path("out.pbm"), images::FindFormat("pnm"), desc, nullptr, &problem);
         ASSERT_TRUE(writer) << problem.text;
         const uint8_t bilevel[2] = {0, 255}, grey[2] = {0, 128};
         EXPECT_TRUE(writer->WriteRow(bilevel));

@@ -10,9 +10,11 @@
 #include <cstring>
 #include <filesystem>
 
+#include "formats.h"
 #include "image_file.h"
 #include "host/scratch.h"
 #include "host/test_images.h"
+#include "tiff_form.h"
 #include "tiff_samples.h"
 #include "host/tool.h"
 
@@ -26,6 +28,13 @@ struct Decoded {
     images::ImageDesc desc;
     std::vector<uint8_t> rows, extras;
 };
+
+// The TIFF form a page was read with (the defaults when it has none).
+images::TiffForm TiffFormOf(const images::ImageDesc& desc) {
+    const images::TiffForm* form = images::FormOf<images::TiffForm>(desc);
+    EXPECT_NE(form, nullptr) << "a TIFF page keeps its form";
+    return form != nullptr ? *form : images::TiffForm();
+}
 
 ::testing::AssertionResult Decode(const std::string& path, Decoded* out) {
     images::Problem problem;
@@ -98,7 +107,7 @@ TEST(TiffKinds, AssociatedAlphaIsUndoneForTheModule) {
         ASSERT_TRUE(hosttest::WriteRawTiff(path, {page}));
         Decoded got;
         ASSERT_TRUE(Decode(path, &got));
-        EXPECT_EQ(got.desc.tiffAlphaKind, EXTRASAMPLE_ASSOCALPHA);
+        EXPECT_EQ(TiffFormOf(got.desc).alphaKind, EXTRASAMPLE_ASSOCALPHA);
         std::vector<uint8_t> straight = p.samples, alpha;
         for (size_t i = 0; i < straight.size(); i += c.channels) {
             const uint8_t a = straight[i + c.channels - 1];
@@ -413,7 +422,7 @@ TEST(TiffKinds, LowBitAndWhiteIsZeroGreyAreReadAsGrey) {
         Decoded got;
         ASSERT_TRUE(Decode(path, &got));
         EXPECT_EQ(got.desc.dataType, 0);
-        EXPECT_EQ(got.desc.tiffBilevel, c.bits == 1);
+        EXPECT_EQ(TiffFormOf(got.desc).bilevel, c.bits == 1);
         std::vector<uint8_t> expected;
         for (uint8_t v : values) {
             const int grey = (v * 255 + top / 2) / top;
@@ -465,7 +474,7 @@ TEST(TiffKinds, FxhostWritesBilevelBackAsBilevel) {
     ASSERT_EQ(run.code, 0) << run.err;
     Decoded mixed;
     ASSERT_TRUE(Decode(blended, &mixed));
-    EXPECT_FALSE(mixed.desc.tiffBilevel);
+    EXPECT_FALSE(TiffFormOf(mixed.desc).bilevel);
     for (size_t i = 0; i < dots.size(); ++i)
         if (dots[i])
             ASSERT_TRUE(mixed.rows[i] > 0 && mixed.rows[i] < 255) << i << ": " << int(mixed.rows[i]);
@@ -653,7 +662,7 @@ TEST(TiffKinds, PagesAreReadAndWrittenInOrder) {
     ASSERT_TRUE(reader) << problem.text;
     ASSERT_EQ(reader->Pages(), 3);
     std::unique_ptr<images::ImageWriter> writer =
-        images::CreateImage(out, images::FileType::Tiff, reader->Desc(), nullptr, &problem);
+        images::CreateImage(out, images::FindFormat("tiff"), reader->Desc(), nullptr, &problem);
     ASSERT_TRUE(writer) << problem.text;
     const int expectedTypes[] = {0, 3, 4};
     for (int page = 0; page < 3; ++page) {
@@ -694,7 +703,7 @@ TEST(TiffKinds, PagesAreReadAndWrittenInOrder) {
     EXPECT_EQ(page.rows, FrameOrder(rgb.samples, 3, 3));
     ASSERT_TRUE(reader->NextPage());
     EXPECT_EQ(reader->Desc().dataType, 4);
-    EXPECT_EQ(reader->Desc().tiffCompression, COMPRESSION_ADOBE_DEFLATE);
+    EXPECT_EQ(TiffFormOf(reader->Desc()).compression, COMPRESSION_ADOBE_DEFLATE);
     page.rows.clear();
     row.resize(8 * 4);
     for (int y = 0; y < 9; ++y) {
@@ -739,12 +748,12 @@ TEST(TiffKinds, FxhostThresholdsEveryPage) {
             pages[page].rows.insert(pages[page].rows.end(), row.begin(), row.end());
         }
     }
-    EXPECT_EQ(pages[0].desc.tiffCompression, COMPRESSION_CCITTFAX4);
-    EXPECT_TRUE(pages[0].desc.tiffBilevel);
+    EXPECT_EQ(TiffFormOf(pages[0].desc).compression, COMPRESSION_CCITTFAX4);
+    EXPECT_TRUE(TiffFormOf(pages[0].desc).bilevel);
     std::vector<uint8_t> dots;
     for (uint8_t d : Dots(width, height)) dots.push_back(d ? 0 : 255);
     EXPECT_EQ(pages[0].rows, dots);
-    EXPECT_EQ(pages[1].desc.tiffCompression, COMPRESSION_LZW);
+    EXPECT_EQ(TiffFormOf(pages[1].desc).compression, COMPRESSION_LZW);
     EXPECT_EQ(pages[1].rows, FrameOrder(hosttest::Expected(rgb, 3, {20, 50, 80}).samples, 3, 3));
     EXPECT_EQ(pages[2].desc.dataType, FRM_DATATYPE_CMYK);
     EXPECT_EQ(pages[2].rows, hosttest::Expected(cmyk, 4, {20, 50, 80, 40}).samples);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <webp/demux.h>
 
+#include "formats.h"
 #include "image_file.h"
 #include "host/read_pages.h"
 #include "metadata.h"
@@ -19,7 +20,6 @@ using hosttest::ReadPages;
 
 using hosttest::Picture;
 using images::Fault;
-using images::FileType;
 
 // A picture whose alpha takes 0 (with colour under it), 255 and between.
 Picture WithAlpha(int width, int height) {
@@ -45,7 +45,7 @@ TEST(WebPFile, LosslessFilesAreReadExactly) {
         images::Problem problem;
         auto reader = images::OpenImage(path, &problem);
         ASSERT_TRUE(reader) << problem.text;
-        EXPECT_EQ(reader->Desc().type, FileType::WebP);
+        EXPECT_EQ(reader->Desc().format, &images::FindFormat("webp"));
         EXPECT_EQ(reader->Desc().dataType, FRM_DATATYPE_RGB);
         EXPECT_EQ(reader->Desc().extraSamples, p.channels - 3);
         images::ExtraRows extras;
@@ -78,7 +78,7 @@ Picture WriteThrough(const std::string& path, FRMDATATYPE type, const Picture& p
     desc.quality = quality;
     images::ExtraRows extras;
     images::Problem problem;
-    auto writer = images::CreateImage(path, FileType::WebP, desc, &extras, &problem);
+    auto writer = images::CreateImage(path, images::FindFormat("webp"), desc, &extras, &problem);
     EXPECT_TRUE(writer) << problem.text;
     Picture back;
     if (!writer) return back;
@@ -131,7 +131,7 @@ TEST(WebPFile, IccExifAndXmpChunksAreKept) {
     desc.metadata = metadata;
     images::Problem problem;
     const std::string path = scratch.Path("meta.webp");
-    auto writer = images::CreateImage(path, FileType::WebP, desc, nullptr, &problem);
+    auto writer = images::CreateImage(path, images::FindFormat("webp"), desc, nullptr, &problem);
     ASSERT_TRUE(writer) << problem.text;
     const uint8_t row[12] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
     ASSERT_TRUE(writer->WriteRow(row) && writer->WriteRow(row) && writer->Finish()) << writer->Error().text;
@@ -178,7 +178,7 @@ TEST(WebPFile, DamagedFilesAreRefused) {
     huge.width = 20000;
     huge.height = 2;
     images::Problem problem;
-    EXPECT_FALSE(images::CreateImage(scratch.Path("huge.webp"), FileType::WebP, huge, nullptr, &problem));
+    EXPECT_FALSE(images::CreateImage(scratch.Path("huge.webp"), images::FindFormat("webp"), huge, nullptr, &problem));
     EXPECT_NE(problem.text.find("16383"), std::string::npos) << problem.text;
 }
 

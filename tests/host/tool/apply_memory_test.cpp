@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "apply.h"
+#include "formats.h"
 #include "host/scratch.h"
 #include "host/test_images.h"
 #include "host/tool.h"
@@ -12,12 +13,11 @@ namespace {
 // Writes a grey PNG of 'width' x 'height' whose values the oracle can recompute.
 void WriteTallPng(const std::string& path, int width, int height) {
     images::ImageDesc desc;
-    desc.type = images::FileType::Png;
     desc.width = width;
     desc.height = height;
     desc.dataType = FRM_DATATYPE_GREY;
     images::Problem problem;
-    auto writer = images::CreateImage(path, images::FileType::Png, desc, nullptr, &problem);
+    auto writer = images::CreateImage(path, images::FindFormat("png"), desc, nullptr, &problem);
     ASSERT_TRUE(writer) << problem.text;
     std::vector<unsigned char> row(width);
     for (int y = 0; y < height; ++y) {
