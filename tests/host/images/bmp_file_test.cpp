@@ -6,6 +6,7 @@
 
 #include "formats.h"
 #include "image_file.h"
+#include "host/decode_image.h"
 #include "host/scratch.h"
 #include "host/test_images.h"
 
@@ -29,30 +30,7 @@ uint8_t Channel(uint32_t pixel, uint32_t mask) {
     return static_cast<uint8_t>((((pixel & mask) >> shift) * 255 * 2 + top) / (2 * top));
 }
 
-struct Read {
-    images::ImageDesc desc;
-    std::vector<uint8_t> rows, alpha;
-};
-
-bool ReadAll(const std::string& path, Read* out, images::Problem* problem) {
-    auto reader = images::OpenImage(path, problem);
-    if (!reader) return false;
-    images::ExtraRows extras;
-    reader->CarryExtras(&extras);
-    out->desc = reader->Desc();
-    std::vector<uint8_t> row(static_cast<size_t>(out->desc.width) * images::ColourSamples(out->desc.dataType));
-    std::vector<uint8_t> alpha(static_cast<size_t>(out->desc.width));
-    for (int y = 0; y < out->desc.height; ++y) {
-        if (!reader->ReadRow(row.data())) {
-            *problem = reader->Error();
-            return false;
-        }
-        out->rows.insert(out->rows.end(), row.begin(), row.end());
-        if (out->desc.extraSamples && extras.Pop(alpha.data(), alpha.size()))
-            out->alpha.insert(out->alpha.end(), alpha.begin(), alpha.end());
-    }
-    return true;
-}
+using Read = hosttest::DecodedPage;
 
 // What the frame rows hold for a spec: grey, or blue, green, red.
 void Expect(const BmpSpec& b, bool grey, std::vector<uint8_t>* rows, std::vector<uint8_t>* alpha) {
@@ -121,7 +99,7 @@ TEST(BmpFile, EveryDepthAndLayoutIsReadIntoFrameRows) {
         hosttest::WriteBytes(path, hosttest::EncodeBmp(c.spec));
         Read got;
         images::Problem problem;
-        ASSERT_TRUE(ReadAll(path, &got, &problem)) << problem.text;
+        ASSERT_TRUE(hosttest::DecodeImage(path, &got, &problem)) << problem.text;
         EXPECT_EQ(got.desc.format, &images::FindFormat("bmp"));
         EXPECT_EQ(got.desc.width, w);
         EXPECT_EQ(got.desc.height, h);
@@ -130,7 +108,7 @@ TEST(BmpFile, EveryDepthAndLayoutIsReadIntoFrameRows) {
         Expect(c.spec, c.grey, &rows, &alpha);
         EXPECT_EQ(got.desc.extraSamples, alpha.empty() ? 0 : 1);
         EXPECT_EQ(got.rows, rows);
-        EXPECT_EQ(got.alpha, alpha);
+        EXPECT_EQ(got.extras, alpha);
     }
 }
 
@@ -184,9 +162,9 @@ TEST(BmpFile, WritesGreyRgbAndAlphaBottomUp) {
             EXPECT_EQ(written.substr(54, 1024), expected.substr(54, 1024)) << "grey palette";
         }
         Read back;
-        ASSERT_TRUE(ReadAll(path, &back, &problem)) << problem.text;
+        ASSERT_TRUE(hosttest::DecodeImage(path, &back, &problem)) << problem.text;
         EXPECT_EQ(back.rows, rows);
-        EXPECT_EQ(back.alpha, alpha);
+        EXPECT_EQ(back.extras, alpha);
     }
     images::ImageDesc greyAlpha;
     greyAlpha.width = greyAlpha.height = 2;
@@ -269,7 +247,7 @@ TEST(BmpFile, BadHeadersAndPixelsAreRefusedWithAReason) {
         hosttest::WriteBytes(path, c.bytes);
         Read got;
         images::Problem problem;
-        EXPECT_FALSE(ReadAll(path, &got, &problem));
+        EXPECT_FALSE(hosttest::DecodeImage(path, &got, &problem));
         EXPECT_EQ(problem.fault, c.fault) << problem.text;
         EXPECT_NE(problem.text.find(c.reason), std::string::npos) << problem.text;
     }

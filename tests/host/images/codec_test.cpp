@@ -12,6 +12,7 @@
 #include "image_file.h"
 #include "jpeg_form.h"
 #include "png_reader.h"
+#include "host/decode_image.h"
 #include "host/scratch.h"
 #include "host/test_images.h"
 
@@ -20,33 +21,7 @@ namespace {
 using hosttest::Picture;
 using images::Fault;
 
-// Reads a whole image through OpenImage: frame rows and extra samples.
-struct Decoded {
-    images::ImageDesc desc;
-    std::vector<uint8_t> rows, extras;
-};
-
-bool DecodeWithCodec(const std::string& path, Decoded* out, images::Problem* problem) {
-    std::unique_ptr<images::ImageReader> reader = images::OpenImage(path, problem);
-    if (!reader) return false;
-    images::ExtraRows extras;
-    reader->CarryExtras(&extras);
-    out->desc = reader->Desc();
-    const size_t rowBytes = static_cast<size_t>(out->desc.width) * images::ColourSamples(out->desc.dataType);
-    const size_t extraBytes = static_cast<size_t>(out->desc.width) * out->desc.extraSamples * extras.SampleBytes();
-    std::vector<uint8_t> row(rowBytes), extra(extraBytes);
-    for (int y = 0; y < out->desc.height; ++y) {
-        if (!reader->ReadRow(row.data())) {
-            *problem = reader->Error();
-            return false;
-        }
-        out->rows.insert(out->rows.end(), row.begin(), row.end());
-        if (extraBytes > 0 && extras.Pop(extra.data(), extraBytes))
-            out->extras.insert(out->extras.end(), extra.begin(), extra.end());
-    }
-    EXPECT_EQ(extras.Count(), 0u);
-    return true;
-}
+using Decoded = hosttest::DecodedPage;
 
 // What frame rows should hold for a picture in file order.
 std::vector<uint8_t> FrameRows(const Picture& p, int colour, bool invert) {
@@ -119,7 +94,7 @@ TEST(Codecs, ReadEveryFormatAndDataTypeIntoFrameRows) {
         }  // compare with what the library decodes
         Decoded got;
         images::Problem problem;
-        ASSERT_TRUE(DecodeWithCodec(path, &got, &problem)) << problem.text;
+        ASSERT_TRUE(hosttest::DecodeImage(path, &got, &problem)) << problem.text;
         EXPECT_EQ(got.desc.width, 37);
         EXPECT_EQ(got.desc.height, 21);
         EXPECT_EQ(got.desc.dataType, c.dataType);
@@ -213,11 +188,11 @@ TEST(Codecs, PngPaletteAndBilevelAreExpandedExactly) {
     ASSERT_TRUE(hosttest::WriteBilevelPng(bilevel, 9, 1, {1, 0, 0, 1, 1, 0, 1, 0, 1}));
     Decoded got;
     images::Problem problem;
-    ASSERT_TRUE(DecodeWithCodec(palette, &got, &problem)) << problem.text;
+    ASSERT_TRUE(hosttest::DecodeImage(palette, &got, &problem)) << problem.text;
     EXPECT_EQ(got.desc.dataType, 3);
     EXPECT_EQ(got.rows, (std::vector<uint8_t>{30, 20, 10, 0, 128, 250, 0, 128, 250}));
     Decoded bits;
-    ASSERT_TRUE(DecodeWithCodec(bilevel, &bits, &problem)) << problem.text;
+    ASSERT_TRUE(hosttest::DecodeImage(bilevel, &bits, &problem)) << problem.text;
     EXPECT_EQ(bits.desc.dataType, 0);
     EXPECT_EQ(bits.rows, (std::vector<uint8_t>{255, 0, 0, 255, 255, 0, 255, 0, 255}));
 }
@@ -378,7 +353,7 @@ TEST(Codecs, AnAnimatedPngCountsItsFramesAndRefusesThoseAfterItsImage) {
         hosttest::WriteBytes(path, still.substr(0, afterHeader) + c.chunks + still.substr(afterHeader));
         Decoded got;
         images::Problem problem;
-        ASSERT_TRUE(DecodeWithCodec(path, &got, &problem)) << problem.text;
+        ASSERT_TRUE(hosttest::DecodeImage(path, &got, &problem)) << problem.text;
         EXPECT_EQ(got.rows, FrameRows(rgb, 3, false));
         auto reader = images::OpenImage(path, &problem);
         ASSERT_TRUE(reader) << problem.text;
@@ -469,7 +444,7 @@ TEST(Codecs, RefuseBadAndUnsupportedFiles) {
         SCOPED_TRACE(c.name);
         Decoded got;
         images::Problem problem;
-        EXPECT_FALSE(DecodeWithCodec(scratch.Path(c.name), &got, &problem));
+        EXPECT_FALSE(hosttest::DecodeImage(scratch.Path(c.name), &got, &problem));
         EXPECT_EQ(problem.fault, c.fault) << problem.text;
         EXPECT_NE(problem.text.find(c.reason), std::string::npos) << problem.text;
         EXPECT_EQ(problem.text.find('\n'), std::string::npos) << "one line";
@@ -571,7 +546,7 @@ TEST(Codecs, DamagedFilesFailCleanly) {
             hosttest::WriteBytes(path, bytes);
             Decoded got;
             images::Problem problem;
-            if (!DecodeWithCodec(path, &got, &problem)) {
+            if (!hosttest::DecodeImage(path, &got, &problem)) {
                 ++refused;
                 EXPECT_NE(problem.fault, Fault::None) << name << " variant " << i;
                 EXPECT_FALSE(problem.text.empty()) << name << " variant " << i;
@@ -588,7 +563,7 @@ TEST(Codecs, AMislabelledImageIsReadByItsContent) {
     ASSERT_TRUE(hosttest::WritePng(scratch.Path("really-png.jpg"), p));
     Decoded got;
     images::Problem problem;
-    ASSERT_TRUE(DecodeWithCodec(scratch.Path("really-png.jpg"), &got, &problem)) << problem.text;
+    ASSERT_TRUE(hosttest::DecodeImage(scratch.Path("really-png.jpg"), &got, &problem)) << problem.text;
     EXPECT_EQ(got.desc.format, &images::FindFormat("png"));
     EXPECT_EQ(got.rows, FrameRows(p, 3, false));
 }

@@ -6,45 +6,20 @@
 
 #include "formats.h"
 #include "image_file.h"
-#include "host/read_pages.h"
+#include "host/decode_image.h"
 #include "host/scratch.h"
 #include "host/test_images.h"
 #include "host/tool.h"
 
 namespace {
 
-using hosttest::PageRead;
-using hosttest::ReadPages;
+using hosttest::DecodedPage;
+using hosttest::DecodePages;
 
 using hosttest::GifSpec;
 using images::Fault;
 
-struct Read {
-    images::ImageDesc desc;
-    std::vector<uint8_t> rows, alpha;
-    int pages = 0;
-};
-
-bool ReadAll(const std::string& path, Read* out, images::Problem* problem) {
-    auto reader = images::OpenImage(path, problem);
-    if (!reader) return false;
-    images::ExtraRows extras;
-    reader->CarryExtras(&extras);
-    out->desc = reader->Desc();
-    out->pages = reader->Pages();
-    std::vector<uint8_t> row(static_cast<size_t>(out->desc.width) * images::ColourSamples(out->desc.dataType));
-    std::vector<uint8_t> alpha(static_cast<size_t>(out->desc.width));
-    for (int y = 0; y < out->desc.height; ++y) {
-        if (!reader->ReadRow(row.data())) {
-            *problem = reader->Error();
-            return false;
-        }
-        out->rows.insert(out->rows.end(), row.begin(), row.end());
-        if (out->desc.extraSamples && extras.Pop(alpha.data(), alpha.size()))
-            out->alpha.insert(out->alpha.end(), alpha.begin(), alpha.end());
-    }
-    return true;
-}
+using Read = hosttest::DecodedPage;
 
 GifSpec Image(int width, int height, int colours, bool grey) {
     GifSpec g;
@@ -106,7 +81,8 @@ TEST(GifFile, ColourGreyInterlacedTransparentAndPlacedImagesAreRead) {
         ASSERT_TRUE(hosttest::WriteGif(path, c.spec));
         Read got;
         images::Problem problem;
-        ASSERT_TRUE(ReadAll(path, &got, &problem)) << problem.text;
+        int pages = 0;
+        ASSERT_TRUE(hosttest::DecodeImage(path, &got, &problem, &pages));
         EXPECT_EQ(got.desc.format, &images::FindFormat("gif"));
         EXPECT_EQ(got.desc.width, c.spec.screenWidth);
         EXPECT_EQ(got.desc.height, c.spec.screenHeight);
@@ -115,8 +91,8 @@ TEST(GifFile, ColourGreyInterlacedTransparentAndPlacedImagesAreRead) {
         Expect(c.spec, c.grey, &rows, &alpha);
         EXPECT_EQ(got.desc.extraSamples, alpha.empty() ? 0 : 1);
         EXPECT_EQ(got.rows, rows);
-        EXPECT_EQ(got.alpha, alpha);
-        EXPECT_EQ(got.pages, 1);
+        EXPECT_EQ(got.extras, alpha);
+        EXPECT_EQ(pages, 1);
     }
 }
 
@@ -243,9 +219,9 @@ TEST(GifFile, AnimationsAreReadAsThePagesTheyShow) {
         const std::string path = scratch.Path("anim.gif");
         ASSERT_TRUE(hosttest::WriteGifAnimation(path, c.animation));
         const Pages want = Compose(c.animation, c.grey, c.alpha);
-        std::vector<PageRead> got;
+        std::vector<DecodedPage> got;
         images::Problem problem;
-        ASSERT_TRUE(ReadPages(path, &got, &problem)) << problem.text;
+        ASSERT_TRUE(DecodePages(path, &got, &problem)) << problem.text;
         ASSERT_EQ(got.size(), c.animation.frames.size());
         for (size_t page = 0; page < got.size(); ++page) {
             SCOPED_TRACE(page + 1);
@@ -254,7 +230,7 @@ TEST(GifFile, AnimationsAreReadAsThePagesTheyShow) {
             EXPECT_EQ(got[page].desc.dataType, c.grey ? FRM_DATATYPE_GREY : FRM_DATATYPE_RGB);
             EXPECT_EQ(got[page].desc.extraSamples, c.alpha ? 1 : 0);
             EXPECT_EQ(got[page].rows, want.rows[page]);
-            EXPECT_EQ(got[page].alpha, want.alpha[page]);
+            EXPECT_EQ(got[page].extras, want.alpha[page]);
         }
     }
 }
@@ -274,23 +250,23 @@ TEST(GifFile, AnimationsAreThresholdedPageByPage) {
 
     hosttest::ToolRun run = hosttest::Fxhost({"apply", in, "-o", scratch.Path("all.tif"), "--level", "40"});
     ASSERT_EQ(run.code, 0) << run.err;
-    std::vector<PageRead> got;
+    std::vector<DecodedPage> got;
     images::Problem problem;
-    ASSERT_TRUE(ReadPages(scratch.Path("all.tif"), &got, &problem)) << problem.text;
+    ASSERT_TRUE(DecodePages(scratch.Path("all.tif"), &got, &problem)) << problem.text;
     ASSERT_EQ(got.size(), animation.frames.size());
     for (size_t page = 0; page < got.size(); ++page) {
         SCOPED_TRACE(page + 1);
         EXPECT_EQ(got[page].rows, thresholded(want.rows[page]));
-        EXPECT_EQ(got[page].alpha, want.alpha[page]);
+        EXPECT_EQ(got[page].extras, want.alpha[page]);
     }
 
     run = hosttest::Fxhost({"apply", in, "-o", scratch.Path("p3.tif"), "--level", "40", "--page", "3"});
     ASSERT_EQ(run.code, 0) << run.err;
     got.clear();
-    ASSERT_TRUE(ReadPages(scratch.Path("p3.tif"), &got, &problem)) << problem.text;
+    ASSERT_TRUE(DecodePages(scratch.Path("p3.tif"), &got, &problem)) << problem.text;
     ASSERT_EQ(got.size(), 1u);
     EXPECT_EQ(got[0].rows, thresholded(want.rows[2]));
-    EXPECT_EQ(got[0].alpha, want.alpha[2]);
+    EXPECT_EQ(got[0].extras, want.alpha[2]);
 
     run = hosttest::Fxhost({"info", in});
     EXPECT_EQ(run.code, 0) << run.err;
@@ -361,7 +337,7 @@ TEST(GifFile, DamagedFilesAreRefused) {
         SCOPED_TRACE(c.name);
         Read got;
         images::Problem problem;
-        EXPECT_FALSE(ReadAll(scratch.Path(c.name), &got, &problem));
+        EXPECT_FALSE(hosttest::DecodeImage(scratch.Path(c.name), &got, &problem));
         EXPECT_EQ(problem.fault, c.fault) << problem.text;
         EXPECT_FALSE(problem.text.empty());
         EXPECT_NE(problem.text.find(c.reason), std::string::npos) << problem.text;

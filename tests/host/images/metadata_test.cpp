@@ -12,6 +12,7 @@
 #include "formats.h"
 #include "image_file.h"
 #include "metadata.h"
+#include "host/decode_image.h"
 #include "host/metadata_files.h"
 #include "host/scratch.h"
 #include "host/test_images.h"
@@ -49,15 +50,10 @@ images::Resolution Res(double x, double y, ResolutionUnit unit) {
 
 // Reads every row, so that blocks after the pixels are in the record.
 Metadata ReadBack(const std::string& path, images::ImageDesc* desc = nullptr) {
-    images::Problem problem;
-    std::unique_ptr<images::ImageReader> reader = images::OpenImage(path, &problem);
-    EXPECT_TRUE(reader) << path << ": " << problem.text;
-    if (!reader) return {};
-    std::vector<unsigned char> row(static_cast<size_t>(reader->Desc().width) *
-                                   images::ColourSamples(reader->Desc().dataType));
-    for (int y = 0; y < reader->Desc().height; ++y) EXPECT_TRUE(reader->ReadRow(row.data())) << reader->Error().text;
-    if (desc != nullptr) *desc = reader->Desc();
-    return reader->Desc().metadata ? *reader->Desc().metadata : Metadata{};
+    hosttest::DecodedPage page;
+    EXPECT_TRUE(hosttest::DecodeImage(path, &page)) << path;
+    if (desc != nullptr) *desc = page.desc;
+    return page.desc.metadata ? *page.desc.metadata : Metadata{};
 }
 
 std::string Describe(const TextEntry& e) {

@@ -12,6 +12,7 @@
 
 #include "formats.h"
 #include "image_file.h"
+#include "host/decode_image.h"
 #include "host/scratch.h"
 #include "host/test_images.h"
 #include "tiff_form.h"
@@ -24,35 +25,13 @@ using hosttest::Picture;
 using hosttest::RawTiff;
 using hosttest::ToolRun;
 
-struct Decoded {
-    images::ImageDesc desc;
-    std::vector<uint8_t> rows, extras;
-};
+using Decoded = hosttest::DecodedPage;
 
 // The TIFF form a page was read with (the defaults when it has none).
 images::TiffForm TiffFormOf(const images::ImageDesc& desc) {
     const images::TiffForm* form = images::FormOf<images::TiffForm>(desc);
     EXPECT_NE(form, nullptr) << "a TIFF page keeps its form";
     return form != nullptr ? *form : images::TiffForm();
-}
-
-::testing::AssertionResult Decode(const std::string& path, Decoded* out) {
-    images::Problem problem;
-    std::unique_ptr<images::ImageReader> reader = images::OpenImage(path, &problem);
-    if (!reader) return ::testing::AssertionFailure() << problem.text;
-    images::ExtraRows extras;
-    reader->CarryExtras(&extras);
-    out->desc = reader->Desc();
-    const size_t rowBytes = static_cast<size_t>(out->desc.width) * images::ColourSamples(out->desc.dataType);
-    const size_t extraBytes = static_cast<size_t>(out->desc.width) * out->desc.extraSamples * extras.SampleBytes();
-    std::vector<uint8_t> row(rowBytes), extra(extraBytes);
-    for (int y = 0; y < out->desc.height; ++y) {
-        if (!reader->ReadRow(row.data())) return ::testing::AssertionFailure() << reader->Error().text;
-        out->rows.insert(out->rows.end(), row.begin(), row.end());
-        if (extraBytes > 0 && extras.Pop(extra.data(), extraBytes))
-            out->extras.insert(out->extras.end(), extra.begin(), extra.end());
-    }
-    return ::testing::AssertionSuccess();
 }
 
 // Frame rows of interleaved file-order samples: RGB rows hold blue, green, red.
@@ -106,7 +85,7 @@ TEST(TiffKinds, AssociatedAlphaIsUndoneForTheModule) {
         const std::string path = scratch.Path(std::string(c.name) + ".tif");
         ASSERT_TRUE(hosttest::WriteRawTiff(path, {page}));
         Decoded got;
-        ASSERT_TRUE(Decode(path, &got));
+        ASSERT_TRUE(hosttest::DecodeImage(path, &got));
         EXPECT_EQ(TiffFormOf(got.desc).alphaKind, EXTRASAMPLE_ASSOCALPHA);
         std::vector<uint8_t> straight = p.samples, alpha;
         for (size_t i = 0; i < straight.size(); i += c.channels) {
@@ -225,7 +204,7 @@ TEST(TiffKinds, YCbCrIsReadAsRgb) {
         const std::string path = scratch.Path(std::string(c.name) + ".tif");
         ASSERT_TRUE(hosttest::WriteRawTiff(path, {page}));
         Decoded got;
-        ASSERT_TRUE(Decode(path, &got));
+        ASSERT_TRUE(hosttest::DecodeImage(path, &got));
         EXPECT_EQ(got.desc.dataType, 3);
         EXPECT_EQ(got.desc.extraSamples, 0);
         std::vector<uint8_t> expected = FrameOrder(FromBlocks(page.data, 35, 21, c.h, c.v, m), 3, 3);
@@ -281,7 +260,7 @@ TEST(TiffKinds, JpegYCbCrIsReadAsTheLibraryDecodesIt) {
         for (uint32_t v : raster)
             expected.insert(expected.end(), {uint8_t(TIFFGetR(v)), uint8_t(TIFFGetG(v)), uint8_t(TIFFGetB(v))});
         Decoded got;
-        ASSERT_TRUE(Decode(path, &got));
+        ASSERT_TRUE(hosttest::DecodeImage(path, &got));
         EXPECT_EQ(got.desc.dataType, 3);
         EXPECT_EQ(got.rows, FrameOrder(expected, 3, 3));
     }
@@ -297,7 +276,7 @@ TEST(TiffKinds, OldStyleJpegYCbCrIsReadAsRgb) {
         RawTiff stored;
         ASSERT_TRUE(hosttest::ReadRawTiff(path, &stored));
         Decoded got;
-        ASSERT_TRUE(Decode(path, &got));
+        ASSERT_TRUE(hosttest::DecodeImage(path, &got));
         EXPECT_EQ(got.desc.dataType, 3);
         EXPECT_EQ(got.rows, FrameOrder(FromBlocks(stored.data, 24, 18, h, h, Model{}), 3, 3));
     }
@@ -320,7 +299,7 @@ TEST(TiffKinds, FxhostWritesYCbCrAsRgb) {
         SCOPED_TRACE(name);
         const std::string in = scratch.Path(name), out = scratch.Path(std::string("out-") + name);
         Decoded seen;
-        ASSERT_TRUE(Decode(in, &seen));
+        ASSERT_TRUE(hosttest::DecodeImage(in, &seen));
         ToolRun run = hosttest::Fxhost({"apply", in, "-o", out, "--params", "0 30 50 70 0"});
         ASSERT_EQ(run.code, 0) << run.err;
         Picture back;
@@ -363,7 +342,7 @@ TEST(TiffKinds, SeparatePlanesAreReadIntoPixelOrder) {
         const std::string path = scratch.Path(std::string(c.name) + ".tif");
         ASSERT_TRUE(hosttest::WriteRawTiff(path, {page}));
         Decoded got;
-        ASSERT_TRUE(Decode(path, &got));
+        ASSERT_TRUE(hosttest::DecodeImage(path, &got));
         EXPECT_EQ(got.desc.extraSamples, c.channels - colour);
         EXPECT_EQ(got.rows, FrameOrder(p.samples, c.channels, colour));
         std::vector<uint8_t> extras;
@@ -420,7 +399,7 @@ TEST(TiffKinds, LowBitAndWhiteIsZeroGreyAreReadAsGrey) {
         const std::string path = scratch.Path(std::string(c.name) + ".tif");
         ASSERT_TRUE(hosttest::WriteRawTiff(path, {page}));
         Decoded got;
-        ASSERT_TRUE(Decode(path, &got));
+        ASSERT_TRUE(hosttest::DecodeImage(path, &got));
         EXPECT_EQ(got.desc.dataType, 0);
         EXPECT_EQ(TiffFormOf(got.desc).bilevel, c.bits == 1);
         std::vector<uint8_t> expected;
@@ -473,7 +452,7 @@ TEST(TiffKinds, FxhostWritesBilevelBackAsBilevel) {
                                     "--params", "1 102 102 102 102"});  // every result 255
     ASSERT_EQ(run.code, 0) << run.err;
     Decoded mixed;
-    ASSERT_TRUE(Decode(blended, &mixed));
+    ASSERT_TRUE(hosttest::DecodeImage(blended, &mixed));
     EXPECT_FALSE(TiffFormOf(mixed.desc).bilevel);
     for (size_t i = 0; i < dots.size(); ++i)
         if (dots[i])
@@ -521,7 +500,7 @@ TEST(TiffKinds, PaletteIsExpandedToRgb) {
         const std::string path = scratch.Path(std::string(c.name) + ".tif");
         ASSERT_TRUE(hosttest::WriteRawTiff(path, {page}));
         Decoded got;
-        ASSERT_TRUE(Decode(path, &got));
+        ASSERT_TRUE(hosttest::DecodeImage(path, &got));
         EXPECT_EQ(got.desc.dataType, 3);
         EXPECT_EQ(got.rows, FrameOrder(rgb, 3, 3));
     }
@@ -581,7 +560,7 @@ TEST(TiffKinds, SixteenBitSamplesReachTheModuleAsTheirNearest8BitValues) {
         const std::string path = scratch.Path(std::string(c.name) + ".tif");
         ASSERT_TRUE(hosttest::WriteRawTiff(path, {page}));
         Decoded got;
-        ASSERT_TRUE(Decode(path, &got));
+        ASSERT_TRUE(hosttest::DecodeImage(path, &got));
         EXPECT_EQ(got.desc.bitsPerSample, 16);
         std::vector<uint8_t> nearest;
         std::vector<uint16_t> extras;
@@ -832,7 +811,7 @@ TEST(TiffKinds, MalformedKindsAreRefusedWithAReason) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Decoded got;
-        ::testing::AssertionResult read = Decode(scratch.Path(c.name), &got);
+        ::testing::AssertionResult read = hosttest::DecodeImage(scratch.Path(c.name), &got);
         ASSERT_FALSE(read);
         const std::string reason = read.message();
         EXPECT_FALSE(reason.empty());

@@ -7,7 +7,7 @@
 
 #include "formats.h"
 #include "image_file.h"
-#include "host/read_pages.h"
+#include "host/decode_image.h"
 #include "metadata.h"
 #include "host/scratch.h"
 #include "host/test_images.h"
@@ -15,8 +15,8 @@
 
 namespace {
 
-using hosttest::PageRead;
-using hosttest::ReadPages;
+using hosttest::DecodedPage;
+using hosttest::DecodePages;
 
 using hosttest::Picture;
 using images::Fault;
@@ -218,14 +218,14 @@ std::vector<Picture> Compose(int width, int height, const std::vector<hosttest::
 }
 
 // Compares a page read with a page drawn; 'alpha' whether the page carries it.
-void ExpectPage(const PageRead& got, const Picture& want, bool alpha) {
+void ExpectPage(const DecodedPage& got, const Picture& want, bool alpha) {
     std::vector<uint8_t> rows, wantAlpha;
     Split(want, &rows, &wantAlpha);
     EXPECT_EQ(got.desc.dataType, FRM_DATATYPE_RGB);
     EXPECT_EQ(got.desc.extraSamples, alpha ? 1 : 0);
     EXPECT_EQ(got.rows, rows);
     if (alpha)
-        EXPECT_EQ(got.alpha, wantAlpha);
+        EXPECT_EQ(got.extras, wantAlpha);
     else
         EXPECT_EQ(wantAlpha, std::vector<uint8_t>(wantAlpha.size(), 255)) << "a page shows a transparent pixel";
 }
@@ -260,9 +260,9 @@ TEST(WebPFile, AnimationsAreReadAsThePagesTheyShow) {
         const std::string path = scratch.Path("anim.webp");
         ASSERT_TRUE(hosttest::WriteWebPFrames(path, 10, 6, c.frames));
         const std::vector<Picture> want = Compose(10, 6, c.frames);
-        std::vector<PageRead> got;
+        std::vector<DecodedPage> got;
         images::Problem problem;
-        ASSERT_TRUE(ReadPages(path, &got, &problem)) << problem.text;
+        ASSERT_TRUE(DecodePages(path, &got, &problem)) << problem.text;
         ASSERT_EQ(got.size(), want.size());
         for (size_t page = 0; page < got.size(); ++page) {
             SCOPED_TRACE(page + 1);
@@ -279,16 +279,16 @@ TEST(WebPFile, AnimationsAreReadAsThePagesTheyShow) {
     frames[2].samples.assign(frames[2].samples.size(), 90);
     for (int i = 0; i < 12; ++i) frames[2].samples[i] = static_cast<uint8_t>(i * 20);
     ASSERT_TRUE(hosttest::WriteAnimatedWebP(scratch.Path("encoded.webp"), frames));
-    std::vector<PageRead> got;
+    std::vector<DecodedPage> got;
     images::Problem problem;
-    ASSERT_TRUE(ReadPages(scratch.Path("encoded.webp"), &got, &problem)) << problem.text;
+    ASSERT_TRUE(DecodePages(scratch.Path("encoded.webp"), &got, &problem)) << problem.text;
     ASSERT_EQ(got.size(), frames.size());
     for (size_t page = 0; page < got.size(); ++page) {
         SCOPED_TRACE(page + 1);
         std::vector<uint8_t> rows, alpha;
         Split(frames[page], &rows, &alpha);
         EXPECT_EQ(got[page].rows, rows);
-        EXPECT_EQ(got[page].alpha, std::vector<uint8_t>(got[page].desc.extraSamples ? rows.size() / 3 : 0, 255));
+        EXPECT_EQ(got[page].extras, std::vector<uint8_t>(got[page].desc.extraSamples ? rows.size() / 3 : 0, 255));
     }
 }
 
@@ -308,9 +308,9 @@ TEST(WebPFile, AnimationsAreThresholdedPageByPage) {
 
     hosttest::ToolRun run = hosttest::Fxhost({"apply", in, "-o", scratch.Path("all.tif"), "--level", "40"});
     ASSERT_EQ(run.code, 0) << run.err;
-    std::vector<PageRead> got;
+    std::vector<DecodedPage> got;
     images::Problem problem;
-    ASSERT_TRUE(ReadPages(scratch.Path("all.tif"), &got, &problem)) << problem.text;
+    ASSERT_TRUE(DecodePages(scratch.Path("all.tif"), &got, &problem)) << problem.text;
     ASSERT_EQ(got.size(), want.size());
     for (size_t page = 0; page < got.size(); ++page) {
         SCOPED_TRACE(page + 1);

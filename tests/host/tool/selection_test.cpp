@@ -13,6 +13,7 @@
 #include "grey_reader.h"
 #include "mask_blend.h"
 #include "region.h"
+#include "host/decode_image.h"
 #include "host/scratch.h"
 #include "host/test_images.h"
 #include "host/tool.h"
@@ -34,22 +35,15 @@ struct LoadedModule {
 
 // Reads a whole image through the tool's own codecs, in file order.
 Picture ReadBack(const std::string& path) {
-    images::Problem problem;
-    std::unique_ptr<images::ImageReader> reader = images::OpenImage(path, &problem);
-    EXPECT_TRUE(reader) << path << ": " << problem.text;
+    hosttest::DecodedPage page;
+    EXPECT_TRUE(hosttest::DecodeImage(path, &page)) << path;
     Picture p;
-    if (!reader) return p;
-    const images::ImageDesc& desc = reader->Desc();
-    p.width = desc.width;
-    p.height = desc.height;
-    p.channels = images::ColourSamples(desc.dataType);
-    std::vector<unsigned char> row(static_cast<size_t>(p.width) * p.channels);
-    for (int y = 0; y < p.height; ++y) {
-        EXPECT_TRUE(reader->ReadRow(row.data()));
-        for (int x = 0; x < p.width; ++x)
-            for (int c = 0; c < p.channels; ++c)  // frame RGB rows are blue, green, red
-                p.samples.push_back(row[static_cast<size_t>(x) * p.channels + (p.channels == 3 ? 2 - c : c)]);
-    }
+    p.width = page.desc.width;
+    p.height = page.desc.height;
+    p.channels = images::ColourSamples(page.desc.dataType);
+    for (size_t i = 0; i + p.channels <= page.rows.size(); i += p.channels)
+        for (int c = 0; c < p.channels; ++c)  // frame RGB rows are blue, green, red
+            p.samples.push_back(page.rows[i + (p.channels == 3 ? 2 - c : c)]);
     return p;
 }
 
