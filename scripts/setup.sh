@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that the builds, tests and benchmarks need.
 # Only what is missing is installed, so a second run costs nothing.
+# `scripts/setup.sh coverage` adds what scripts/coverage.sh needs.
 set -euo pipefail
 
 packages=(
@@ -15,6 +16,12 @@ packages=(
   libsdl2-dev libsdl2-ttf-dev fonts-dejavu-core xvfb xdotool
   groff-base man-db dpkg-dev
 )
+for extra in "$@"; do
+  case $extra in
+    coverage) packages+=(gcovr) ;;
+    *) echo "setup: unknown group $extra" >&2; exit 1 ;;
+  esac
+done
 
 # The -m32 build links the layer against the i386 FreeType and fontconfig.
 if ! dpkg --print-foreign-architectures | grep -qx i386; then
