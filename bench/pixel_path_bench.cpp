@@ -41,10 +41,11 @@ const char* kParams = "0 50 25 75 60";  // locked, then one level per slider
 
 struct DataType {
     const char* name;
-    int32_t code;
+    FRMDATATYPE code;
     int bytesPerPixel;
 };
-const DataType kTypes[] = {{"grey", 0, 1}, {"rgb", 3, 3}, {"cmyk", 4, 4}};
+const DataType kTypes[] = {
+    {"grey", FRM_DATATYPE_GREY, 1}, {"rgb", FRM_DATATYPE_RGB, 3}, {"cmyk", FRM_DATATYPE_CMYK, 4}};
 
 // Frame sizes: 'rows' rows, or as many as make 'bytes' bytes of pixels.
 struct Size {
@@ -104,7 +105,7 @@ Frames& FramesFor(const DataType& type, const Size& size) {
     if (f.src) return f;
     f.rowBytes = (size_t)kWidth * type.bytesPerPixel;
     f.rows = size.rows ? size.rows : (int)((size.bytes + f.rowBytes - 1) / f.rowBytes);
-    FRMDATATYPE code = (FRMDATATYPE)type.code;
+    FRMDATATYPE code = type.code;
     f.src = std::make_unique<PageFrame>(kWidth, f.rows, code);
     f.dst = std::make_unique<PageFrame>(kWidth, f.rows, code);
     unsigned seed = 12345;
@@ -179,10 +180,10 @@ void ApplyEffect(benchmark::State& state, const DataType& type, const Size& size
     Frames& f = FramesFor(type, size);
     EffectRecord record{};
     record.progressProc = KeepGoing;
-    FrameSetTypeInfo(&record.typeInfo, (FRMDATATYPE)type.code, nullptr);
+    FrameSetTypeInfo(&record.typeInfo, type.code, nullptr);
     record.srcFrame = f.src.get();
     record.dstFrame = f.dst.get();
-    record.dataType = (FRMDATATYPE)type.code;
+    record.dataType = type.code;
     record.workRect = {0, 0, kWidth - 1, f.rows - 1};
     if (!FXBeginEffect(&record, kParams)) {
         state.SkipWithError("FXBeginEffect failed");

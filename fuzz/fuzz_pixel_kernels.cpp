@@ -21,7 +21,9 @@ namespace {
 constexpr size_t kGuard = 33;
 constexpr unsigned char kSentinel = 0xC3;
 
-int BytesPerPixel(int dataType) { return dataType == 3 ? 3 : dataType == 4 ? 4 : 1; }
+int BytesPerPixel(FRMDATATYPE dataType) {
+    return dataType == FRM_DATATYPE_RGB ? 3 : dataType == FRM_DATATYPE_CMYK ? 4 : 1;
+}
 
 // Makes a curve that is not a step, so that compare kernels must give way.
 void Reshape(ToneMap* map, uint8_t how) {
@@ -38,8 +40,9 @@ void Reshape(ToneMap* map, uint8_t how) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 6) return 0;
-    static const int kTypes[] = {0, 1, 2, 3, 4, 7, -1, 3};
-    const int dataType = kTypes[data[0] & 7];
+    static const FRMDATATYPE kTypes[] = {FRM_DATATYPE_GREY, FRM_DATATYPE_GREY_ALT, FRMDATATYPE(2),  FRM_DATATYPE_RGB,
+                                         FRM_DATATYPE_CMYK, FRMDATATYPE(7),        FRMDATATYPE(-1), FRM_DATATYPE_RGB};
+    const FRMDATATYPE dataType = kTypes[data[0] & 7];
     ThresholdParams params{1, static_cast<int8_t>(data[1]), static_cast<int8_t>(data[3]), static_cast<int8_t>(data[2]),
                            static_cast<int8_t>(data[4])};
     const uint8_t shape = data[5];
@@ -51,7 +54,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(ChannelMapSetCreate(&set) == &set);
     FUZZ_CHECK(BuildThresholdMaps(&set, dataType, &params) == 1);
     if (data[0] & 8) Reshape(ChannelMapSetSelect(&set, MAP_MASTER, 0), shape);
-    if (data[0] & 16) Reshape(ChannelMapSetSelect(&set, dataType == 4 ? MAP_CYAN : MAP_RED, 0), shape >> 1);
+    if (data[0] & 16)
+        Reshape(ChannelMapSetSelect(&set, dataType == FRM_DATATYPE_CMYK ? MAP_CYAN : MAP_RED, 0), shape >> 1);
 
     std::vector<unsigned char> line(src, src + bytes);
     std::vector<unsigned char> expected(bytes + kGuard, kSentinel);
@@ -72,7 +76,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::vector<unsigned char> same(line);
         same.shrink_to_fit();
         PixelPlanRun(&plan, same.data(), same.data(), width);
-        const bool written = dataType == 0 || dataType == 1 || dataType == 3 || dataType == 4;
+        const bool written = dataType == FRM_DATATYPE_GREY || dataType == FRM_DATATYPE_GREY_ALT ||
+                             dataType == FRM_DATATYPE_RGB || dataType == FRM_DATATYPE_CMYK;
         FUZZ_CHECK(bytes == 0 || std::memcmp(same.data(), written ? expected.data() : line.data(), bytes) == 0);
     }
     return 0;

@@ -53,8 +53,9 @@ int32_t Stretch(int16_t v, bool far) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 19) return 0;
     const uint8_t flags = data[0];
-    static const int kTypes[] = {0, 1, 2, 3, 4, 5, -1, 3};
-    const int type = kTypes[data[1] & 7];
+    static const FRMDATATYPE kTypes[] = {FRM_DATATYPE_GREY, FRM_DATATYPE_GREY_ALT, FRMDATATYPE(2),  FRM_DATATYPE_RGB,
+                                         FRM_DATATYPE_CMYK, FRMDATATYPE(5),        FRMDATATYPE(-1), FRM_DATATYPE_RGB};
+    const FRMDATATYPE dataType = kTypes[data[1] & 7];
     const int width = 1 + data[2] % 40, height = 1 + data[3] % 12;
     WorkRect rect{Stretch(Read16(data + 4), flags & 1), Stretch(Read16(data + 6), flags & 2),
                   Stretch(Read16(data + 8), flags & 1), Stretch(Read16(data + 10), flags & 2)};
@@ -64,7 +65,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<char> text = fuzz::Text(data + 19, size - 19);
     const char* parameters = (flags & 16) ? nullptr : text.data();
 
-    const FRMDATATYPE dataType = static_cast<FRMDATATYPE>(type);
     const int bpp = kelfrm::BytesPerPixel(dataType);
     kelfrm::MemoryFrame src(width, height, dataType), dst(width, height, dataType, width * bpp + kGuard);
     for (size_t i = 0; i < src.Bytes().size(); ++i) src.Bytes()[i] = static_cast<unsigned char>(i * 151 + size);
@@ -96,7 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ParseThresholdParams(parameters, &levels);
     ChannelMapSet set;
     ChannelMapSetCreate(&set);
-    BuildThresholdMaps(&set, type, &levels);
+    BuildThresholdMaps(&set, dataType, &levels);
     std::vector<unsigned char> expected(dst.Bytes().size(), kUntouched);
     const int64_t rows = static_cast<int64_t>(rect.bottom) - rect.top + 1;
     const int64_t offered = progress.stopAt >= 0 ? std::min<int64_t>(rows, progress.stopAt) : rows;
@@ -110,8 +110,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (y < rect.top || y > rect.bottom || y - static_cast<int64_t>(rect.top) >= offered) continue;
             if (y - static_cast<int64_t>(rect.top) >= kMostCalls) continue;
             ThresholdRowProc(rect.left, y, pixels, src.Row(y) + rect.left * bpp,
-                             expected.data() + static_cast<size_t>(y) * dst.Stride() + rect.left * bpp, type, nullptr,
-                             &set);
+                             expected.data() + static_cast<size_t>(y) * dst.Stride() + rect.left * bpp, dataType,
+                             nullptr, &set);
         }
     }
     FUZZ_CHECK(dst.Bytes() == expected);

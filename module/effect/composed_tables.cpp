@@ -58,7 +58,7 @@ static void Classify(ComposedTables* out, int32_t channel) {
         out->shape[channel] = TABLE_SHAPE_OTHER;
 }
 
-int32_t ComposeTables(ComposedTables* out, const ChannelMapSet* set, int32_t dataType) {
+int32_t ComposeTables(ComposedTables* out, const ChannelMapSet* set, FRMDATATYPE dataType) {
     if (!out || !set) return 0;
     memset(out, 0, sizeof(*out));
     const unsigned char* master = MapTable(set, MAP_MASTER);

@@ -13,6 +13,7 @@
 
 #include <stdint.h>
 
+#include "kelfrm40/frame_library.h"
 #include "tonemap/channel_map_set.h"
 
 #define COMPOSED_MAX_CHANNELS 4
@@ -29,12 +30,12 @@ struct ComposedTables {
     int32_t cut[COMPOSED_MAX_CHANNELS];               // for a step: the first value that becomes 255
 };
 
-// Fills 'out' for lines of 'dataType' from the tables of 'set': grey (0, 1)
-// from the black map; RGB (3) blue, green, red by byte; CMYK (4) cyan,
-// magenta, yellow, black by byte. Any other type gives channels 0, a line
-// that is left unwritten. Returns 1, or 0 (and 'out' untouched) for a null
+// Fills 'out' for lines of 'dataType' from the tables of 'set': grey
+// (FRM_DATATYPE_GREY and _GREY_ALT) from the black map; RGB blue, green, red
+// by byte; CMYK cyan, magenta, yellow, black by byte. Any other type gives
+// channels 0, a line that is left unwritten. Returns 1, or 0 (and 'out' untouched) for a null
 // 'out' or 'set'.
-int32_t ComposeTables(ComposedTables* out, const ChannelMapSet* set, int32_t dataType);
+int32_t ComposeTables(ComposedTables* out, const ChannelMapSet* set, FRMDATATYPE dataType);
 
 // The cut-off of a step table: the k in 0..256 such that every entry below k
 // is 0 and every entry from k on is 255 (k 0: every entry 255; k 256: every

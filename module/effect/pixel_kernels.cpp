@@ -208,7 +208,7 @@ static void FillLanes(PixelPlan* plan) {
     }
 }
 
-int32_t PixelPlanBuild(PixelPlan* plan, const ChannelMapSet* set, int32_t dataType, int32_t kernel) {
+int32_t PixelPlanBuild(PixelPlan* plan, const ChannelMapSet* set, FRMDATATYPE dataType, int32_t kernel) {
     if (!plan || !set) return 0;
     if (kernel == PIXEL_KERNEL_AUTO) kernel = PixelKernelBest();
     if (kernel == PIXEL_KERNEL_AUTO || !PixelKernelAvailable(kernel)) return 0;

@@ -53,7 +53,7 @@ int32_t PixelKernelBest(void);
 // composed table is neither a step nor the identity; plan->kernel says which
 // runs. Returns 1, or 0 (plan untouched) for a null plan or set or a kernel
 // that is not available.
-int32_t PixelPlanBuild(PixelPlan* plan, const ChannelMapSet* set, int32_t dataType, int32_t kernel);
+int32_t PixelPlanBuild(PixelPlan* plan, const ChannelMapSet* set, FRMDATATYPE dataType, int32_t kernel);
 
 // Maps 'width' pixels of 'src' into 'dst'. Lines may be the same line; lines
 // that overlap otherwise are mapped byte by byte in order, as the plain loop

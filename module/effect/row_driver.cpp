@@ -22,7 +22,7 @@ static int32_t WalkRows(EffectRecord* record, RowProc rowProc, int32_t sourceOnl
     FRMTYPEINFO typeInfo(record->typeInfo);
     CFrame* srcFrame = record->srcFrame;
     CFrame* dstFrame = record->dstFrame;
-    int32_t dataType = (int32_t)record->dataType;
+    FRMDATATYPE dataType = record->dataType;
     unsigned char* altDstLine = record->altDstLine;
     const WorkRect rect = record->workRect;
     int32_t width = (int32_t)((int64_t)rect.right - rect.left + 1);

@@ -14,7 +14,7 @@
 // (by dataType) may be read from srcLine and written to dstLine. The result
 // is ignored.
 typedef int32_t (*RowProc)(int32_t left, int32_t row, int32_t width, unsigned char* srcLine, unsigned char* dstLine,
-                           int32_t dataType, FRMTYPEINFO* typeInfo, void* privateData);
+                           FRMDATATYPE dataType, FRMTYPEINFO* typeInfo, void* privateData);
 
 // Offers every row of record->workRect (inclusive) to 'rowProc', with
 // record->privateData (read afresh for each row) as its context, after a

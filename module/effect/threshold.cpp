@@ -1,9 +1,6 @@
-// Threshold application: the map set per data type, the row driver, and the
-// plain per-byte pixel mapping.
+// The threshold's levels and maps per data type, and the plain per-byte
+// pixel mapping.
 #include "effect/threshold.h"
-
-#include "effect/threshold_run.h"
-#include "support/memory_block.h"
 
 int32_t ThresholdForLevel(int32_t level) {
     // A level of 0 counts as level 1; INT_MIN would overflow 101 - level,
@@ -22,7 +19,7 @@ static void SetChannelLevel(ChannelMapSet* set, uint16_t id, int32_t level) {
     ToneMapBuild(map);
 }
 
-int32_t BuildThresholdMaps(ChannelMapSet* set, int32_t dataType, const ThresholdParams* params) {
+int32_t BuildThresholdMaps(ChannelMapSet* set, FRMDATATYPE dataType, const ThresholdParams* params) {
     if (!set || !params) return 0;
     switch (dataType) {
     case FRM_DATATYPE_GREY:
@@ -38,34 +35,15 @@ int32_t BuildThresholdMaps(ChannelMapSet* set, int32_t dataType, const Threshold
         SetChannelLevel(set, MAP_YELLOW, params->level3);
         SetChannelLevel(set, MAP_BLACK, params->level4);
         break;
+    default: break;  // any other type has no maps
     }
     return 1;
-}
-
-int32_t ApplyThreshold(EffectRecord* record, const ThresholdParams* params) {
-    if (!record || !params) return 0;
-    // The run holds the map set and the pixel plan made from its tables
-    // once, before the rows. The rows get the run as their context; the
-    // record's privateData holds the map set while they run.
-    ThresholdRun* run = ThresholdRunCreate();
-    if (!run) return 0;
-    ChannelMapSet* set = &run->set;
-    BuildThresholdMaps(set, (int32_t)record->dataType, params);
-    ThresholdRunPrepare(run, (int32_t)record->dataType, PIXEL_KERNEL_AUTO);
-
-    void* saved = record->privateData;
-    record->privateData = set;
-    int32_t result = ProcessRowsWith(record, ThresholdRunRowProc, 0, run);
-    record->privateData = saved;
-
-    MemoryBlockFree(run);
-    return result;
 }
 
 static const unsigned char* MapTable(const ChannelMapSet* set, uint16_t id) { return set->maps[id - MAP_MASTER].table; }
 
 int32_t ThresholdRowProc(int32_t left, int32_t row, int32_t width, unsigned char* srcLine, unsigned char* dstLine,
-                         int32_t dataType, FRMTYPEINFO* typeInfo, void* privateData) {
+                         FRMDATATYPE dataType, FRMTYPEINFO* typeInfo, void* privateData) {
     (void)left;
     (void)row;
     (void)typeInfo;
@@ -108,6 +86,7 @@ int32_t ThresholdRowProc(int32_t left, int32_t row, int32_t width, unsigned char
         }
         break;
     }
+    default: break;  // any other type is left unwritten
     }
     return 0;
 }

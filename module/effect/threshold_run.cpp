@@ -4,31 +4,29 @@
 #include "effect/threshold.h"
 #include "support/memory_block.h"
 
-// No data type is negative: a run without a plan sends every row to the
-// plain loop.
-#define RUN_NOT_PREPARED (-1)
-
 ThresholdRun* ThresholdRunCreate(void) {
     ThresholdRun* run = (ThresholdRun*)MemoryBlockAlloc(sizeof(ThresholdRun));
     if (!run) return 0;
     ChannelMapSetCreate(&run->set);
-    run->dataType = RUN_NOT_PREPARED;
+    run->prepared = 0;
+    run->dataType = FRM_DATATYPE_GREY;
     return run;
 }
 
-int32_t ThresholdRunPrepare(ThresholdRun* run, int32_t dataType, int32_t kernel) {
+int32_t ThresholdRunPrepare(ThresholdRun* run, FRMDATATYPE dataType, int32_t kernel) {
     if (!run) return 0;
-    run->dataType = RUN_NOT_PREPARED;
+    run->prepared = 0;
     if (dataType < 0 || !PixelPlanBuild(&run->plan, &run->set, dataType, kernel)) return 0;
+    run->prepared = 1;
     run->dataType = dataType;
     return 1;
 }
 
 int32_t ThresholdRunRowProc(int32_t left, int32_t row, int32_t width, unsigned char* srcLine, unsigned char* dstLine,
-                            int32_t dataType, FRMTYPEINFO* typeInfo, void* privateData) {
+                            FRMDATATYPE dataType, FRMTYPEINFO* typeInfo, void* privateData) {
     ThresholdRun* run = (ThresholdRun*)privateData;
     if (!run || dataType < 0 || width <= 0 || !srcLine || !dstLine) return 0;
-    if (dataType != run->dataType) {
+    if (!run->prepared || dataType != run->dataType) {
         return ThresholdRowProc(left, row, width, srcLine, dstLine, dataType, typeInfo, &run->set);
     }
     PixelPlanRun(&run->plan, srcLine, dstLine, width);

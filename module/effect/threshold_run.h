@@ -13,7 +13,8 @@
 
 struct ThresholdRun {
     ChannelMapSet set;
-    int32_t dataType;  // the type that 'plan' was made for
+    int32_t prepared;      // nonzero: 'plan' was made, for 'dataType'
+    FRMDATATYPE dataType;  // the type that 'plan' was made for
     PixelPlan plan;
 };
 
@@ -26,7 +27,7 @@ ThresholdRun* ThresholdRunCreate(void);
 // stand, to run with 'kernel' (PIXEL_KERNEL_AUTO: the best here). Call it
 // after the maps are built. Returns 1, or 0 for a null run or an unavailable
 // kernel (then rows go through the plain loop).
-int32_t ThresholdRunPrepare(ThresholdRun* run, int32_t dataType, int32_t kernel);
+int32_t ThresholdRunPrepare(ThresholdRun* run, FRMDATATYPE dataType, int32_t kernel);
 
 // The row callback of a prepared run: privateData is the ThresholdRun. Gives
 // exactly the bytes of ThresholdRowProc over the run's map set; a row of a
@@ -34,4 +35,4 @@ int32_t ThresholdRunPrepare(ThresholdRun* run, int32_t dataType, int32_t kernel)
 // Writes nothing for width 0 or less, a negative or unhandled data type, a
 // null line, or without a run.
 int32_t ThresholdRunRowProc(int32_t left, int32_t row, int32_t width, unsigned char* srcLine, unsigned char* dstLine,
-                            int32_t dataType, FRMTYPEINFO* typeInfo, void* privateData);
+                            FRMDATATYPE dataType, FRMTYPEINFO* typeInfo, void* privateData);

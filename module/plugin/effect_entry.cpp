@@ -1,5 +1,5 @@
 // The run phase's entry points and the capability query.
-#include "effect/threshold.h"
+#include "effect/apply_threshold.h"
 #include "records/fx_exports.h"
 #include "plugin/threshold_params.h"
 #include "support/memory_block.h"

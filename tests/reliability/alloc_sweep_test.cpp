@@ -18,7 +18,6 @@
 
 namespace {
 
-using fxtest::DataType;
 using fxtest::MakeRecord;
 using fxtest::ProgressLog;
 using kelfrm::MemoryFrame;
@@ -43,13 +42,13 @@ protected:
 // 'type' with guard bytes after each row. Returns the calls that failed.
 struct RunPhase {
     const fxhost::EffectModule& module;
-    int type;
+    FRMDATATYPE type;
     const char* parameters;
     std::vector<unsigned char> cleanResult;  // the destination after the clean run
 
     int operator()(bool faulted) {
-        const int width = 7, height = 3, bpp = kelfrm::BytesPerPixel(DataType(type));
-        MemoryFrame src(width, height, DataType(type)), dst(width, height, DataType(type), width * bpp + 5);
+        const int width = 7, height = 3, bpp = kelfrm::BytesPerPixel(type);
+        MemoryFrame src(width, height, type), dst(width, height, type, width * bpp + 5);
         for (size_t i = 0; i < src.Bytes().size(); ++i) src.Bytes()[i] = static_cast<unsigned char>(i * 37 + 11);
         std::fill(dst.Bytes().begin(), dst.Bytes().end(), kUntouched);
         ProgressLog log;
@@ -91,10 +90,11 @@ struct RunPhase {
 
 TEST_F(AllocationSweep, RunPhaseOfEveryDataType) {
     const struct {
-        int type;
+        FRMDATATYPE type;
         const char* parameters;
     } runs[] = {
-        {0, "1 100"}, {3, "0 50 25 75 0"}, {4, "1 50 50 50 50"}, {2, nullptr}, {1, "1 101"},
+        {FRM_DATATYPE_GREY, "1 100"}, {FRM_DATATYPE_RGB, "0 50 25 75 0"}, {FRM_DATATYPE_CMYK, "1 50 50 50 50"},
+        {FRMDATATYPE(2), nullptr},    {FRM_DATATYPE_GREY_ALT, "1 101"},
     };
     long points = 0;
     for (const auto& run : runs) {
@@ -109,7 +109,7 @@ TEST_F(AllocationSweep, LoadRunUnload) {
     module.Unload();
     const size_t objects = win32::testkit::LiveGdiObjects();
     fxhost::EffectModule loaded;
-    RunPhase run{loaded, 3, "0 50 25 75 0", {}};
+    RunPhase run{loaded, FRM_DATATYPE_RGB, "0 50 25 75 0", {}};
     long points = SweepAllocations("load, run, unload", [&](bool faulted) {
         std::string error;
         if (!loaded.Load(BuiltModulePath(), &error)) {

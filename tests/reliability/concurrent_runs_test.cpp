@@ -18,7 +18,6 @@
 
 namespace {
 
-using fxtest::DataType;
 using kelfrm::MemoryFrame;
 
 // Progress on the run's own thread: the callback has no argument to say
@@ -36,7 +35,7 @@ int32_t FX_CALL CountProgress(int32_t, int32_t, int32_t) {
 }
 
 struct Job {
-    int type;
+    FRMDATATYPE type;
     int width, height;
     std::string parameters;
     int stopAt;
@@ -52,9 +51,9 @@ struct Outcome {
 };
 
 Outcome RunJob(const fxhost::EffectModule& module, const Job& job) {
-    const int bpp = kelfrm::BytesPerPixel(DataType(job.type));
-    MemoryFrame src(job.width, job.height, DataType(job.type));
-    MemoryFrame dst(job.width, job.height, DataType(job.type), job.width * bpp + 3);
+    const int bpp = kelfrm::BytesPerPixel(job.type);
+    MemoryFrame src(job.width, job.height, job.type);
+    MemoryFrame dst(job.width, job.height, job.type, job.width * bpp + 3);
     unsigned state = job.seed;
     for (unsigned char& b : src.Bytes()) {
         state = state * 1103515245u + 12345u;
@@ -67,10 +66,10 @@ Outcome RunJob(const fxhost::EffectModule& module, const Job& job) {
     std::memset(static_cast<void*>(&record), 0x5A, sizeof record);  // the host's bytes, patterned whole
     record.progressProc = CountProgress;
     record.progressRange = nullptr;
-    FrameSetTypeInfo(&record.typeInfo, DataType(job.type), nullptr);
+    FrameSetTypeInfo(&record.typeInfo, job.type, nullptr);
     record.srcFrame = &src;
     record.dstFrame = &dst;
-    record.dataType = DataType(job.type);
+    record.dataType = job.type;
     record.altDstLine = nullptr;
     record.workRect = {0, 0, job.width - 1, job.height - 1};
     record.privateData = nullptr;
@@ -95,7 +94,8 @@ TEST(ConcurrentRuns, MatchRunsMadeOneAtATime) {
     const size_t blocks = win32::testkit::LiveGlobalBlocks();
 
     constexpr int kThreads = 8, kRunsPerThread = 12;
-    const int types[] = {0, 3, 4, 2, 1};
+    const FRMDATATYPE types[] = {FRM_DATATYPE_GREY, FRM_DATATYPE_RGB, FRM_DATATYPE_CMYK, FRMDATATYPE(2),
+                                 FRM_DATATYPE_GREY_ALT};
     std::vector<Job> jobs;
     for (int t = 0; t < kThreads; ++t) {
         for (int m = 0; m < kRunsPerThread; ++m) {

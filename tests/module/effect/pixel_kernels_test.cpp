@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "effect/apply_threshold.h"
 #include "effect/composed_tables.h"
 #include "effect/pixel_kernels.h"
 #include "effect/threshold.h"
@@ -18,16 +19,16 @@
 
 namespace {
 
-const int32_t kDataTypes[] = {0, 1, 3, 4};
+using fxtest::kDataTypes;
 const unsigned char kGuard = 0xA5;
 const int kGuardBytes = 32;
 
-int BytesPerPixel(int32_t type) { return type == 3 ? 3 : type == 4 ? 4 : 1; }
+int BytesPerPixel(FRMDATATYPE type) { return type == FRM_DATATYPE_RGB ? 3 : type == FRM_DATATYPE_CMYK ? 4 : 1; }
 
 // The map that drives each byte of a pixel, in stored order.
-std::vector<uint16_t> ChannelIds(int32_t type) {
-    if (type == 3) return {MAP_BLUE, MAP_GREEN, MAP_RED};
-    if (type == 4) return {MAP_CYAN, MAP_MAGENTA, MAP_YELLOW, MAP_BLACK};
+std::vector<uint16_t> ChannelIds(FRMDATATYPE type) {
+    if (type == FRM_DATATYPE_RGB) return {MAP_BLUE, MAP_GREEN, MAP_RED};
+    if (type == FRM_DATATYPE_CMYK) return {MAP_CYAN, MAP_MAGENTA, MAP_YELLOW, MAP_BLACK};
     return {MAP_BLACK};
 }
 
@@ -38,7 +39,7 @@ void SetStep(ChannelMapSet& set, uint16_t id, int cut) {
 }
 
 // 256 pixels in which every byte position takes every value once.
-std::vector<unsigned char> EveryValueLine(int32_t type) {
+std::vector<unsigned char> EveryValueLine(FRMDATATYPE type) {
     int bpp = BytesPerPixel(type);
     std::vector<unsigned char> line(256 * bpp);
     for (int i = 0; i < 256; ++i) {
@@ -57,7 +58,7 @@ std::vector<unsigned char> NoiseLine(size_t bytes, unsigned seed) {
 }
 
 // What the plain loop writes for 'width' pixels of 'src'.
-std::vector<unsigned char> Reference(ChannelMapSet& set, int32_t type, std::vector<unsigned char> src, int width) {
+std::vector<unsigned char> Reference(ChannelMapSet& set, FRMDATATYPE type, std::vector<unsigned char> src, int width) {
     std::vector<unsigned char> dst(src.size(), kGuard);
     ThresholdRowProc(0, 0, width, src.data(), dst.data(), type, nullptr, &set);
     return dst;
@@ -120,7 +121,7 @@ TEST(ComposedTables, EffectLevelsGiveStepsAndIdentities) {
         {INT32_MAX, TABLE_SHAPE_STEP, 0}, {INT32_MIN, TABLE_SHAPE_STEP, 256},
     };
     for (const Case& c : cases) {
-        for (int32_t type : kDataTypes) {
+        for (FRMDATATYPE type : kDataTypes) {
             ChannelMapSet set;
             ChannelMapSetCreate(&set);
             ThresholdParams params = {0, c.level, c.level, c.level, c.level};
@@ -139,24 +140,24 @@ TEST(ComposedTables, EffectLevelsGiveStepsAndIdentities) {
     ChannelMapSet set;
     ChannelMapSetCreate(&set);
     ComposedTables tables;
-    for (int32_t type : {2, 5, -1}) {
+    for (FRMDATATYPE type : fxtest::kUnlistedTypes) {
         ASSERT_EQ(ComposeTables(&tables, &set, type), 1);
         EXPECT_EQ(tables.channels, 0) << type;
     }
-    EXPECT_EQ(ComposeTables(nullptr, &set, 3), 0);
-    EXPECT_EQ(ComposeTables(&tables, nullptr, 3), 0);
+    EXPECT_EQ(ComposeTables(nullptr, &set, FRM_DATATYPE_RGB), 0);
+    EXPECT_EQ(ComposeTables(&tables, nullptr, FRM_DATATYPE_RGB), 0);
 }
 
 TEST(PixelPlan, BuildChoosesAKernelOrFails) {
     ChannelMapSet set;
     ChannelMapSetCreate(&set);
     PixelPlan plan;
-    EXPECT_EQ(PixelPlanBuild(nullptr, &set, 3, PIXEL_KERNEL_AUTO), 0);
-    EXPECT_EQ(PixelPlanBuild(&plan, nullptr, 3, PIXEL_KERNEL_AUTO), 0);
-    EXPECT_EQ(PixelPlanBuild(&plan, &set, 3, 99), 0);
+    EXPECT_EQ(PixelPlanBuild(nullptr, &set, FRM_DATATYPE_RGB, PIXEL_KERNEL_AUTO), 0);
+    EXPECT_EQ(PixelPlanBuild(&plan, nullptr, FRM_DATATYPE_RGB, PIXEL_KERNEL_AUTO), 0);
+    EXPECT_EQ(PixelPlanBuild(&plan, &set, FRM_DATATYPE_RGB, 99), 0);
     EXPECT_EQ(PixelKernelAvailable(99), 0);
 
-    ASSERT_EQ(PixelPlanBuild(&plan, &set, 3, PIXEL_KERNEL_AUTO), 1);
+    ASSERT_EQ(PixelPlanBuild(&plan, &set, FRM_DATATYPE_RGB, PIXEL_KERNEL_AUTO), 1);
     EXPECT_EQ(plan.kernel, PixelKernelBest());
     EXPECT_TRUE(PixelKernelAvailable(plan.kernel));
 #if defined(__x86_64__)
@@ -172,7 +173,7 @@ protected:
 
     // The plan for 'set', checked to run the kernel under test unless some
     // table is neither a step nor the identity.
-    PixelPlan Plan(const ChannelMapSet& set, int32_t type, bool compareTables = true) {
+    PixelPlan Plan(const ChannelMapSet& set, FRMDATATYPE type, bool compareTables = true) {
         PixelPlan plan;
         EXPECT_EQ(PixelPlanBuild(&plan, &set, type, GetParam()), 1);
         EXPECT_EQ(plan.kernel, compareTables ? GetParam() : PIXEL_KERNEL_TABLE);
@@ -185,7 +186,7 @@ protected:
 TEST_P(PixelKernels, EveryValueAndEveryCutMatchThePlainLoop) {
     enum { Identity, Halved, Scrambled };
     for (int master : {Identity, Halved, Scrambled}) {
-        for (int32_t type : kDataTypes) {
+        for (FRMDATATYPE type : kDataTypes) {
             std::vector<unsigned char> src = EveryValueLine(type);
             std::vector<uint16_t> ids = ChannelIds(type);
             for (int cut = 0; cut <= 256; ++cut) {
@@ -225,7 +226,7 @@ TEST_P(PixelKernels, EffectLevelsMatchThePlainLoop) {
         {0, -5, -5, -5, -5},
     };
     for (const ThresholdParams& params : cases) {
-        for (int32_t type : kDataTypes) {
+        for (FRMDATATYPE type : kDataTypes) {
             ChannelMapSet set;
             ChannelMapSetCreate(&set);
             BuildThresholdMaps(&set, type, &params);
@@ -247,7 +248,7 @@ TEST_P(PixelKernels, EveryWidthAndAlignmentWritesExactlyTheLine) {
     const ThresholdParams stepsOnly = {0, 50, 25, 75, 90};
     const ThresholdParams withIdentity = {0, 30, 101, 102, -4};
     for (const ThresholdParams* params : {&stepsOnly, &withIdentity}) {
-        for (int32_t type : kDataTypes) {
+        for (FRMDATATYPE type : kDataTypes) {
             ChannelMapSet set;
             ChannelMapSetCreate(&set);
             BuildThresholdMaps(&set, type, params);
@@ -286,7 +287,7 @@ TEST_P(PixelKernels, EveryWidthAndAlignmentWritesExactlyTheLine) {
 // give what the plain loop gives over the same bytes.
 TEST_P(PixelKernels, SameAndOverlappingLinesMatchThePlainLoop) {
     const ThresholdParams params = {0, 50, 25, 75, 90};
-    for (int32_t type : kDataTypes) {
+    for (FRMDATATYPE type : kDataTypes) {
         ChannelMapSet set;
         ChannelMapSetCreate(&set);
         BuildThresholdMaps(&set, type, &params);
@@ -325,13 +326,19 @@ protected:
 TEST_F(ThresholdRunRows, RowsMatchThePlainLoopPreparedOrNot) {
     const ThresholdParams params = {0, 40, 60, 80, 20};
     EXPECT_EQ(reinterpret_cast<void*>(run), reinterpret_cast<void*>(&run->set));
-    for (int32_t prepared : {3, 4, -1}) {
-        BuildThresholdMaps(&run->set, 3, &params);
-        BuildThresholdMaps(&run->set, 4, &params);
-        // -1: a run that could not be prepared (no such kernel) still maps rows.
-        EXPECT_EQ(ThresholdRunPrepare(run, prepared < 0 ? 3 : prepared, prepared < 0 ? 99 : PIXEL_KERNEL_AUTO),
-                  prepared < 0 ? 0 : 1);
-        for (int32_t type : {3, 4, 0}) {
+    // Prepared for RGB, for CMYK, and not at all: a run that could not be
+    // prepared (no such kernel) still maps rows.
+    const struct {
+        FRMDATATYPE type;
+        int32_t kernel;
+    } preparations[] = {
+        {FRM_DATATYPE_RGB, PIXEL_KERNEL_AUTO}, {FRM_DATATYPE_CMYK, PIXEL_KERNEL_AUTO}, {FRM_DATATYPE_RGB, 99}};
+    for (const auto& preparation : preparations) {
+        const int32_t prepared = preparation.kernel == 99 ? -1 : preparation.type;
+        BuildThresholdMaps(&run->set, FRM_DATATYPE_RGB, &params);
+        BuildThresholdMaps(&run->set, FRM_DATATYPE_CMYK, &params);
+        EXPECT_EQ(ThresholdRunPrepare(run, preparation.type, preparation.kernel), prepared < 0 ? 0 : 1);
+        for (FRMDATATYPE type : {FRM_DATATYPE_RGB, FRM_DATATYPE_CMYK, FRM_DATATYPE_GREY}) {
             const int width = 77;
             std::vector<unsigned char> src = NoiseLine((size_t)width * BytesPerPixel(type), 99u);
             std::vector<unsigned char> expected = Reference(run->set, type, src, width);
@@ -345,14 +352,17 @@ TEST_F(ThresholdRunRows, RowsMatchThePlainLoopPreparedOrNot) {
 
 TEST_F(ThresholdRunRows, RowsThatAreNotMappedWriteNothing) {
     const ThresholdParams params = {0, 40, 60, 80, 20};
-    BuildThresholdMaps(&run->set, 3, &params);
+    BuildThresholdMaps(&run->set, FRM_DATATYPE_RGB, &params);
     std::vector<unsigned char> src = NoiseLine(64, 5u);
+    const FRMDATATYPE rgb = FRM_DATATYPE_RGB, two = FRMDATATYPE(2), seven = FRMDATATYPE(7);
     struct Case {
-        int32_t prepared, type, width;
+        FRMDATATYPE prepared, type;
+        int32_t width;
         bool srcLine, runData;
     } cases[] = {
-        {3, 3, 0, true, true},  {3, 3, -4, true, true}, {3, -1, 8, true, true}, {3, 3, 8, false, true},
-        {3, 3, 8, true, false}, {2, 2, 8, true, true},  {7, 7, 8, true, true},  {3, 2, 8, true, true},
+        {rgb, rgb, 0, true, true},     {rgb, rgb, -4, true, true}, {rgb, FRMDATATYPE(-1), 8, true, true},
+        {rgb, rgb, 8, false, true},    {rgb, rgb, 8, true, false}, {two, two, 8, true, true},
+        {seven, seven, 8, true, true}, {rgb, two, 8, true, true},
     };
     for (const Case& c : cases) {
         ThresholdRunPrepare(run, c.prepared, PIXEL_KERNEL_AUTO);
@@ -362,7 +372,7 @@ TEST_F(ThresholdRunRows, RowsThatAreNotMappedWriteNothing) {
         EXPECT_EQ(FirstDifference(std::vector<unsigned char>(64, kGuard).data(), dst.data(), dst.size()), -1)
             << "prepared " << c.prepared << " type " << c.type << " width " << c.width;
     }
-    ThresholdRunRowProc(0, 0, 8, src.data(), nullptr, 3, nullptr, run);  // no destination: no crash
+    ThresholdRunRowProc(0, 0, 8, src.data(), nullptr, FRM_DATATYPE_RGB, nullptr, run);  // no destination: no crash
 }
 
 TEST_F(ThresholdRunRows, CreateFailsCleanlyWhenOutOfMemory) {
@@ -370,7 +380,7 @@ TEST_F(ThresholdRunRows, CreateFailsCleanlyWhenOutOfMemory) {
     win32::testkit::FailGlobalAllocAt(1);
     EXPECT_EQ(ThresholdRunCreate(), nullptr);
     EXPECT_EQ(win32::testkit::LiveGlobalBlocks(), before);
-    EXPECT_EQ(ThresholdRunPrepare(nullptr, 3, PIXEL_KERNEL_AUTO), 0);
+    EXPECT_EQ(ThresholdRunPrepare(nullptr, FRM_DATATYPE_RGB, PIXEL_KERNEL_AUTO), 0);
 }
 
 // The whole run: every row of a working rectangle that starts off a pixel
@@ -379,11 +389,11 @@ TEST_F(ThresholdRunRows, CreateFailsCleanlyWhenOutOfMemory) {
 TEST(ApplyThresholdRows, EveryRowMatchesThePlainLoopOverTheSameMaps) {
     const ThresholdParams cases[] = {{0, 50, 25, 75, 90}, {0, 30, 101, 102, -4}};
     for (const ThresholdParams& params : cases) {
-        for (int32_t type : kDataTypes) {
+        for (FRMDATATYPE type : kDataTypes) {
             const int width = 133, height = 5, bpp = BytesPerPixel(type);
             const WorkRect rect = {3, 1, 130, 4};
-            kelfrm::MemoryFrame src(width, height, fxtest::DataType(type));
-            kelfrm::MemoryFrame dst(width, height, fxtest::DataType(type));
+            kelfrm::MemoryFrame src(width, height, type);
+            kelfrm::MemoryFrame dst(width, height, type);
             src.Bytes() = NoiseLine(src.Bytes().size(), 3u + type);
             std::fill(dst.Bytes().begin(), dst.Bytes().end(), kGuard);
 

@@ -14,7 +14,7 @@ struct RowCall {
     int left, row, width;
     unsigned char* src;
     unsigned char* dst;
-    int dataType;
+    FRMDATATYPE dataType;
     FRMTYPEINFO* typeInfo;
     unsigned char typeInfoBytes[sizeof(FRMTYPEINFO)];  // what it held during the call
     void* privateData;
@@ -25,8 +25,8 @@ std::vector<RowCall>& RowCalls() {
     return calls;
 }
 
-int32_t RecordRow(int32_t left, int32_t row, int32_t width, unsigned char* src, unsigned char* dst, int32_t dataType,
-                  FRMTYPEINFO* typeInfo, void* privateData) {
+int32_t RecordRow(int32_t left, int32_t row, int32_t width, unsigned char* src, unsigned char* dst,
+                  FRMDATATYPE dataType, FRMTYPEINFO* typeInfo, void* privateData) {
     RowCall call{left, row, width, src, dst, dataType, typeInfo, {}, privateData};
     std::memcpy(call.typeInfoBytes, typeInfo, sizeof(FRMTYPEINFO));
     RowCalls().push_back(call);
@@ -36,13 +36,13 @@ int32_t RecordRow(int32_t left, int32_t row, int32_t width, unsigned char* src, 
 class RowDriver : public ::testing::Test {
 protected:
     void SetUp() override { RowCalls().clear(); }
-    ScriptedFrame src{8, 60, fxtest::DataType(3)};
-    ScriptedFrame dst{8, 60, fxtest::DataType(3)};
+    ScriptedFrame src{8, 60, FRM_DATATYPE_RGB};
+    ScriptedFrame dst{8, 60, FRM_DATATYPE_RGB};
     ProgressLog log;
 };
 
 TEST_F(RowDriver, OffersEveryRowAfterItsProgressReport) {
-    EffectRecord record = MakeRecord(&src, &dst, 3, {2, 5, 6, 54}, &log);
+    EffectRecord record = MakeRecord(&src, &dst, FRM_DATATYPE_RGB, {2, 5, 6, 54}, &log);
     int marker;
     record.privateData = &marker;
     EXPECT_EQ(ProcessRows(&record, RecordRow, 0), 1);
@@ -60,7 +60,7 @@ TEST_F(RowDriver, OffersEveryRowAfterItsProgressReport) {
         EXPECT_EQ(c.width, 5);
         EXPECT_EQ(c.src, src.Row(5 + i) + 2 * 3);
         EXPECT_EQ(c.dst, dst.Row(5 + i) + 2 * 3);
-        EXPECT_EQ(c.dataType, 3);
+        EXPECT_EQ(c.dataType, FRM_DATATYPE_RGB);
         EXPECT_EQ(c.privateData, &marker);
         EXPECT_NE(c.typeInfo, &record.typeInfo);  // the driver's own copy
         EXPECT_EQ(std::memcmp(c.typeInfoBytes, &record.typeInfo, sizeof(FRMTYPEINFO)), 0);
@@ -90,7 +90,7 @@ TEST_F(RowDriver, ProgressRangeScalesThePosition) {
     for (const auto& c : cases) {
         ProgressLog scaled;
         ProgressRange range = c.range;
-        EffectRecord record = MakeRecord(&src, &dst, 3, {0, 0, 7, 49}, &scaled);
+        EffectRecord record = MakeRecord(&src, &dst, FRM_DATATYPE_RGB, {0, 0, 7, 49}, &scaled);
         record.progressRange = &range;
         EXPECT_EQ(ProcessRows(&record, RecordRow, 0), 1);
         ASSERT_EQ(scaled.calls.size(), 50u);
@@ -105,7 +105,7 @@ TEST_F(RowDriver, HostStoppingAtTheKthCallEndsTheRun) {
         src.calls.clear();
         ProgressLog stopping;
         stopping.stopAt = k;
-        EffectRecord record = MakeRecord(&src, &dst, 3, {0, 10, 7, 59}, &stopping);
+        EffectRecord record = MakeRecord(&src, &dst, FRM_DATATYPE_RGB, {0, 10, 7, 59}, &stopping);
         EXPECT_EQ(ProcessRows(&record, RecordRow, 0), 0) << k;
         EXPECT_EQ(stopping.calls.size(), static_cast<size_t>(k + 1)) << k;
         ASSERT_EQ(RowCalls().size(), static_cast<size_t>(k)) << k;
@@ -119,7 +119,7 @@ TEST_F(RowDriver, HostStoppingAtTheKthCallEndsTheRun) {
 TEST_F(RowDriver, UnavailableRowsAreSkipped) {
     src.refused = {3};
     dst.refused = {5};
-    EffectRecord record = MakeRecord(&src, &dst, 3, {0, 0, 7, 7}, &log);
+    EffectRecord record = MakeRecord(&src, &dst, FRM_DATATYPE_RGB, {0, 0, 7, 7}, &log);
     EXPECT_EQ(ProcessRows(&record, RecordRow, 0), 1);
     EXPECT_EQ(log.calls.size(), 8u);
     std::vector<int> rows;
@@ -136,7 +136,7 @@ TEST_F(RowDriver, ShortRowsGiveTheCallbackOnlyWhatBothLinesHold) {
         RowCalls().clear();
         src.shortBy = c.srcShort;
         dst.shortBy = c.dstShort;
-        EffectRecord record = MakeRecord(&src, &dst, 3, {0, 0, 7, 1}, &log);
+        EffectRecord record = MakeRecord(&src, &dst, FRM_DATATYPE_RGB, {0, 0, 7, 1}, &log);
         EXPECT_EQ(ProcessRows(&record, RecordRow, 0), 1);
         ASSERT_EQ(RowCalls().size(), 2u);
         EXPECT_EQ(RowCalls()[0].width, c.width) << c.srcShort << "/" << c.dstShort;
@@ -145,7 +145,7 @@ TEST_F(RowDriver, ShortRowsGiveTheCallbackOnlyWhatBothLinesHold) {
 
 TEST_F(RowDriver, FrameEdgesClipTheRectangle) {
     // A rectangle that reaches past the frame's right edge and bottom.
-    EffectRecord record = MakeRecord(&src, &dst, 3, {5, 58, 12, 61}, &log);
+    EffectRecord record = MakeRecord(&src, &dst, FRM_DATATYPE_RGB, {5, 58, 12, 61}, &log);
     EXPECT_EQ(ProcessRows(&record, RecordRow, 0), 1);
     EXPECT_EQ(log.calls.size(), 4u);
     ASSERT_EQ(RowCalls().size(), 2u);
@@ -153,7 +153,7 @@ TEST_F(RowDriver, FrameEdgesClipTheRectangle) {
 }
 
 TEST_F(RowDriver, EmptyRectangleAndMissingCallback) {
-    EffectRecord record = MakeRecord(&src, &dst, 3, {0, 5, 7, 4}, &log);
+    EffectRecord record = MakeRecord(&src, &dst, FRM_DATATYPE_RGB, {0, 5, 7, 4}, &log);
     EXPECT_EQ(ProcessRows(&record, RecordRow, 0), 1);
     EXPECT_TRUE(log.calls.empty());
     EXPECT_TRUE(src.calls.empty());
@@ -166,7 +166,7 @@ TEST_F(RowDriver, EmptyRectangleAndMissingCallback) {
 
 TEST_F(RowDriver, SourceOnlyUsesTheAlternativeLine) {
     unsigned char alt[24];
-    EffectRecord record = MakeRecord(&src, &dst, 3, {0, 0, 7, 3}, &log);
+    EffectRecord record = MakeRecord(&src, &dst, FRM_DATATYPE_RGB, {0, 0, 7, 3}, &log);
     record.altDstLine = alt;
     EXPECT_EQ(ProcessRows(&record, RecordRow, 1), 1);
     ASSERT_EQ(RowCalls().size(), 4u);
@@ -176,7 +176,7 @@ TEST_F(RowDriver, SourceOnlyUsesTheAlternativeLine) {
 
 TEST(ReportProgress, WithoutARangeReportsAsGiven) {
     ProgressLog log;
-    EffectRecord record = MakeRecord(nullptr, nullptr, 0, {0, 0, 0, 0}, &log);
+    EffectRecord record = MakeRecord(nullptr, nullptr, FRM_DATATYPE_GREY, {0, 0, 0, 0}, &log);
     EXPECT_EQ(ReportProgress(&record, 3, 9, 1), 0);
     log.stopAt = 1;
     EXPECT_EQ(ReportProgress(&record, 4, 9, 1), 1);

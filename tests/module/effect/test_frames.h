@@ -10,7 +10,10 @@
 
 namespace fxtest {
 
-inline FRMDATATYPE DataType(int code) { return static_cast<FRMDATATYPE>(code); }
+// The data types the module handles, and some it does not (a host may pass
+// any 32-bit value).
+const FRMDATATYPE kDataTypes[] = {FRM_DATATYPE_GREY, FRM_DATATYPE_GREY_ALT, FRM_DATATYPE_RGB, FRM_DATATYPE_CMYK};
+const FRMDATATYPE kUnlistedTypes[] = {FRMDATATYPE(2), FRMDATATYPE(5), FRMDATATYPE(-1), FRMDATATYPE(99)};
 
 // A memory frame that refuses chosen rows (count 0) or provides fewer pixels
 // than asked for, and remembers every BuildLine call.
@@ -64,7 +67,7 @@ inline int32_t FX_CALL RecordProgress(int32_t position, int32_t total, int32_t f
 
 // An EffectRecord over two frames and a working rectangle, its reserved
 // bytes filled with a pattern so that stray writes show.
-inline EffectRecord MakeRecord(CFrame* src, CFrame* dst, int dataType, WorkRect rect, ProgressLog* log) {
+inline EffectRecord MakeRecord(CFrame* src, CFrame* dst, FRMDATATYPE dataType, WorkRect rect, ProgressLog* log) {
     // The record is the host's block of bytes; the pattern goes over all of
     // them, the type information's bytes included.
     EffectRecord record;
@@ -72,10 +75,10 @@ inline EffectRecord MakeRecord(CFrame* src, CFrame* dst, int dataType, WorkRect 
     CurrentProgress() = log;
     record.progressProc = RecordProgress;
     record.progressRange = nullptr;
-    FrameSetTypeInfo(&record.typeInfo, DataType(dataType), nullptr);
+    FrameSetTypeInfo(&record.typeInfo, dataType, nullptr);
     record.srcFrame = src;
     record.dstFrame = dst;
-    record.dataType = DataType(dataType);
+    record.dataType = dataType;
     record.altDstLine = nullptr;
     record.workRect = rect;
     record.privateData = nullptr;

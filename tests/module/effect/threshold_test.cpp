@@ -4,6 +4,7 @@
 
 #include <climits>
 
+#include "effect/apply_threshold.h"
 #include "effect/threshold.h"
 #include "platform/win32/testkit/faults.h"
 #include "support/memory_block.h"
@@ -11,7 +12,8 @@
 
 namespace {
 
-using fxtest::DataType;
+using fxtest::kDataTypes;
+using fxtest::kUnlistedTypes;
 using fxtest::MakeRecord;
 using fxtest::ProgressLog;
 using kelfrm::MemoryFrame;
@@ -43,12 +45,12 @@ ThresholdParams Params(int32_t l1, int32_t l2, int32_t l3, int32_t l4) {
 // Fills a source frame with every byte value in turn, and the destination
 // with a pattern; the stride leaves guard bytes after each row.
 struct Frames {
-    Frames(int width, int height, int type, int guardBytes)
-        : src(width, height, DataType(type), width * kelfrm::BytesPerPixel(DataType(type)) + guardBytes),
-          dst(width, height, DataType(type), width * kelfrm::BytesPerPixel(DataType(type)) + guardBytes) {
+    Frames(int width, int height, FRMDATATYPE type, int guardBytes)
+        : src(width, height, type, width * kelfrm::BytesPerPixel(type) + guardBytes),
+          dst(width, height, type, width * kelfrm::BytesPerPixel(type) + guardBytes) {
         for (size_t i = 0; i < src.Bytes().size(); ++i) src.Bytes()[i] = static_cast<unsigned char>(i);
         std::fill(dst.Bytes().begin(), dst.Bytes().end(), kGuard);
-        rowBytes = width * kelfrm::BytesPerPixel(DataType(type));
+        rowBytes = width * kelfrm::BytesPerPixel(type);
     }
     MemoryFrame src;
     MemoryFrame dst;
@@ -75,9 +77,9 @@ TEST(ThresholdLevels, EveryLevelMapsEveryValueAsTheOracleSays) {
         -3, -2, -1, INT32_MIN, INT32_MIN + 1, INT32_MAX, INT32_MAX - 1, -2147483546, -2147483547, 8421606, -8421403};
     for (int level = 0; level <= 110; ++level) levels.push_back(level);
     for (int64_t level : levels) {
-        Frames f(256, 1, 0, 3);
+        Frames f(256, 1, FRM_DATATYPE_GREY, 3);
         ProgressLog log;
-        EffectRecord record = MakeRecord(&f.src, &f.dst, 0, {0, 0, 255, 0}, &log);
+        EffectRecord record = MakeRecord(&f.src, &f.dst, FRM_DATATYPE_GREY, {0, 0, 255, 0}, &log);
         ThresholdParams p = Params(static_cast<int32_t>(level), 50, 50, 50);
         ASSERT_EQ(ApplyThreshold(&record, &p), 1);
         for (int v = 0; v < 256; ++v) {
@@ -93,24 +95,24 @@ TEST(ThresholdLevels, EveryLevelMapsEveryValueAsTheOracleSays) {
 
 TEST(ThresholdApply, WorkedExamples) {
     const struct {
-        int type;
+        FRMDATATYPE type;
         ThresholdParams params;
         std::vector<unsigned char> in, out;
     } cases[] = {
-        {3, Params(50, 25, 75, 0), {100, 200, 129}, {255, 255, 0}},
-        {4, Params(50, 50, 50, 50), {130, 129, 0, 255}, {255, 0, 0, 255}},
-        {0, Params(100, 0, 0, 0), {0, 2, 3, 200}, {0, 0, 255, 255}},
-        {1, Params(100, 0, 0, 0), {0, 2, 3, 200}, {0, 0, 255, 255}},
+        {FRM_DATATYPE_RGB, Params(50, 25, 75, 0), {100, 200, 129}, {255, 255, 0}},
+        {FRM_DATATYPE_CMYK, Params(50, 50, 50, 50), {130, 129, 0, 255}, {255, 0, 0, 255}},
+        {FRM_DATATYPE_GREY, Params(100, 0, 0, 0), {0, 2, 3, 200}, {0, 0, 255, 255}},
+        {FRM_DATATYPE_GREY_ALT, Params(100, 0, 0, 0), {0, 2, 3, 200}, {0, 0, 255, 255}},
         // RGB ignores level4; grey ignores levels 2 to 4.
-        {3, Params(50, 50, 50, -5), {130, 130, 130}, {255, 255, 255}},
-        {0, Params(50, -5, -5, -5), {129, 130}, {0, 255}},
+        {FRM_DATATYPE_RGB, Params(50, 50, 50, -5), {130, 130, 130}, {255, 255, 255}},
+        {FRM_DATATYPE_GREY, Params(50, -5, -5, -5), {129, 130}, {0, 255}},
         // Level 101 leaves the channel as it was.
-        {3, Params(101, 101, 0, 0), {17, 77, 254}, {0, 77, 254}},
+        {FRM_DATATYPE_RGB, Params(101, 101, 0, 0), {17, 77, 254}, {0, 77, 254}},
     };
     for (const auto& c : cases) {
-        int bpp = kelfrm::BytesPerPixel(DataType(c.type));
+        int bpp = kelfrm::BytesPerPixel(c.type);
         int width = static_cast<int>(c.in.size()) / bpp;
-        MemoryFrame src(width, 1, DataType(c.type)), dst(width, 1, DataType(c.type));
+        MemoryFrame src(width, 1, c.type), dst(width, 1, c.type);
         std::copy(c.in.begin(), c.in.end(), src.Row(0));
         ProgressLog log;
         EffectRecord record = MakeRecord(&src, &dst, c.type, {0, 0, width - 1, 0}, &log);
@@ -122,15 +124,15 @@ TEST(ThresholdApply, WorkedExamples) {
 
 TEST(ThresholdApply, EveryChannelOfRgbAndCmykAgainstTheOracle) {
     const struct {
-        int type;
+        FRMDATATYPE type;
         ThresholdParams params;
         int levels[4];
     } cases[] = {
-        {3, Params(10, 60, 90, 0), {90, 60, 10, 0}},  // bytes blue, green, red: level3, level2, level1
-        {4, Params(10, 60, 90, 33), {10, 60, 90, 33}},
+        {FRM_DATATYPE_RGB, Params(10, 60, 90, 0), {90, 60, 10, 0}},  // bytes blue, green, red: level3, level2, level1
+        {FRM_DATATYPE_CMYK, Params(10, 60, 90, 33), {10, 60, 90, 33}},
     };
     for (const auto& c : cases) {
-        int bpp = kelfrm::BytesPerPixel(DataType(c.type));
+        int bpp = kelfrm::BytesPerPixel(c.type);
         Frames f(256, 2, c.type, 5);
         // Each channel of row 0 walks all 256 values.
         for (int i = 0; i < 256; ++i)
@@ -150,9 +152,9 @@ TEST(ThresholdApply, EveryChannelOfRgbAndCmykAgainstTheOracle) {
 }
 
 TEST(ThresholdApply, OnlyTheWorkingRectangleChanges) {
-    Frames f(10, 6, 3, 4);
+    Frames f(10, 6, FRM_DATATYPE_RGB, 4);
     ProgressLog log;
-    EffectRecord record = MakeRecord(&f.src, &f.dst, 3, {2, 1, 6, 3}, &log);
+    EffectRecord record = MakeRecord(&f.src, &f.dst, FRM_DATATYPE_RGB, {2, 1, 6, 3}, &log);
     ThresholdParams params = Params(50, 50, 50, 50);
     ASSERT_EQ(ApplyThreshold(&record, &params), 1);
     for (int y = 0; y < 6; ++y) {
@@ -165,7 +167,7 @@ TEST(ThresholdApply, OnlyTheWorkingRectangleChanges) {
 }
 
 TEST(ThresholdApply, UnsupportedTypesWalkEveryRowAndWriteNothing) {
-    for (int type : {2, 5, -1, 99}) {
+    for (FRMDATATYPE type : kUnlistedTypes) {
         Frames f(4, 3, type, 2);
         ProgressLog log;
         EffectRecord record = MakeRecord(&f.src, &f.dst, type, {0, 0, 3, 2}, &log);
@@ -177,10 +179,10 @@ TEST(ThresholdApply, UnsupportedTypesWalkEveryRowAndWriteNothing) {
 }
 
 TEST(ThresholdApply, StoppedRunKeepsRowsDoneAndRestoresPrivateData) {
-    Frames f(4, 5, 0, 0);
+    Frames f(4, 5, FRM_DATATYPE_GREY, 0);
     ProgressLog log;
     log.stopAt = 2;
-    EffectRecord record = MakeRecord(&f.src, &f.dst, 0, {0, 0, 3, 4}, &log);
+    EffectRecord record = MakeRecord(&f.src, &f.dst, FRM_DATATYPE_GREY, {0, 0, 3, 4}, &log);
     ThresholdParams params = Params(50, 0, 0, 0);
     record.privateData = &params;
     size_t blocks = win32::testkit::LiveGlobalBlocks();
@@ -193,9 +195,9 @@ TEST(ThresholdApply, StoppedRunKeepsRowsDoneAndRestoresPrivateData) {
 }
 
 TEST(ThresholdApply, MapSetAllocationFailureTouchesNothing) {
-    Frames f(4, 2, 0, 0);
+    Frames f(4, 2, FRM_DATATYPE_GREY, 0);
     ProgressLog log;
-    EffectRecord record = MakeRecord(&f.src, &f.dst, 0, {0, 0, 3, 1}, &log);
+    EffectRecord record = MakeRecord(&f.src, &f.dst, FRM_DATATYPE_GREY, {0, 0, 3, 1}, &log);
     ThresholdParams params = Params(50, 0, 0, 0);
     record.privateData = &params;
     size_t blocks = win32::testkit::LiveGlobalBlocks();
@@ -212,16 +214,16 @@ TEST(ThresholdRowProc, StepTablesAtEveryCutOffForEveryType) {
     ChannelMapSet* set = ChannelMapSetCreate(nullptr);
     ASSERT_NE(set, nullptr);
     const struct {
-        int type;
+        FRMDATATYPE type;
         uint16_t maps[4];
     } types[] = {
-        {0, {MAP_BLACK}},
-        {1, {MAP_BLACK}},
-        {3, {MAP_BLUE, MAP_GREEN, MAP_RED}},
-        {4, {MAP_CYAN, MAP_MAGENTA, MAP_YELLOW, MAP_BLACK}},
+        {FRM_DATATYPE_GREY, {MAP_BLACK}},
+        {FRM_DATATYPE_GREY_ALT, {MAP_BLACK}},
+        {FRM_DATATYPE_RGB, {MAP_BLUE, MAP_GREEN, MAP_RED}},
+        {FRM_DATATYPE_CMYK, {MAP_CYAN, MAP_MAGENTA, MAP_YELLOW, MAP_BLACK}},
     };
     for (const auto& t : types) {
-        int bpp = kelfrm::BytesPerPixel(DataType(t.type));
+        int bpp = kelfrm::BytesPerPixel(t.type);
         std::vector<unsigned char> src(256 * bpp), dst(256 * bpp + 2);
         for (int i = 0; i < 256 * bpp; ++i) src[i] = static_cast<unsigned char>(i / bpp);
         for (int cut = 0; cut <= 256; ++cut) {
@@ -252,12 +254,12 @@ TEST(ThresholdRowProc, GreyAndRgbGoThroughTheMasterMirroredCmykDirectly) {
     for (int v = 0; v < 256; ++v) master[v] = static_cast<unsigned char>(v < 200 ? v + 50 : 255);
     std::vector<unsigned char> src(256 * 4), dst(256 * 4);
     for (int i = 0; i < 256 * 4; ++i) src[i] = static_cast<unsigned char>(i / 4);
-    for (int type : {0, 3, 4}) {
-        int bpp = kelfrm::BytesPerPixel(DataType(type));
+    for (FRMDATATYPE type : {FRM_DATATYPE_GREY, FRM_DATATYPE_RGB, FRM_DATATYPE_CMYK}) {
+        int bpp = kelfrm::BytesPerPixel(type);
         ThresholdRowProc(0, 0, 256, src.data(), dst.data(), type, nullptr, set);
         for (int i = 0; i < 256 * bpp; ++i) {
             int v = src[i];
-            int expected = type == 4 ? master[v] : 255 - master[255 - v];
+            int expected = type == FRM_DATATYPE_CMYK ? master[v] : 255 - master[255 - v];
             ASSERT_EQ(dst[i], expected) << "type " << type << " value " << v;
         }
     }
@@ -268,7 +270,11 @@ TEST(ThresholdRowProc, WritesNothingWithoutWorkOrAKnownType) {
     ChannelMapSet* set = ChannelMapSetCreate(nullptr);
     ASSERT_NE(set, nullptr);
     unsigned char src[8] = {1, 2, 3, 4, 5, 6, 7, 8};
-    const struct { int width, type; } cases[] = {{0, 0}, {-3, 3}, {2, -1}, {2, 2}, {2, 7}};
+    const struct {
+        int width;
+        FRMDATATYPE type;
+    } cases[] = {
+        {0, FRM_DATATYPE_GREY}, {-3, FRM_DATATYPE_RGB}, {2, FRMDATATYPE(-1)}, {2, FRMDATATYPE(2)}, {2, FRMDATATYPE(7)}};
     for (const auto& c : cases) {
         unsigned char dst[8];
         std::memset(dst, kGuard, sizeof dst);
@@ -276,10 +282,10 @@ TEST(ThresholdRowProc, WritesNothingWithoutWorkOrAKnownType) {
         for (unsigned char b : dst) EXPECT_EQ(b, kGuard) << c.width << "/" << c.type;
     }
     // With identity tables every supported type copies exactly width pixels.
-    for (int type : {0, 1, 3, 4}) {
+    for (FRMDATATYPE type : kDataTypes) {
         unsigned char dst[9];
         std::memset(dst, kGuard, sizeof dst);
-        int bpp = kelfrm::BytesPerPixel(DataType(type));
+        int bpp = kelfrm::BytesPerPixel(type);
         ThresholdRowProc(0, 0, 8 / bpp, src, dst, type, nullptr, set);
         for (int i = 0; i < 9; ++i) EXPECT_EQ(dst[i], i < (8 / bpp) * bpp ? src[i] : kGuard) << type << ":" << i;
     }

@@ -58,8 +58,8 @@ protected:
         EXPECT_EQ(win32::testkit::LiveGlobalBlocks(), blocks) << "a block leaked";
     }
     size_t blocks = 0;
-    MemoryFrame src{4, 2, fxtest::DataType(0)};
-    MemoryFrame dst{4, 2, fxtest::DataType(0)};
+    MemoryFrame src{4, 2, FRM_DATATYPE_GREY};
+    MemoryFrame dst{4, 2, FRM_DATATYPE_GREY};
     ProgressLog log;
 };
 
@@ -67,7 +67,7 @@ TEST_F(RunPhase, BeginApplyEnd) {
     const unsigned char grey[4] = {0, 2, 3, 200};
     std::memcpy(src.Row(0), grey, 4);
     std::memcpy(src.Row(1), grey, 4);
-    EffectRecord record = MakeRecord(&src, &dst, 0, {0, 0, 3, 1}, &log);
+    EffectRecord record = MakeRecord(&src, &dst, FRM_DATATYPE_GREY, {0, 0, 3, 1}, &log);
     ASSERT_EQ(FXBeginEffect(&record, "1 100 0 0 0"), 1);
     ASSERT_NE(record.privateData, nullptr);
     void* params = record.privateData;
@@ -81,7 +81,7 @@ TEST_F(RunPhase, BeginApplyEnd) {
 }
 
 TEST_F(RunPhase, NullParametersGiveTheDefaults) {
-    EffectRecord record = MakeRecord(&src, &dst, 0, {0, 0, 3, 1}, &log);
+    EffectRecord record = MakeRecord(&src, &dst, FRM_DATATYPE_GREY, {0, 0, 3, 1}, &log);
     ASSERT_EQ(FXBeginEffect(&record, nullptr), 1);
     const ThresholdParams* params = static_cast<ThresholdParams*>(record.privateData);
     EXPECT_EQ(params->locked, 1);
@@ -91,7 +91,7 @@ TEST_F(RunPhase, NullParametersGiveTheDefaults) {
 }
 
 TEST_F(RunPhase, SecondBeginLeavesExactlyOneBlock) {
-    EffectRecord record = MakeRecord(&src, &dst, 0, {0, 0, 3, 1}, &log);
+    EffectRecord record = MakeRecord(&src, &dst, FRM_DATATYPE_GREY, {0, 0, 3, 1}, &log);
     ASSERT_EQ(FXBeginEffect(&record, "1 10"), 1);
     ASSERT_EQ(FXBeginEffect(&record, "1 20"), 1);
     EXPECT_EQ(win32::testkit::LiveGlobalBlocks(), blocks + 1);
@@ -101,7 +101,7 @@ TEST_F(RunPhase, SecondBeginLeavesExactlyOneBlock) {
 
 TEST_F(RunPhase, ApplyWithoutBeginDoesNothing) {
     std::memset(dst.Bytes().data(), 0x5C, dst.Bytes().size());
-    EffectRecord record = MakeRecord(&src, &dst, 0, {0, 0, 3, 1}, &log);
+    EffectRecord record = MakeRecord(&src, &dst, FRM_DATATYPE_GREY, {0, 0, 3, 1}, &log);
     EXPECT_EQ(FXApplyEffect(&record), 0);
     EXPECT_TRUE(log.calls.empty());
     for (unsigned char b : dst.Bytes()) EXPECT_EQ(b, 0x5C);
@@ -113,7 +113,7 @@ TEST_F(RunPhase, ApplyWithoutBeginDoesNothing) {
 
 TEST_F(RunPhase, OutOfMemoryEndsCleanly) {
     std::memset(dst.Bytes().data(), 0x5C, dst.Bytes().size());
-    EffectRecord record = MakeRecord(&src, &dst, 0, {0, 0, 3, 1}, &log);
+    EffectRecord record = MakeRecord(&src, &dst, FRM_DATATYPE_GREY, {0, 0, 3, 1}, &log);
 
     // The parameter block.
     win32::testkit::FailGlobalAllocAt(1);

@@ -15,7 +15,6 @@
 
 namespace {
 
-using fxtest::DataType;
 using fxtest::MakeRecord;
 using fxtest::ProgressLog;
 using kelfrm::MemoryFrame;
@@ -35,10 +34,10 @@ protected:
     }
 
     // One run over a one-row frame of 'pixels'; returns the result row.
-    std::vector<unsigned char> Run(int type, const char* parameters, const std::vector<unsigned char>& pixels) {
-        int bpp = kelfrm::BytesPerPixel(DataType(type));
+    std::vector<unsigned char> Run(FRMDATATYPE type, const char* parameters, const std::vector<unsigned char>& pixels) {
+        int bpp = kelfrm::BytesPerPixel(type);
         int width = static_cast<int>(pixels.size()) / bpp;
-        MemoryFrame src(width, 1, DataType(type)), dst(width, 1, DataType(type), width * bpp + 4);
+        MemoryFrame src(width, 1, type), dst(width, 1, type, width * bpp + 4);
         std::copy(pixels.begin(), pixels.end(), src.Row(0));
         std::fill(dst.Bytes().begin(), dst.Bytes().end(), 0xA5);
         ProgressLog log;
@@ -57,9 +56,10 @@ protected:
 
 TEST_F(LoadedModule, WorkedExamples) {
     // Parameter strings give locked, level1, level2, level3, level4.
-    EXPECT_EQ(Run(3, "0 50 25 75 0", {100, 200, 129}), (std::vector<unsigned char>{255, 255, 0}));
-    EXPECT_EQ(Run(4, "1 50 50 50 50", {130, 129, 0, 255}), (std::vector<unsigned char>{255, 0, 0, 255}));
-    EXPECT_EQ(Run(0, "1 100", {0, 2, 3, 200}), (std::vector<unsigned char>{0, 0, 255, 255}));
+    EXPECT_EQ(Run(FRM_DATATYPE_RGB, "0 50 25 75 0", {100, 200, 129}), (std::vector<unsigned char>{255, 255, 0}));
+    EXPECT_EQ(Run(FRM_DATATYPE_CMYK, "1 50 50 50 50", {130, 129, 0, 255}),
+              (std::vector<unsigned char>{255, 0, 0, 255}));
+    EXPECT_EQ(Run(FRM_DATATYPE_GREY, "1 100", {0, 2, 3, 200}), (std::vector<unsigned char>{0, 0, 255, 255}));
 }
 
 TEST_F(LoadedModule, LevelTableHoldsForEveryValue) {
@@ -74,19 +74,19 @@ TEST_F(LoadedModule, LevelTableHoldsForEveryValue) {
     std::vector<unsigned char> all(256);
     for (int v = 0; v < 256; ++v) all[v] = static_cast<unsigned char>(v);
     for (const auto& row : table) {
-        std::vector<unsigned char> out = Run(0, row.parameters, all);
+        std::vector<unsigned char> out = Run(FRM_DATATYPE_GREY, row.parameters, all);
         for (int v = 0; v < 256; ++v) ASSERT_EQ(out[v], v < row.cut ? 0 : 255) << row.parameters << " value " << v;
     }
-    EXPECT_EQ(Run(0, "1 101", all), all) << "level 101 copies the channel";
+    EXPECT_EQ(Run(FRM_DATATYPE_GREY, "1 101", all), all) << "level 101 copies the channel";
 }
 
 TEST_F(LoadedModule, QueryAndApplyWithoutBegin) {
     QueryRecord out{};
     EXPECT_EQ(module.query(2, nullptr, &out), 1);
     EXPECT_EQ(out.answer, 2);
-    MemoryFrame src(2, 1, DataType(0)), dst(2, 1, DataType(0));
+    MemoryFrame src(2, 1, FRM_DATATYPE_GREY), dst(2, 1, FRM_DATATYPE_GREY);
     ProgressLog log;
-    EffectRecord record = MakeRecord(&src, &dst, 0, {0, 0, 1, 0}, &log);
+    EffectRecord record = MakeRecord(&src, &dst, FRM_DATATYPE_GREY, {0, 0, 1, 0}, &log);
     EXPECT_EQ(module.applyEffect(&record), 0);
     EXPECT_TRUE(log.calls.empty());
 }
@@ -95,9 +95,9 @@ TEST_F(LoadedModule, ParametersAreReadInTheCodePageOfTheLoad) {
     // 0x82 0x20 is one double-byte character in code page 932, so its
     // second byte does not separate tokens there.
     const char* text = "1 7\x82 9 3 4";
-    MemoryFrame src(1, 1, DataType(0)), dst(1, 1, DataType(0));
+    MemoryFrame src(1, 1, FRM_DATATYPE_GREY), dst(1, 1, FRM_DATATYPE_GREY);
     ProgressLog log;
-    EffectRecord record = MakeRecord(&src, &dst, 0, {0, 0, 0, 0}, &log);
+    EffectRecord record = MakeRecord(&src, &dst, FRM_DATATYPE_GREY, {0, 0, 0, 0}, &log);
     ASSERT_EQ(module.beginEffect(&record, text), 1);
     const ThresholdParams* single = static_cast<ThresholdParams*>(record.privateData);
     EXPECT_EQ(single->level1, 7);
@@ -120,10 +120,10 @@ TEST_F(LoadedModule, ParametersAreReadInTheCodePageOfTheLoad) {
 }
 
 TEST_F(LoadedModule, OutOfMemoryGivesZeroAndLeaksNothing) {
-    MemoryFrame src(2, 1, DataType(0)), dst(2, 1, DataType(0));
+    MemoryFrame src(2, 1, FRM_DATATYPE_GREY), dst(2, 1, FRM_DATATYPE_GREY);
     dst.Row(0)[0] = dst.Row(0)[1] = 0x5C;
     ProgressLog log;
-    EffectRecord record = MakeRecord(&src, &dst, 0, {0, 0, 1, 0}, &log);
+    EffectRecord record = MakeRecord(&src, &dst, FRM_DATATYPE_GREY, {0, 0, 1, 0}, &log);
     win32::testkit::FailGlobalAllocAt(1);
     EXPECT_EQ(module.beginEffect(&record, "1 50"), 0);
     EXPECT_EQ(record.privateData, nullptr);
