@@ -1,16 +1,38 @@
 #!/usr/bin/env python3
-"""Holds every include in the tree to the order of layers in layers.txt.
+"""Holds every include and every CMake link in the tree to the order of
+layers in layers.txt, the one statement of which folder may use which.
 
 Fails, printing each offending include, when a file includes a header of a
 folder that its own folder may not use (directly or through the folders it
 uses): against the order, or closing a circle when the other folder may use
 this one. Also fails on a header under another folder's internal/, on a
 circle in layers.txt itself, and on two headers of the same name in
-different folders. Run from anywhere: check_layers.py [TREE]
+different folders.
+
+Links are held to the same order: each target belongs to the folder whose
+CMakeLists.txt makes it, and every target_link_libraries and
+add_dependencies edge between the tree's own targets must go to a folder
+that the target's folder may use. A target made in a folder that groups
+layers (platform/win32 makes libwin32.so of its parts) may link only that
+group's folders, and to its users it is the group's lowest folder (the
+layer's API). Every use that layers.txt declares must be real: some file of
+the folder includes a header of the used folder, or some target of it links
+one of the used folder's targets.
+
+The targets come from the file CMake writes at configure time
+(fx_targets.txt in a build folder, cmake/FxTargetGraph.cmake); without
+--targets the tree is configured in a scratch folder first, with the tests,
+benchmarks and fuzz targets on, so that every target is seen.
+
+Run from anywhere: check_layers.py [TREE] [--targets BUILD/fx_targets.txt]
 """
+import argparse
 import os
 import re
+import shutil
+import subprocess
 import sys
+import tempfile
 
 SOURCE_SUFFIXES = (".h", ".hpp", ".c", ".cc", ".cpp", ".rc")
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
@@ -67,8 +89,95 @@ def folder_of(path, folders):
     return best
 
 
+def read_targets(path):
+    """The targets CMake wrote: {name: (type, folder, [what it links])}. The
+    dependencies of add_dependencies are left out: they order the build (a
+    test runs the tool it depends on) and are no use of code."""
+    targets = {}
+    with open(path, encoding="utf-8") as f:
+        for line in f:
+            fields = line.rstrip("\n").split("\t")
+            if len(fields) != 5:
+                sys.exit(f"{path}: expected five tab-separated fields in: {line.strip()}")
+            name, kind, folder, links, depends = fields
+            edges = []
+            for item in links.split(";") if links else []:
+                match = re.fullmatch(r"\$<LINK_ONLY:([^$<>]+)>", item)
+                edges.append(match.group(1) if match else item)
+            targets[name] = (kind, folder, list(dict.fromkeys(edges)))
+    return targets
+
+
+def configured_targets(tree):
+    """Configures the tree in a scratch folder and reads the targets it made."""
+    scratch = tempfile.mkdtemp(prefix="check-layers-")
+    try:
+        command = ["cmake", "-S", tree, "-B", scratch, "-DFX_BUILD_TESTS=ON", "-DFX_BUILD_BENCH=ON",
+                   "-DFX_BUILD_FUZZ=ON"]
+        run = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+        if run.returncode != 0:
+            sys.exit(f"check_layers: cannot configure the tree to read its targets:\n{run.stdout}")
+        return read_targets(os.path.join(scratch, "fx_targets.txt"))
+    finally:
+        shutil.rmtree(scratch, ignore_errors=True)
+
+
+def check_links(targets, uses, order, reach, used):
+    """Problems with the links between the tree's own targets; adds each
+    (folder, used folder) pair that a link makes real to 'used'."""
+    problems = []
+    groups = {os.path.dirname(f) for f in order if os.path.dirname(f)} - set(order)
+
+    def layer_of(name):
+        kind, folder, _ = targets[name]
+        if os.path.isabs(folder):
+            return None  # made outside the tree: a library we only use
+        owner = folder_of(folder, order)
+        if owner is None and folder in groups:
+            return folder
+        return owner
+
+    for name, (kind, folder, edges) in sorted(targets.items()):
+        if os.path.isabs(folder) or kind == "UTILITY":
+            continue  # made outside the tree, or a custom target, which links nothing
+        source = layer_of(name)
+        where = f"{folder}/CMakeLists.txt: {name} links"
+        if source is None:
+            problems.append(f"{folder}/CMakeLists.txt: {name} is made in {folder or 'the top folder'}, "
+                            "which layers.txt does not list")
+            continue
+        for edge in edges:
+            if edge not in targets or "$<" in edge:
+                continue  # a system library, a flag or a condition
+            owner = layer_of(edge)
+            if owner is None or owner == source:
+                continue
+            if source in groups:
+                if owner.startswith(source + "/"):
+                    continue
+                problems.append(f"{where} {edge}: {source} makes its library of its own folders, not of {owner}")
+                continue
+            if owner in groups:
+                owner = next(f for f in order if f.startswith(owner + "/"))  # the group's lowest folder
+            if owner == source:
+                continue
+            used.add((source, owner))
+            if owner in reach[source]:
+                continue
+            if source in reach[owner]:
+                problems.append(f"{where} {edge}: closes a circle: {owner} may use {source}, "
+                                f"so {source} may not use {owner}")
+            else:
+                problems.append(f"{where} {edge}: runs against the order: {source} may not use {owner} (layers.txt)")
+    return problems
+
+
 def main():
-    tree = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), ".."))
+    parser = argparse.ArgumentParser(description="Holds includes and CMake links to layers.txt.")
+    parser.add_argument("tree", nargs="?", default=os.path.join(os.path.dirname(__file__), ".."))
+    parser.add_argument("--targets", help="the fx_targets.txt of a configured build (default: configure one)")
+    args = parser.parse_args()
+    tree = os.path.abspath(args.tree)
     uses, order, problems = read_layers(tree)
     reach = closure(uses)
     # Headers are spelled from the top of the tree, from a folder that groups
@@ -96,6 +205,7 @@ def main():
         if len(owners) > 1:
             problems.append(f"{name}: the same header name in {', '.join(paths)}")
 
+    used = set()  # (folder, folder it uses) pairs that an include or a link makes real
     for rel in sorted(files):
         source = folder_of(rel, order)
         with open(os.path.join(tree, rel), encoding="utf-8", errors="replace") as f:
@@ -114,6 +224,7 @@ def main():
             owner = folder_of(target, order)
             if owner is None or owner == source:
                 continue
+            used.add((source, owner))
             where = f"{rel}:{number}: {line.strip()}"
             inner = target[len(owner) + 1:]
             if inner.startswith("internal/") or "/internal/" in inner:
@@ -125,12 +236,24 @@ def main():
             else:
                 problems.append(f"{where}: runs against the order: {source} may not use {owner} (layers.txt)")
 
+    targets = read_targets(args.targets) if args.targets else configured_targets(tree)
+    problems += check_links(targets, uses, order, reach, used)
+    # A build configured without some folders' targets (the fuzz targets, a
+    # Windows build's layer) cannot tell whether their links are real.
+    configured = {folder_of(folder, order) for kind, folder, _ in targets.values() if not os.path.isabs(folder)}
+    for folder in order:
+        for u in uses[folder]:
+            if (folder, u) not in used and (folder in configured or args.targets is None):
+                problems.append(f"layers.txt: {folder} uses {u}, but no file of it includes {u} "
+                                "and no target of it links one of its targets")
+
     for p in problems:
         print(p)
     if problems:
         print(f"check_layers: {len(problems)} problem(s)", file=sys.stderr)
         return 1
-    print(f"check_layers: {len(files)} files in {len(order)} folders follow layers.txt")
+    ours = sum(1 for kind, folder, _ in targets.values() if not os.path.isabs(folder) and kind != "UTILITY")
+    print(f"check_layers: {len(files)} files and {ours} targets in {len(order)} folders follow layers.txt")
     return 0
 
 
