@@ -1,8 +1,10 @@
 // What `fxhost info FILE` prints.
 #include "image_info.h"
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "commands.h"
@@ -10,6 +12,7 @@
 #include "exit_codes.h"
 #include "formats.h"
 #include "image_file.h"
+#include "streams.h"
 
 namespace fxhost {
 
@@ -33,17 +36,14 @@ std::string Samples(const images::ImageDesc& desc) {
     return text + ", " + images::DepthText(desc);
 }
 
-// Reads the rest of the current page; false with the reason printed.
+// Reads the rest of the current page; false with the reason in the reader.
 // 'twoLevel' tells whether every colour sample read was 0 or 255.
-bool ReadPage(images::ImageReader& reader, const std::string& path, bool* twoLevel) {
+bool ReadPage(images::ImageReader& reader, bool* twoLevel) {
     const images::ImageDesc& desc = reader.Desc();
     std::vector<unsigned char> row(static_cast<std::size_t>(desc.width) * images::ColourSamples(desc.dataType));
     bool onlyEnds = true;
     for (int y = 0; y < desc.height; ++y) {
-        if (!reader.ReadRow(row.data())) {
-            Complain("cannot read '" + path + "': " + reader.Error().text);
-            return false;
-        }
+        if (!reader.ReadRow(row.data())) return false;
         for (std::size_t i = 0; i < row.size() && onlyEnds; ++i) onlyEnds = row[i] == 0 || row[i] == 255;
     }
     *twoLevel = onlyEnds;
@@ -127,29 +127,54 @@ void PrintMetadata(const images::Metadata& m) {
 
 }  // namespace
 
-int RunImageInfo(const std::string& path) {
+int RunImageInfo(const std::string& given) {
+    // Standard input and a named pipe are read once, into a temporary file,
+    // as apply reads them.
+    const std::string path = given == "-" ? std::string("standard input") : given;
+    TempFile buffered;
+    std::string readFrom = given;
+    if (given == "-" || ReadableOnlyOnce(given)) {
+        std::FILE* in = given == "-" ? stdin : std::fopen(given.c_str(), "rb");
+        if (in == nullptr) {
+            Complain("cannot read '" + path + "': " + std::strerror(errno));
+            return kExitUnreadable;
+        }
+        std::string error;
+        const bool copied = BufferInput(in, &buffered, &error);
+        if (in != stdin) std::fclose(in);
+        if (!copied) {
+            Complain("cannot read '" + path + "': " + error);
+            return kExitUnreadable;
+        }
+        readFrom = buffered.path;
+    }
     images::Problem problem;
-    std::unique_ptr<images::ImageReader> reader = images::OpenImage(path, &problem);
+    std::unique_ptr<images::ImageReader> reader = images::OpenImage(readFrom, &problem);
     if (!reader) {
         Complain("cannot read '" + path + "': " + problem.text);
         return ExitFor(problem.fault);
     }
     bool twoLevel = false;
-    if (!ReadPage(*reader, path, &twoLevel)) return ExitFor(reader->Error().fault);
+    if (!ReadPage(*reader, &twoLevel)) {
+        Complain("cannot read '" + path + "': " + reader->Error().text);
+        return ExitFor(reader->Error().fault);
+    }
     // The first page's description and blocks; the reader moves on to later pages.
     const images::ImageDesc desc = reader->Desc();
     const std::string firstTwoLevel = TwoLevelLine(desc, twoLevel);
+    // A later page that cannot be read ends the listing: what was read is
+    // shown, then the page's reason, with its exit code.
     std::vector<std::string> later;
-    while (reader->NextPage()) {
+    bool pageFailed = false;
+    while (!pageFailed && reader->NextPage()) {
         bool pageTwoLevel = false;
-        if (!ReadPage(*reader, path, &pageTwoLevel)) return ExitFor(reader->Error().fault);
+        if (!ReadPage(*reader, &pageTwoLevel)) {
+            pageFailed = true;
+            break;
+        }
         const images::ImageDesc& page = reader->Desc();
         later.push_back(std::to_string(page.width) + " x " + std::to_string(page.height) + ", " + Samples(page) +
                         "; two-level: " + TwoLevelLine(page, pageTwoLevel));
-    }
-    if (reader->Error()) {
-        Complain("cannot read '" + path + "': " + reader->Error().text);
-        return ExitFor(reader->Error().fault);
     }
     std::printf("file: %s\n", path.c_str());
     std::printf("type: %s\n", desc.format->name);
@@ -159,6 +184,14 @@ int RunImageInfo(const std::string& path) {
     std::printf("two-level: %s\n", firstTwoLevel.c_str());
     PrintMetadata(desc.metadata ? *desc.metadata : images::Metadata{});
     for (std::size_t i = 0; i < later.size(); ++i) std::printf("page %zu: %s\n", i + 2, later[i].c_str());
+    if (reader->Error()) {
+        std::fflush(stdout);
+        std::string text = reader->Error().text;
+        if (text.rfind("page ", 0) != 0 && later.size() + 2 <= static_cast<std::size_t>(reader->Pages()))
+            text = "page " + std::to_string(later.size() + 2) + ": " + text;
+        Complain("cannot read '" + path + "': " + text);
+        return ExitFor(reader->Error().fault);
+    }
     return kExitOk;
 }
 
