@@ -175,7 +175,7 @@ public:
         desc_.format = &FindFormat("bmp");
         desc_.width = static_cast<int>(width);
         desc_.height = static_cast<int>(height);
-        if (width > kMaxWidth) return Fail(Fault::Unsupported, "images wider than 1000000 pixels are not handled");
+        if (width > kMaxWidth) return Fail(Fault::Unsupported, TooWideText());
         stride_ = (static_cast<uint64_t>(width) * bpp_ + 31) / 32 * 4;
         if (pixelOffset_ + stride_ * static_cast<uint64_t>(height) > static_cast<uint64_t>(LONG_MAX))
             return Fail(Fault::Unsupported, "the BMP file is too large to be read here");

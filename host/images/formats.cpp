@@ -115,7 +115,9 @@ const std::vector<Format>& Formats() {
          kDepth8,
          kResolution | kIccProfile | kExif | kXmp,
          true,
-         {}},
+         {},
+         nullptr,
+         65500},  // the JPEG library's limit (the format's is 65535)
         {"PNM",
          "PBM, PGM, PPM, binary and plain text, and PAM (black and white, grey,\n"
          "RGB, with or without alpha); any maxval; the images of one file are its\n"
@@ -170,7 +172,9 @@ const std::vector<Format>& Formats() {
          kDepth8,
          kIccProfile | kExif | kXmp,
          false,
-         {}},
+         {},
+         nullptr,
+         16383},
         {"GIF",
          "read only: each image of an animation a page, drawn as shown (offsets,\n"
          "disposal); palettes expanded to RGB or grey, transparency as alpha",
@@ -288,8 +292,11 @@ std::string FormatList(bool availableOnly) {
 
 std::string LosslessFormatsFor(const ImageDesc& desc) {
     std::vector<std::string> names;
-    for (const Format& row : Formats())
-        if (row.Writable() && !row.lossy && row.Holds(desc)) names.push_back(row.name);
+    for (const Format& row : Formats()) {
+        const int side = row.largestSide;
+        const bool fits = side == 0 || (desc.width <= side && desc.height <= side);
+        if (row.Writable() && !row.lossy && row.Holds(desc) && fits) names.push_back(row.name);
+    }
     return JoinWithOr(names);
 }
 

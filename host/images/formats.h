@@ -81,6 +81,7 @@ struct Format {
     bool lossy;                           // changes sample values when it stores them
     std::vector<NarrowName> narrowNames;  // names among 'names' that hold less than the format
     NameDesc* forName = nullptr;          // what a file's name asks of the writer; null: nothing
+    int largestSide = 0;                  // the largest width and height its files hold; 0: only kMaxWidth
 
     bool Holds(FRMDATATYPE type) const { return (dataTypes & DataTypeBit(type)) != 0; }
     bool HoldsAlpha(FRMDATATYPE type) const { return (alphaTypes & DataTypeBit(type)) != 0; }

@@ -209,7 +209,7 @@ private:
         }
         if (!ended) return false;
         if (pages_ == 0) return Fail(Fault::Unreadable, "the GIF file holds no image");
-        if (width > kMaxWidth) return Fail(Fault::Unsupported, "images wider than 1000000 pixels are not handled");
+        if (width > kMaxWidth) return Fail(Fault::Unsupported, TooWideText());
         // The screen, and for disposal 3 at most as much again.
         if (static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4 * (keepsPrevious ? 2 : 1) >
             kMaxReaderBuffer)

@@ -139,7 +139,10 @@ bool IsBilevel(const ImageDesc& desc);
 std::string DepthText(const ImageDesc& desc);
 
 // The widest image handled, in pixels, in every format: rows are held whole.
+// Every reader and writer refuses a wider one with TooWideText(), as
+// Fault::Unsupported, before a row is read or a byte written.
 constexpr int kMaxWidth = 1000000;
+inline const char* TooWideText() { return "images wider than 1000000 pixels are not handled"; }
 
 // The most a reader may hold for its working rows or tiles, in bytes: a file's
 // header alone must never make the tool ask for gigabytes.

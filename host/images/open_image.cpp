@@ -71,6 +71,18 @@ bool CanWrite(const Format& format, const ImageDesc& desc, Problem* problem) {
         problem->Set(Fault::Unsupported, "an image needs at least one row and one column");
         return false;
     }
+    if (desc.width > kMaxWidth) {
+        problem->Set(Fault::Unsupported, TooWideText());
+        return false;
+    }
+    // A format's own largest side, checked before anything is written.
+    if (const int side = format.largestSide; side > 0 && (desc.width > side || desc.height > side)) {
+        problem->Set(Fault::Unsupported, std::string(format.name) + " files hold images of at most " +
+                                             std::to_string(side) + " x " + std::to_string(side) + " pixels, not " +
+                                             std::to_string(desc.width) + " x " + std::to_string(desc.height) +
+                                             WriteInstead(desc));
+        return false;
+    }
     if (!format.Holds(desc.dataType)) {
         problem->Set(Fault::Unsupported, std::string(format.name) + " files cannot hold " +
                                              DataTypeName(desc.dataType) + " images" + WriteInstead(desc));

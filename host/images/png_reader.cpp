@@ -75,8 +75,9 @@ bool PngReadHeader(PngRecord* r, PngHeader* h) {
     // own Adler-32 is not computed again).
     png_set_compression_buffer_size(r->png, std::size_t{1} << 18);
     png_set_option(r->png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
-    // Rows are streamed, so height needs no limit; width keeps the library's.
-    png_set_user_limits(r->png, kMaxWidth, 0x7fffffff);
+    // Rows are streamed, so height needs no limit; width is checked after
+    // the header, as every format's is.
+    png_set_user_limits(r->png, 0x7fffffff, 0x7fffffff);
     png_read_info(r->png, r->info);
     r->imageBegun = true;
     h->bitDepth = png_get_bit_depth(r->png, r->info);
@@ -139,6 +140,7 @@ public:
         if (record_.file != nullptr) std::setvbuf(record_.file, nullptr, _IOFBF, std::size_t{1} << 20);
         PngHeader h{};
         if (!PngReadHeader(&record_, &h)) return Fail(Fault::Unreadable);
+        if (h.width > kMaxWidth) return Fail(Fault::Unsupported, TooWideText());
         desc_.format = &FindFormat("png");
         desc_.bitsPerSample = h.bitDepth == 16 ? 16 : 8;
         desc_.width = h.width;

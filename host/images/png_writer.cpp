@@ -46,6 +46,9 @@ bool PngWriteHeader(PngRecord* r, int width, int height, int bitDepth, int colou
     }
     if (setjmp(png_jmpbuf(r->png))) return false;
     png_set_write_fn(r->png, r, WritePngBytes, FlushPng);
+    // The format holds up to 2^31 - 1 rows, which are streamed; the tool's
+    // width limit is checked before the writer is made.
+    png_set_user_limits(r->png, 0x7fffffff, 0x7fffffff);
     if (level >= 0) png_set_compression_level(r->png, level);
     png_set_IHDR(r->png, r->info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), bitDepth,
                  colourType, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);

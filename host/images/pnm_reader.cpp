@@ -212,7 +212,7 @@ private:
         form->bilevel = bilevel;
         form->maxval = static_cast<int>(maxval);
         desc_.form = std::move(form);
-        if (width > kMaxWidth) return Fail(Fault::Unsupported, "images wider than 1000000 pixels are not handled");
+        if (width > kMaxWidth) return Fail(Fault::Unsupported, TooWideText());
         maxval_ = static_cast<int>(maxval);
         samples_ = static_cast<std::size_t>(width) * static_cast<std::size_t>(depth);
         // The nearest 8-bit value of every sample value the file may hold.

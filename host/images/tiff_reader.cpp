@@ -272,8 +272,7 @@ private:
             return Fail(Fault::Unreadable, "TIFF file without a photometric tag");
         if (width == 0 || height == 0 || width > 0x7fffffff || height > 0x7fffffff)
             return Fail(Fault::Unreadable, "TIFF file with an invalid size");
-        if (width > static_cast<uint32_t>(kMaxWidth))
-            return Fail(Fault::Unsupported, "images wider than 1000000 pixels are not handled");
+        if (width > static_cast<uint32_t>(kMaxWidth)) return Fail(Fault::Unsupported, TooWideText());
         if (samples == 0) return Fail(Fault::Unreadable, "TIFF file with no samples per pixel");
         const bool separate = planar == PLANARCONFIG_SEPARATE && samples > 1;
         const bool lowBits = bits == 1 || bits == 2 || bits == 4;

@@ -154,8 +154,7 @@ private:
     // the canvas, a frame cleared to the transparent background before the next).
     bool OpenAnimation(const WebPBitstreamFeatures& features) {
         // An animation's canvas may be far wider than a still can be.
-        if (features.width > kMaxWidth)
-            return Fail(Fault::Unsupported, "images wider than 1000000 pixels are not handled");
+        if (features.width > kMaxWidth) return Fail(Fault::Unsupported, TooWideText());
         const std::size_t canvas = static_cast<std::size_t>(features.width) * features.height * 4;
         // The decoder holds the canvas and the one before it.
         if (canvas * 2 > kMaxReaderBuffer)

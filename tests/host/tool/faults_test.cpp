@@ -20,6 +20,8 @@
 #include <filesystem>
 #include <thread>
 
+#include <zlib.h>
+
 #include "host/scratch.h"
 #include "host/test_images.h"
 #include "host/tool.h"
@@ -182,6 +184,74 @@ TEST(HostFaults, AMultiPageFileCutShortNamesThePageAndWritesNothing) {
         EXPECT_EQ(run.code, 2) << run.err;
         ExpectOneComplaint(run, "cannot read");
         EXPECT_FALSE(std::filesystem::exists(scratch.Path("out.tif")));
+    }
+}
+
+// Width and height have one rule everywhere: an image wider than 1000000
+// pixels is refused by every reader in the same words, and an output type
+// whose files cannot hold the image's size is refused before a byte is
+// written, both with exit 3. Tall images stream into every type that holds them.
+TEST(HostFaults, ImagesTooLargeForATypeAreRefusedAlikeBeforeAnythingIsWritten) {
+    hosttest::Scratch scratch;
+    const int tall = 1100000, wide = 1000001;
+    hosttest::WriteBytes(scratch.Path("tall.pgm"),
+                         "P5\n1 " + std::to_string(tall) + "\n255\n" + std::string(tall, '\x80'));
+    hosttest::WriteBytes(scratch.Path("wide.pgm"),
+                         "P5\n" + std::to_string(wide) + " 1\n255\n" + std::string(wide, '\x80'));
+    // A valid PNG of one row that libpng's own writer will not make: its
+    // chunks put together here.
+    auto be32 = [](uint32_t v) {
+        return std::string{static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
+                           static_cast<char>(v)};
+    };
+    auto chunk = [&](const char* name, const std::string& data) {
+        const std::string body = std::string(name, 4) + data;
+        const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size()));
+        return be32(static_cast<uint32_t>(data.size())) + body + be32(static_cast<uint32_t>(crc));
+    };
+    const std::string raw = std::string(1, '\0') + std::string(wide, '\x80');  // filter None, then the row
+    std::string packed(compressBound(raw.size()), '\0');
+    uLongf packedSize = packed.size();
+    ASSERT_EQ(compress(reinterpret_cast<Bytef*>(packed.data()), &packedSize, reinterpret_cast<const Bytef*>(raw.data()),
+                       raw.size()),
+              Z_OK);
+    packed.resize(packedSize);
+    hosttest::WriteBytes(scratch.Path("wide.png"),
+                         "\x89PNG\r\n\x1a\n" + chunk("IHDR", be32(wide) + be32(1) + std::string("\x08\0\0\0\0", 5)) +
+                             chunk("IDAT", packed) + chunk("IEND", ""));
+    hosttest::RawTiff tiff{wide, 1, 1, 8, 1};
+    tiff.data.assign(wide, 0x80);
+    ASSERT_TRUE(hosttest::WriteRawTiff(scratch.Path("wide.tif"), {tiff}));
+    const char* const tooWide = "cannot read '*': images wider than 1000000 pixels are not handled";
+    const struct {
+        const char* input;
+        const char* output;
+        int code;
+        const char* message;  // '*' stands for the input's path
+    } cases[] = {
+        {"wide.pgm", "out.tif", 3, tooWide},
+        {"wide.png", "out.tif", 3, tooWide},
+        {"wide.tif", "out.png", 3, tooWide},
+        {"tall.pgm", "out.jpg", 3, "JPEG files hold images of at most 65500 x 65500 pixels, not 1 x 1100000"},
+        {"tall.pgm", "out.webp", 3, "WebP files hold images of at most 16383 x 16383 pixels, not 1 x 1100000"},
+        {"tall.pgm", "out.png", 0, ""},
+        {"tall.pgm", "out.tif", 0, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.input) + " to " + c.output);
+        const std::string in = scratch.Path(c.input), out = scratch.Path(c.output);
+        ToolRun run = Fxhost({"apply", in, "-o", out});
+        EXPECT_EQ(run.code, c.code) << run.err;
+        if (c.code == 0) {
+            ToolRun info = Fxhost({"info", out});
+            EXPECT_NE(info.out.find("size: 1 x 1100000"), std::string::npos) << info.out << info.err;
+            std::filesystem::remove(out);
+            continue;
+        }
+        std::string message = c.message;
+        if (const size_t star = message.find('*'); star != std::string::npos) message.replace(star, 1, in);
+        ExpectOneComplaint(run, message);
+        EXPECT_FALSE(std::filesystem::exists(out));
     }
 }
 
