@@ -114,6 +114,8 @@ def configured_targets(tree):
     try:
         command = ["cmake", "-S", tree, "-B", scratch, "-DFX_BUILD_TESTS=ON", "-DFX_BUILD_BENCH=ON",
                    "-DFX_BUILD_FUZZ=ON"]
+        if shutil.which("ninja"):
+            command += ["-G", "Ninja"]  # the presets' generator, so no other build tool is needed
         run = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
         if run.returncode != 0:
             sys.exit(f"check_layers: cannot configure the tree to read its targets:\n{run.stdout}")
