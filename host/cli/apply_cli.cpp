@@ -43,7 +43,7 @@ void AddFileOptions(CLI::App* command, ApplyOptions* o) {
         ->add_option("--format", o->run.format,
                      "output type: " + FormatChoices() +
                          " (default: by the output's\n"
-                         "extension, else the input's type)")
+                         "extension, else the input's type); an output named for another type is refused")
         ->transform(FormatName())
         ->type_name("TYPE");
 }
@@ -91,7 +91,7 @@ Command AddApplyCommand(CLI::App* app) {
     command
         ->add_option("--compression-level", run->compressionLevel,
                      "0 (fastest, largest) to 9 (smallest) for PNG and for TIFF with Deflate\n"
-                     "(default 6 for PNG, 6 for Deflate); other outputs have no level")
+                     "(default 6 for PNG, 6 for Deflate); other outputs have no level, and refuse it")
         ->check(CLI::Range(0, 9))
         ->type_name("N");
     command->add_flag("--to-grey,--to-gray", run->toGrey,
@@ -111,7 +111,8 @@ Command AddApplyCommand(CLI::App* app) {
         ->add_option("--quality", run->quality,
                      "JPEG quality, 1 to 100 (default 95); JPEG is written at 4:4:4, and since it\n"
                      "changes the result's 0 and 255 values a note names a lossless type. WebP is\n"
-                     "written lossy at this quality when it is given, else lossless")
+                     "written lossy at this quality when it is given (with a note too), else\n"
+                     "lossless; other outputs refuse it")
         ->check(CLI::Range(1, 100))
         ->type_name("N");
     command

@@ -25,7 +25,8 @@ inline void AddThreadsOption(CLI::App* command, int* threads) {
 
 // -q, --quiet: no progress bar.
 inline void AddQuietOption(CLI::App* command, bool* quiet) {
-    command->add_flag("-q,--quiet", *quiet, "no progress bar (it shows only when standard error is a terminal)");
+    command->add_flag("-q,--quiet", *quiet,
+                      "no progress bar (it shows only when standard error is a terminal) and no notes");
 }
 
 }  // namespace fxhost

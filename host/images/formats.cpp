@@ -77,7 +77,11 @@ const std::vector<Format>& Formats() {
          kDepth1 | kDepth8 | kDepth16,
          kResolution | kIccProfile | kExif | kXmp | kTextChunks,
          false,
-         {}},
+         {},
+         nullptr,
+         0,
+         false,
+         true},
         {"TIFF",
          "every page; grey (1 to 16 bits, bilevel in G3 or G4 too), palette,\n"
          "RGB, CMYK (separated), YCbCr (as RGB, old-style JPEG too), unsigned\n"
@@ -98,7 +102,11 @@ const std::vector<Format>& Formats() {
          kDepth1 | kDepth8 | kDepth16,
          kResolution | kIccProfile | kXmp | kDescriptiveTags,
          false,
-         {}},
+         {},
+         nullptr,
+         0,
+         false,
+         true},  // the level of Deflate
         {"JPEG",
          "grey, RGB, CMYK; CMYK keeps the input's convention (Adobe inverted or\n"
          "not); written at 4:4:4, quality 95 unless --quality",
@@ -117,7 +125,8 @@ const std::vector<Format>& Formats() {
          true,
          {},
          nullptr,
-         65500},  // the JPEG library's limit (the format's is 65535)
+         65500,  // the JPEG library's limit (the format's is 65535)
+         true},
         {"PNM",
          "PBM, PGM, PPM, binary and plain text, and PAM (black and white, grey,\n"
          "RGB, with or without alpha); any maxval; the images of one file are its\n"
@@ -174,7 +183,8 @@ const std::vector<Format>& Formats() {
          false,
          {},
          nullptr,
-         16383},
+         16383,
+         true},  // lossy at that quality
         {"GIF",
          "read only: each image of an animation a page, drawn as shown (offsets,\n"
          "disposal); palettes expanded to RGB or grey, transparency as alpha",
@@ -289,6 +299,20 @@ std::string FormatList(bool availableOnly) {
         if (!availableOnly || row.Available()) names.push_back(row.name);
     return JoinWithOr(names);
 }
+
+namespace {
+
+std::string FormatsWhere(bool Format::*taken) {
+    std::vector<std::string> names;
+    for (const Format& row : Formats())
+        if (row.Writable() && row.*taken) names.push_back(row.name);
+    return JoinWithOr(names);
+}
+
+}  // namespace
+
+std::string FormatsTakingQuality() { return FormatsWhere(&Format::takesQuality); }
+std::string FormatsTakingCompressionLevel() { return FormatsWhere(&Format::takesCompressionLevel); }
 
 std::string LosslessFormatsFor(const ImageDesc& desc) {
     std::vector<std::string> names;

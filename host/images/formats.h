@@ -82,6 +82,8 @@ struct Format {
     std::vector<NarrowName> narrowNames;  // names among 'names' that hold less than the format
     NameDesc* forName = nullptr;          // what a file's name asks of the writer; null: nothing
     int largestSide = 0;                  // the largest width and height its files hold; 0: only kMaxWidth
+    bool takesQuality = false;            // its writer reads --quality (ImageDesc::quality)
+    bool takesCompressionLevel = false;   // its writer reads --compression-level (ImageDesc::compressionLevel)
 
     bool Holds(FRMDATATYPE type) const { return (dataTypes & DataTypeBit(type)) != 0; }
     bool HoldsAlpha(FRMDATATYPE type) const { return (alphaTypes & DataTypeBit(type)) != 0; }
@@ -122,6 +124,10 @@ std::string FormatList(bool availableOnly);
 // The lossless formats this build writes that hold an image like 'desc', listed
 // the same way; empty when there are none.
 std::string LosslessFormatsFor(const ImageDesc& desc);
+// The formats this build writes that take --quality, or --compression-level,
+// listed the same way ("JPEG or WebP").
+std::string FormatsTakingQuality();
+std::string FormatsTakingCompressionLevel();
 // "a, b or c".
 std::string JoinWithOr(const std::vector<std::string>& items);
 

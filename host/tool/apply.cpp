@@ -39,7 +39,12 @@ std::string ExtensionOf(const std::string& path) {
 
 // The line that says a lossy output changes the result, naming the lossless
 // types this build writes that hold the image.
+// A format lossless by default but lossy at a --quality (WebP) says so.
 std::string LossyNote(const images::Format& format, const images::ImageDesc& desc) {
+    if (!format.lossy)
+        return std::string(format.name) +
+               " at --quality changes the result's 0 and 255 values; without --quality it "
+               "keeps them exact";
     const std::string lossless = images::LosslessFormatsFor(desc);
     return std::string(format.name) + " changes the result's 0 and 255 values" +
            (lossless.empty() ? std::string() : "; write " + lossless + " to keep them exact");
@@ -196,7 +201,8 @@ public:
 
     ApplyOutcome Run() {
         if (PlaceInput() && OpenOutput() && OpenReader() && CheckOptionsFit() && OpenSelection() && ChooseType() &&
-            ChooseAutoLevels() && OpenWriter() && RunPages() && Complete() && format_->lossy)
+            ChooseAutoLevels() && OpenWriter() && RunPages() && Complete() &&
+            (format_->lossy || (format_->takesQuality && o_.quality >= 0)))
             outcome_.note = LossyNote(*format_, written_);
         return outcome_;
     }
@@ -331,6 +337,19 @@ private:
         const images::Format* byName = images::FormatForName(named_);
         format_ = byName != nullptr ? byName : desc_.format;
         if (byName == nullptr) named_.clear();
+        // An option that would do nothing with this output is a usage error
+        // naming what it applies to: nothing is silently ignored.
+        const images::Format* byExtension =
+            job_.output == "-" ? nullptr : images::FormatForName(ExtensionOf(job_.output));
+        if (!o_.format.empty() && byName != nullptr && byExtension != nullptr && byExtension != byName)
+            return Fail(kExitUsage, "--format " + o_.format + " writes " + byName->name + ", but the name " +
+                                        shownOut_ + " says " + byExtension->name + "; give one of them");
+        if (o_.quality >= 0 && !format_->takesQuality)
+            return Fail(kExitUsage, "--quality does nothing for " + shownOut_ + ", a " + format_->name +
+                                        " file: it applies to " + images::FormatsTakingQuality() + " outputs");
+        if (o_.compressionLevel >= 0 && !format_->takesCompressionLevel)
+            return Fail(kExitUsage, "--compression-level does nothing for " + shownOut_ + ", a " + format_->name +
+                                        " file: it applies to " + images::FormatsTakingCompressionLevel() + " outputs");
         if (last_ > first_ && !format_->writesPages)
             return Fail(kExitUnsupported, "cannot write " + shownOut_ + ": " + format_->name + " holds one page and " +
                                               shownIn_ + " has " + std::to_string(pages_) + "; pick one with --page N");

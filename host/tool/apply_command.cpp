@@ -135,11 +135,11 @@ void ReportFile(const std::string& input, const ApplyOutcome& outcome, bool auto
     }
 }
 
-// The batch's end: each note once, the stop, the first failure's code.
-int FinishBatch(const std::vector<int>& codes, const std::vector<std::string>& notes) {
+// The batch's end: each note once (none with --quiet), the stop, the first failure's code.
+int FinishBatch(const std::vector<int>& codes, const std::vector<std::string>& notes, bool quiet) {
     std::set<std::string> noted;
     for (const std::string& note : notes)
-        if (!note.empty() && noted.insert(note).second) Complain("note: " + note);
+        if (!quiet && !note.empty() && noted.insert(note).second) Complain("note: " + note);
     if (StopRequested()) {
         Complain(std::string("stopped by ") + StopCause() + "; unfinished outputs were not written");
         return kExitStopped;
@@ -206,7 +206,7 @@ int RunApply(const ApplyOptions& o) {
         ReportFile(o.inputs[i], outcome, o.run.autoLevels, toStdout, &progress);
     });
     progress.Finish();
-    return FinishBatch(codes, notes);
+    return FinishBatch(codes, notes, o.quiet);
 }
 
 }  // namespace fxhost

@@ -381,6 +381,55 @@ TEST(Fxhost, LossyAndNarrowOutputsAreNeverASurprise) {
     ExpectOneComplaint(run, "not a folder");
 }
 
+// An option the output's type does nothing with is a usage error naming
+// what it applies to, with nothing written; where it does apply it is taken.
+// A lossy WebP gets JPEG's kind of note, and --quiet silences every note.
+TEST(Fxhost, OptionsThatWouldDoNothingAreRefused) {
+    hosttest::Scratch scratch;
+    const std::string rgb = scratch.Path("rgb.ppm");
+    ASSERT_TRUE(hosttest::WritePnm(rgb, hosttest::Pattern(64, 64, 3)));
+    const struct {
+        const char* output;
+        std::vector<std::string> options;
+        int code;
+        const char* message;  // the one line on standard error, or "" for none
+    } cases[] = {
+        {"a.png", {"--quality", "80"}, 1, "--quality does nothing for '*', a PNG file: it applies to JPEG or WebP"},
+        {"a.tif", {"--quality", "80"}, 1, "--quality does nothing for '*', a TIFF file"},
+        {"a.ppm", {"--quality", "80"}, 1, "--quality does nothing for '*', a PNM file"},
+        {"a.bmp", {"--quality", "80"}, 1, "--quality does nothing for '*', a BMP file"},
+        {"a.jpg", {"--compression-level", "3"}, 1, "--compression-level does nothing for '*', a JPEG file: it applies"},
+        {"a.webp", {"--compression-level", "3"}, 1, "--compression-level does nothing for '*', a WebP file"},
+        {"a.ppm", {"--compression-level", "3"}, 1, "--compression-level does nothing for '*', a PNM file"},
+        {"a.tif", {"--format", "png"}, 1, "--format png writes PNG, but the name '*' says TIFF"},
+        {"a.jpg", {"--format", "webp"}, 1, "--format webp writes WebP, but the name '*' says JPEG"},
+        {"a.ppm", {"--format", "pnm"}, 0, ""},
+        {"a.png", {"--compression-level", "3"}, 0, ""},
+        {"a.tif", {"--compression-level", "3"}, 0, ""},
+        {"a.jpg", {"--quality", "80"}, 0, "note: JPEG changes the result's 0 and 255 values"},
+        {"a.webp", {"--quality", "80"}, 0, "note: WebP at --quality changes the result's 0 and 255 values"},
+        {"b.webp", {}, 0, ""},
+        {"b.jpg", {"-q"}, 0, ""},
+        {"c.webp", {"--quality", "80", "--quiet"}, 0, ""},
+    };
+    for (const auto& c : cases) {
+        const std::string out = scratch.Path(c.output);
+        std::vector<std::string> args{"apply", rgb, "-o", out};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        SCOPED_TRACE(testing::Message() << c.output << " " << testing::PrintToString(c.options));
+        ToolRun run = Fxhost(args);
+        EXPECT_EQ(run.code, c.code) << run.err;
+        std::string message = c.message;
+        if (const size_t star = message.find('*'); star != std::string::npos) message.replace(star, 1, out);
+        if (message.empty())
+            EXPECT_EQ(run.err, "");
+        else
+            ExpectOneComplaint(run, message);
+        EXPECT_EQ(std::filesystem::exists(out), c.code == 0);
+        std::filesystem::remove(out);
+    }
+}
+
 // A level option for a channel the image does not have fails that file in
 // one line naming the option and the image's type; the batch goes on.
 // --params takes five integers within 32 bits and shows what was given.
