@@ -6,6 +6,7 @@
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,39 @@ namespace {
 
 // The command line's fault in one line: an unknown or missing command says
 // which commands there are; anything else says where to read more.
+// The option parser's own texts, said as the rest of the tool says things;
+// a text it does not know (the tool's own checks) stays as it is.
+std::string InOwnWords(const std::string& text, const std::string& command) {
+    std::smatch m;
+    static const std::regex required("(.+) is required");
+    static const std::regex missing("(-[^:]+): [0-9]+ required (\\S+) missing");
+    static const std::regex repeated("(-[^:]+): At Most [0-9]+ required but received [0-9]+");
+    static const std::regex unexpected("The following arguments? (was|were) not expected: (.+)");
+    static const std::regex range("(-[^:]+): Value (.*) not in range (\\S+) to (\\S+)");
+    static const std::regex member("(-[^:]+): (.*) not in \\{(.*)\\}");
+    static const std::regex convert("Could not convert: (-\\S+) = (.*)");
+    if (std::regex_match(text, m, required))
+        return command + " needs " +
+               (m[1] == "inputs" || m[1] == "input" ? std::string("an input FILE") : "its " + m[1].str());
+    if (std::regex_match(text, m, missing)) return m[1].str() + " needs a value, " + m[2].str();
+    if (std::regex_match(text, m, repeated)) return m[1].str() + " is given more than once; give it once";
+    if (std::regex_match(text, m, unexpected)) {
+        const std::string what = m[2].str();
+        return what[0] == '-' ? command + " has no option " + what
+                              : "'" + what + "' is more than " + command + " takes";
+    }
+    if (std::regex_match(text, m, range))
+        return m[1].str() + " takes a number from " + m[3].str() + " to " + m[4].str() + ", not '" + m[2].str() + "'";
+    if (std::regex_match(text, m, member)) {
+        std::string choices = m[3].str();
+        for (std::size_t at = choices.find(','); at != std::string::npos; at = choices.find(',', at + 2))
+            choices.replace(at, 1, ", ");
+        return m[1].str() + " takes one of " + choices + ", not '" + m[2].str() + "'";
+    }
+    if (std::regex_match(text, m, convert)) return m[1].str() + " takes a number, not '" + m[2].str() + "'";
+    return text;
+}
+
 std::string ParseErrorLine(const CLI::App& app, int argc, char** argv, const CLI::ParseError& e) {
     std::vector<std::string> names;
     for (const CLI::App* command : app.get_subcommands([](const CLI::App*) { return true; }))
@@ -37,7 +71,7 @@ std::string ParseErrorLine(const CLI::App& app, int argc, char** argv, const CLI
     std::string text = e.what();
     for (char& c : text)
         if (c == '\n') c = ' ';
-    return text + " (fxhost " + first + " --help tells more)";
+    return InOwnWords(text, first) + " (fxhost " + first + " --help tells more)";
 }
 
 }  // namespace

@@ -460,8 +460,9 @@ TEST(Fxhost, OptionsThatDoNotFitAreErrors) {
     }
 }
 
-// The option parser's complaints are one line in the tool's voice too; an
-// unknown command says so and lists the commands.
+// The option parser's complaints are one line in the tool's voice too (a
+// missing input, a bad value, an option given twice, one too many
+// arguments); an unknown command says so and lists the commands.
 TEST(Fxhost, EveryCommandLineErrorIsOneLine) {
     const struct {
         std::vector<std::string> args;
@@ -469,11 +470,16 @@ TEST(Fxhost, EveryCommandLineErrorIsOneLine) {
     } cases[] = {
         {{"frob"}, "unknown command 'frob'; fxhost's commands: apply, info, demo, register, settings"},
         {{}, "no command given"},
-        {{"apply"}, "inputs is required"},
-        {{"apply", "in.png", "-o", "out.png", "--level", "300"}, "--level"},
-        {{"apply", "in.png", "-o", "out.png", "--bogus"}, "--bogus"},
+        {{"apply"}, "apply needs an input FILE (fxhost apply --help tells more)"},
+        {{"preview"}, "preview needs an input FILE"},
+        {{"apply", "in.png", "-o", "out.png", "--level", "300"}, "--level takes a number from 0 to 100, not '300'"},
+        {{"apply", "in.png", "-o", "out.png", "--level", "x"}, "--level takes a number from 0 to 100, not 'x'"},
+        {{"apply", "in.png", "-o", "out.png", "--bogus"}, "apply has no option --bogus"},
         {{"apply", "in.png", "-o", "out.png", "--format", "xyz"}, "xyz"},
-        {{"settings", "--type", "foo"}, "--type"},
+        {{"apply", "in.png", "-o", "out.png", "-o", "b.png"}, "--output is given more than once; give it once"},
+        {{"apply", "in.png", "-o"}, "--output needs a value, FILE"},
+        {{"info", "a.png", "b.png"}, "'b.png' is more than info takes"},
+        {{"settings", "--type", "foo"}, "--type takes one of grey, gray, rgb, cmyk, not 'foo'"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.reason);
@@ -481,6 +487,9 @@ TEST(Fxhost, EveryCommandLineErrorIsOneLine) {
         EXPECT_EQ(run.code, 1);
         ExpectOneComplaint(run, c.reason);
         EXPECT_EQ(run.out, "");
+        // None of the option parser's own phrasing comes through.
+        for (const char* theirs : {"is required", "At Most", "not expected", "Value ", "not in {"})
+            EXPECT_EQ(run.err.find(theirs), std::string::npos) << run.err;
     }
     ToolRun version = Fxhost({"--version"});
     EXPECT_EQ(version.code, 0);
