@@ -31,8 +31,11 @@ std::string NumberAfter(const std::string& text, const char* word) {
 }
 
 // "at row 162", "in strip 3", "in tile 7", or "" when the text names none.
+// libtiff names the row before the one it is reading, 4294967295 (that is,
+// -1) before the first: such a row is the first, row 0.
 std::string Where(const std::string& text) {
-    if (std::string row = NumberAfter(text, "scanline"); !row.empty()) return " at row " + row;
+    if (std::string row = NumberAfter(text, "scanline"); !row.empty())
+        return " at row " + (row == "4294967295" ? std::string("0") : row);
     if (std::string row = NumberAfter(text, "row"); !row.empty()) return " at row " + row;
     if (std::string strip = NumberAfter(text, "strip"); !strip.empty()) return " in strip " + strip;
     if (std::string tile = NumberAfter(text, "tile"); !tile.empty()) return " in tile " + tile;

@@ -22,6 +22,8 @@ TEST(TiffMessages, LibraryTextsBecomeReasons) {
         {"Read error at row 40, col 0, tile 2; got 0 bytes, expected 512", 0,
          "cut short at row 40: the file ends before its data"},
         {"Failed to read directory at offset 24638", 0, "cut short: the file ends before its directory of tags"},
+        {"Read error at scanline 4294967295; got 1000 bytes, expected 1000000000", 0,
+         "cut short at row 0: the file ends before its data"},
         {"Cannot read TIFF header", 0, "file is truncated"},
         {"Not a TIFF file, bad magic number 12345 (0x3039)", 0, "not a TIFF file"},
         {"Sorry, requested compression method is not configured", EIO,
