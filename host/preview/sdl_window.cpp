@@ -3,7 +3,9 @@
 
 #include <SDL.h>
 #include <SDL_ttf.h>
+#include <fcntl.h>
 #include <fontconfig/fontconfig.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -50,6 +52,25 @@ bool DisplayNamed() {
         if (value != nullptr && *value != '\0') return true;
     }
     return false;
+}
+
+// Starts SDL's video with standard error closed to the window system's
+// libraries, which print their own lines while SDL tries each driver
+// ("XDG_RUNTIME_DIR is invalid"): the tool says in one line of its own what
+// failed. False with SDL's reason when no driver starts.
+bool StartVideoQuietly() {
+    std::fflush(stderr);
+    const int saved = dup(STDERR_FILENO);
+    const int sink = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (saved >= 0 && sink >= 0) dup2(sink, STDERR_FILENO);
+    const bool started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    std::fflush(stderr);
+    if (saved >= 0) {
+        dup2(saved, STDERR_FILENO);
+        close(saved);
+    }
+    if (sink >= 0) close(sink);
+    return started;
 }
 
 // SDL falls back to drivers that show nothing; those count only when asked for.
@@ -167,7 +188,7 @@ int SdlPreview::OpenWindow() {
         fxhost::Complain("cannot open a window: no display (neither DISPLAY nor WAYLAND_DISPLAY is set)");
         return fxhost::kExitUsage;
     }
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    if (!StartVideoQuietly()) {
         fxhost::Complain(std::string("cannot open a window: no display (") + SDL_GetError() + ")");
         return fxhost::kExitUsage;
     }

@@ -356,10 +356,18 @@ TEST(PreviewCommand, FailsAsApplyDoesOnACorruptInputAndWithoutADisplay) {
     EXPECT_EQ(scratch.Files(), std::vector<std::string>{"bad.png"});
 
     WriteBytes(input, bytes);
-    ToolRun headless = Fxhost({"preview", input}, "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER");
-    EXPECT_EQ(headless.code, 1);
-    EXPECT_EQ(std::count(headless.err.begin(), headless.err.end(), '\n'), 1) << headless.err;
-    EXPECT_NE(headless.err.find("no display"), std::string::npos) << headless.err;
+    // No display, or one named that does not answer (nothing listens on :97,
+    // and no runtime folder for a Wayland display): one line of the tool's
+    // own, nothing from the window system beside it.
+    for (const char* env : {"env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER",
+                            "env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER -u XDG_RUNTIME_DIR DISPLAY=:97",
+                            "env -u SDL_VIDEODRIVER -u XDG_RUNTIME_DIR DISPLAY=garbage WAYLAND_DISPLAY=none"}) {
+        SCOPED_TRACE(env);
+        ToolRun headless = Fxhost({"preview", input}, env);
+        EXPECT_EQ(headless.code, 1);
+        EXPECT_EQ(std::count(headless.err.begin(), headless.err.end(), '\n'), 1) << headless.err;
+        EXPECT_EQ(headless.err.rfind("fxhost: cannot open a window: no display", 0), 0u) << headless.err;
+    }
 
     ToolRun same = Fxhost({"preview", input, "-o", input}, "SDL_VIDEODRIVER=offscreen");
     EXPECT_EQ(same.code, 1) << same.err;
