@@ -4,8 +4,6 @@
 // input causes is sent, and so has been handled when a call returns.
 #include "win32/live.h"
 
-#include <algorithm>
-
 #include "platform/win32/user/window_manager.h"
 #include "platform/win32/user/decoded_cursors.h"
 
@@ -13,8 +11,17 @@ namespace win32 {
 
 namespace {
 
-std::vector<HWND>& Changed() {
-    static std::vector<HWND> changed;
+// The windows noted since the last take, each once: a window's record
+// carries whether it is listed, so noting is a lookup, not a search. Nothing
+// is kept until a live host first takes the list, so a program without one
+// (a test, a batch run) pays a flag test per change and holds nothing.
+struct ChangedWindows {
+    bool tracking = false;
+    std::vector<HWND> listed;
+};
+
+ChangedWindows& Changed() {
+    static ChangedWindows changed;
     return changed;
 }
 
@@ -25,8 +32,12 @@ const unsigned kSystemCursors[] = {32512, 32513, 32514, 32515, 32516, 32642, 326
 }  // namespace
 
 void NoteChanged(HWND window) {
-    std::vector<HWND>& changed = Changed();
-    if (std::find(changed.begin(), changed.end(), window) == changed.end()) changed.push_back(window);
+    ChangedWindows& changed = Changed();
+    if (!changed.tracking) return;
+    Window* w = FindWindowRecord(window);
+    if (!w || w->listedChanged) return;
+    w->listedChanged = true;
+    changed.listed.push_back(window);
 }
 
 }  // namespace win32
@@ -45,9 +56,17 @@ bool DeliverKey(bool down, UINT key, int repeat) { return RouteKey(down, key, re
 void PaintPending() { PaintTree(nullptr); }
 
 std::vector<HWND> TakeChangedWindows() {
-    std::vector<HWND> changed;
-    changed.swap(Changed());
-    return changed;
+    ChangedWindows& changed = Changed();
+    if (!changed.tracking) {
+        // The first take: the host has shown nothing yet, so every window is new.
+        changed.tracking = true;
+        return AllWindows();
+    }
+    std::vector<HWND> taken;
+    taken.swap(changed.listed);
+    for (HWND window : taken)
+        if (Window* w = FindWindowRecord(window)) w->listedChanged = false;
+    return taken;
 }
 
 std::vector<COLORREF> ReadWindow(HWND window, int* width, int* height) { return ComposeWindow(window, width, height); }

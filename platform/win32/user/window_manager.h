@@ -53,6 +53,7 @@ struct Window {
     RECT invalid{};      // bounds of the update region; empty when none
     bool erase = false;  // WM_ERASEBKGND due at the next BeginPaint
     bool destroying = false;
+    bool listedChanged = false;  // in the live host's list of changed windows
     HFONT dialogFont = nullptr;  // dialogs: the font of WM_SETFONT, for WM_GETFONT
     HFONT ownedFont = nullptr;   // deleted with the window (a dialog's template font)
 
@@ -135,6 +136,8 @@ std::vector<COLORREF> ComposeWindow(HWND window, int* width, int* height);
 
 // Change tracking for a live host (live.cpp): marks a window whose pixels,
 // size, place or visibility changed, to be listed by TakeChangedWindows.
+// Does nothing until a host has taken the list once; each window is listed
+// at most once between two takes.
 void NoteChanged(HWND window);
 
 // The test kit's observer (user_probe.cpp): called for every message dispatched.

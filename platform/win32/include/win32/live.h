@@ -40,10 +40,11 @@ WIN32_LIVE_API bool DeliverKey(bool down, UINT key, int repeat = 1);
 // bounded number of times).
 WIN32_LIVE_API void PaintPending();
 
-// The windows whose pixels may have changed since the previous call (or
-// since the start): each one drawn on, resized, shown, hidden, moved or
-// destroyed in that time. A destroyed window's handle is listed although it
-// no longer exists. Cannot fail.
+// The windows whose pixels may have changed since the previous call: each
+// one drawn on, resized, shown, hidden, moved or destroyed in that time, each
+// listed once. A destroyed window's handle is listed although it no longer
+// exists. The first call lists every window and starts the tracking: until
+// a host asks, the layer keeps no list. Cannot fail.
 WIN32_LIVE_API std::vector<HWND> TakeChangedWindows();
 
 // The window's surface with its visible children drawn over it in z-order,

@@ -89,6 +89,30 @@ TEST_F(LiveHost, ChangedWindowsAreThoseDrawnMovedOrHiddenSinceTheLastFrame) {
     EXPECT_TRUE(Lists(live::TakeChangedWindows(), child_));
 }
 
+TEST_F(LiveHost, EachChangedWindowIsListedOnceHoweverOftenItChanged) {
+    // A program that draws, moves and replaces windows all the time between
+    // two frames: the list holds each window once, the destroyed ones too.
+    std::vector<HWND> made;
+    for (int i = 0; i < 200; ++i) {
+        HWND w = Child(top_, 100 + i, i % 50, 0, 10, 10);
+        for (int j = 0; j < 5; ++j) ReleaseDC(w, GetDC(w));
+        SetWindowPos(w, nullptr, 1, 1, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+        if (i % 2) DestroyWindow(w);
+        made.push_back(w);
+    }
+    for (int j = 0; j < 5; ++j) ReleaseDC(top_, GetDC(top_));
+    std::vector<HWND> changed = live::TakeChangedWindows();
+    std::vector<HWND> sorted = changed;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end()) << "a window listed twice";
+    for (HWND w : made) EXPECT_TRUE(Lists(changed, w)) << w;
+    EXPECT_TRUE(Lists(changed, top_));
+    EXPECT_EQ(changed.size(), made.size() + 1);
+    // Taken, a window is listed again at its next change.
+    ReleaseDC(top_, GetDC(top_));
+    EXPECT_EQ(live::TakeChangedWindows(), std::vector<HWND>{top_});
+}
+
 TEST_F(LiveHost, ReadWindowComposesTheChildrenOverTheSurface) {
     HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
     HBRUSH blue = CreateSolidBrush(RGB(0, 0, 255));
