@@ -73,6 +73,7 @@ const char* const kApplyNotes =
 
 Command AddApplyCommand(CLI::App* app) {
     auto o = std::make_shared<ApplyOptions>();
+    auto limits = std::make_shared<images::ReaderLimits>();
     RunOptions* run = &o->run;
     CLI::App* command = app->add_subcommand("apply", "threshold image files");
     AddFileOptions(command, o.get());
@@ -122,9 +123,13 @@ Command AddApplyCommand(CLI::App* app) {
                      "that holds one page only needs this for an input of several)")
         ->check(CLI::Range(1, 1 << 20))
         ->type_name("N");
+    AddReaderLimitOptions(command, limits.get());
     AddQuietOption(command, &o->quiet);
     command->footer(kApplyNotes + FileTypesText() + "\n" + kExitCodes);
-    return {command, [o] { return RunApply(*o); }};
+    return {command, [o, limits] {
+                images::SetReaderLimits(*limits);
+                return RunApply(*o);
+            }};
 }
 
 }  // namespace fxhost

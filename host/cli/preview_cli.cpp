@@ -26,6 +26,7 @@ std::string CheckSize(const std::string& text) {
 
 Command AddPreviewCommand(CLI::App* app) {
     auto shared = std::make_shared<preview::PreviewOptions>();
+    auto limits = std::make_shared<images::ReaderLimits>();
     preview::PreviewOptions* options = shared.get();
     CLI::App* command = app->add_subcommand(
         "preview", "open the settings panel in a window beside the image, thresholded live; Enter writes the result");
@@ -52,6 +53,7 @@ Command AddPreviewCommand(CLI::App* app) {
         ->check(CheckSize, "WxH")
         ->type_name("WxH");
     AddPluginOption(command, &options->plugin);
+    AddReaderLimitOptions(command, limits.get());
     command->footer(
         "The window shows the module's panel, a histogram of each channel with its cut-off and the share\n"
         "of pixels that become 255, the image thresholded with the panel's levels as they change, and a\n"
@@ -63,7 +65,10 @@ Command AddPreviewCommand(CLI::App* app) {
         "pixels are shown), a drag on the image pans it.\n"
         "Without a display the command says so and exits 1.\n\n" +
         FileTypesText() + "\n" + kExitCodes);
-    return {command, [shared] { return preview::RunPreview(*shared); }};
+    return {command, [shared, limits] {
+                images::SetReaderLimits(*limits);
+                return preview::RunPreview(*shared);
+            }};
 }
 
 }  // namespace fxhost

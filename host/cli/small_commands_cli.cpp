@@ -16,6 +16,7 @@ namespace fxhost {
 Command AddInfoCommand(CLI::App* app) {
     struct Options {
         std::string file, plugin;
+        images::ReaderLimits limits;
     };
     auto o = std::make_shared<Options>();
     CLI::App* command = app->add_subcommand(
@@ -26,8 +27,12 @@ Command AddInfoCommand(CLI::App* app) {
                      "blocks it carries (ICC profile, EXIF, XMP, text entries, descriptive tags)")
         ->type_name("FILE");
     AddPluginOption(command, &o->plugin);
+    AddReaderLimitOptions(command, &o->limits);
     command->footer(kExitCodes);
-    return {command, [o] { return o->file.empty() ? RunInfo(o->plugin) : RunImageInfo(o->file); }};
+    return {command, [o] {
+                images::SetReaderLimits(o->limits);
+                return o->file.empty() ? RunInfo(o->plugin) : RunImageInfo(o->file);
+            }};
 }
 
 Command AddDemoCommand(CLI::App* app) {

@@ -25,6 +25,7 @@
 
 #include "codec.h"
 #include "formats.h"
+#include "reader_limits.h"
 
 namespace images {
 
@@ -210,6 +211,7 @@ private:
         if (!ended) return false;
         if (pages_ == 0) return Fail(Fault::Unreadable, "the GIF file holds no image");
         if (width > kMaxWidth) return Fail(Fault::Unsupported, TooWideText());
+        if (!WithinReaderLimits(width, height, pages_, &problem_)) return false;
         // The screen, and for disposal 3 at most as much again.
         if (static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4 * (keepsPrevious ? 2 : 1) >
             kMaxReaderBuffer)

@@ -5,6 +5,7 @@
 
 #include "formats.h"
 #include "image_file.h"
+#include "reader_limits.h"
 
 namespace images {
 
@@ -57,7 +58,12 @@ std::unique_ptr<ImageReader> OpenImage(const std::string& path, Problem* problem
         std::fclose(file);
         file = nullptr;
     }
-    return format->open(path, file, problem);
+    std::unique_ptr<ImageReader> reader = format->open(path, file, problem);
+    // The readers of several pages check themselves before they decode;
+    // the others have read only their header yet.
+    if (reader && !WithinReaderLimits(reader->Desc().width, reader->Desc().height, reader->Pages(), problem))
+        return nullptr;
+    return reader;
 }
 
 bool CanWrite(const Format& format, const ImageDesc& desc, Problem* problem) {

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "codec.h"
+#include "reader_limits.h"
 #include "sample_order.h"
 #include "formats.h"
 #include "tiff_form.h"
@@ -73,6 +74,7 @@ public:
         if (TIFFSetDirectory(tiff_, static_cast<tdir_t>(pages_ - 1)) && !TIFFLastDirectory(tiff_)) ++pages_;
         if (!TIFFSetDirectory(tiff_, 0)) return Fail(Fault::Unreadable, TakeTiffError("cannot be read"));
         ClearTiffError();
+        if (!WithinReaderLimits(1, 1, pages_, &problem_)) return false;
         return DescribePage();
     }
 
@@ -273,6 +275,7 @@ private:
         if (width == 0 || height == 0 || width > 0x7fffffff || height > 0x7fffffff)
             return Fail(Fault::Unreadable, "TIFF file with an invalid size");
         if (width > static_cast<uint32_t>(kMaxWidth)) return Fail(Fault::Unsupported, TooWideText());
+        if (!WithinReaderLimits(width, height, 1, &problem_)) return false;
         if (samples == 0) return Fail(Fault::Unreadable, "TIFF file with no samples per pixel");
         const bool separate = planar == PLANARCONFIG_SEPARATE && samples > 1;
         const bool lowBits = bits == 1 || bits == 2 || bits == 4;

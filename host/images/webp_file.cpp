@@ -21,6 +21,7 @@
 #include "codec.h"
 #include "formats.h"
 #include "metadata.h"
+#include "reader_limits.h"
 
 namespace images {
 
@@ -105,6 +106,7 @@ public:
         desc_.height = features.height;
         desc_.dataType = FRM_DATATYPE_RGB;
         desc_.extraSamples = features.has_alpha ? 1 : 0;
+        if (!WithinReaderLimits(features.width, features.height, 1, &problem_)) return false;
         const int step = 3 + desc_.extraSamples;
         const std::size_t bytes = static_cast<std::size_t>(features.width) * features.height * step;
         if (bytes > kMaxReaderBuffer) return Fail(Fault::Unsupported, "WebP images this large are not handled");
@@ -162,6 +164,11 @@ private:
         WebPData data{file_bytes_.data(), file_bytes_.size()};
         WebPDemuxer* demux = WebPDemux(&data);
         if (demux == nullptr) return Fail(Fault::Unreadable, "malformed WebP animation");
+        if (!WithinReaderLimits(features.width, features.height, WebPDemuxGetI(demux, WEBP_FF_FRAME_COUNT),
+                                &problem_)) {
+            WebPDemuxDelete(demux);
+            return false;
+        }
         bool alpha = false;
         WebPIterator frame;
         if (WebPDemuxGetFrame(demux, 1, &frame)) {
