@@ -8,6 +8,7 @@
 #include "fuzz/image_reader_fuzz.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzz::LimitReaders();
     int fd = memfd_create("fuzzed.tif", 0);
     FUZZ_CHECK(fd >= 0);
     size_t written = 0;
@@ -23,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (reader) {
             // Later pages too, a few of them: each is described and read afresh.
             fuzz::ReadWhole(*reader);
-            for (int page = 1; page < 8 && reader->NextPage(); ++page) fuzz::ReadWhole(*reader);
+            for (int page = 1; page < fuzz::kFuzzPages && reader->NextPage(); ++page) fuzz::ReadWhole(*reader);
             if (reader->Error()) FUZZ_CHECK(!reader->Error().text.empty());
         } else {
             FUZZ_CHECK(problem.fault != images::Fault::None && !problem.text.empty());

@@ -14,12 +14,28 @@
 #include "formats.h"
 #include "fuzz/fuzz_check.h"
 #include "image_file.h"
+#include "reader_limits.h"
 
 namespace fuzz {
 
 // Rows are read up to this many bytes of pixels, so that a tiny file that
 // claims a vast image (and a reader that makes up missing rows) ends in time.
 constexpr size_t kPixelBudget = size_t(4) << 20;
+
+// What one input may cost, through the readers' own limits as a user sets
+// them (fxhost --max-pixels, --max-pages): a page of 256 x 256 pixels, as
+// many pages as the targets read. A tiny file that claims a vast screen or
+// canvas is refused at once, so time goes to parsing, not to filling pixels.
+constexpr uint64_t kFuzzPagePixels = uint64_t{1} << 16;
+constexpr int kFuzzPages = 8;
+
+inline void LimitReaders() {
+    static const bool limited = [] {
+        images::SetReaderLimits({kFuzzPagePixels, kFuzzPages});
+        return true;
+    }();
+    (void)limited;
+}
 
 inline void ReadWhole(images::ImageReader& reader) {
     const images::ImageDesc& desc = reader.Desc();
@@ -55,6 +71,7 @@ inline void ReadWhole(images::ImageReader& reader) {
 // Opens with 'open' (which owns the stream) a stream over the bytes.
 template <typename Open>
 void FuzzStreamReader(const uint8_t* data, size_t size, Open open) {
+    LimitReaders();
     std::vector<uint8_t> copy(data, data + size);
     std::FILE* file = fmemopen(copy.empty() ? nullptr : copy.data(), copy.size(), "rb");
     if (!file) return;
@@ -67,7 +84,7 @@ void FuzzStreamReader(const uint8_t* data, size_t size, Open open) {
         }
         // Later pages too, a few of them: each is described and read afresh.
         ReadWhole(*reader);
-        for (int page = 1; page < 8 && reader->NextPage(); ++page) ReadWhole(*reader);
+        for (int page = 1; page < kFuzzPages && reader->NextPage(); ++page) ReadWhole(*reader);
         if (reader->Error()) FUZZ_CHECK(!reader->Error().text.empty());
     } catch (const std::bad_alloc&) {}
 }

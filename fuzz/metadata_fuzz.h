@@ -39,6 +39,7 @@ private:
 // reader and writer; 'check(in, out, desc)' compares the records.
 template <typename Open, typename Create, typename Check>
 void FuzzMetadataRoundTrip(const uint8_t* data, size_t size, Open open, Create create, Check check) {
+    LimitReaders();
     MemoryFile input(data, size);
     try {
         images::Problem problem;
