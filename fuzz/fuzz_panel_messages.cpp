@@ -1,18 +1,19 @@
 // The settings panel under any sequence of the messages its dialog
-// procedure handles, with any parameters: commands from any control id,
-// scroll notifications from any window (a slider of the panel, another
-// control, a window that is not one, none), cursor requests, slider moves to
-// any position, clicks and keys as a user makes them. The panel must keep
-// every level within what the sliders allow, never crash, and leave no
-// block, window, class or GDI object behind once the phase ends.
+// procedure and its controls handle, with any parameters: commands from any
+// control id, scroll notifications from any window (a slider of the panel,
+// another control, a window that is not one, none), cursor requests, slider
+// moves to any position, clicks and keys as a user makes them. The panel
+// must keep every level within what the sliders allow, never crash, and
+// leave no block, window, class or GDI object behind once the phase ends.
 //
-// Input: a byte choosing the data type, then three bytes per step: what to
-// do, which control, and a value.
+// Input: a byte choosing the data type, then message records
+// (message_records.h) over the table below, at most kMostRecords of them.
 #include <windows.h>
 
 #include <commctrl.h>
 
 #include "fuzz/fuzz_check.h"
+#include "fuzz/message_records.h"
 #include "kit/module_under_test.h"
 #include "platform/win32/testkit/faults.h"
 #include "platform/win32/testkit/gdi_counts.h"
@@ -63,6 +64,71 @@ HWND Window(HWND panel, uint8_t which) {
     }
 }
 
+// The messages the panel's dialog procedure, its sliders and its buttons
+// handle, and a user's clicks, keys and repaints.
+using fuzz::Arg;
+using fuzz::How;
+const fuzz::MessageKind kMessages[] = {
+    {WM_COMMAND, Arg::IdCode, Arg::Window, How::SendToOwner},
+    {WM_COMMAND, Arg::Value, Arg::Window, How::SendToOwner},
+    {WM_HSCROLL, Arg::ScrollCode, Arg::Window, How::SendToOwner},
+    {WM_VSCROLL, Arg::ScrollCode, Arg::Window, How::SendToOwner},
+    {WM_SETCURSOR, Arg::Window, Arg::HitTest, How::SendToOwner},
+    {WM_INITDIALOG, Arg::Zero, Arg::Zero, How::SendToOwner},
+    {WM_DRAWITEM, Arg::Zero, Arg::Zero, How::SendToOwner},
+    {WM_MEASUREITEM, Arg::Zero, Arg::Zero, How::SendToOwner},
+    {TBM_SETPOS, Arg::Bool, Arg::Value, How::Send},
+    {TBM_GETPOS, Arg::Zero, Arg::Zero, How::Send},
+    {WM_KEYDOWN, Arg::Key, Arg::KeyFlags, How::Send},
+    {WM_KEYUP, Arg::Key, Arg::KeyFlags, How::Send},
+    {WM_LBUTTONDOWN, Arg::Bool, Arg::Point, How::Send},
+    {WM_MOUSEMOVE, Arg::Bool, Arg::Point, How::Send},
+    {WM_LBUTTONUP, Arg::Zero, Arg::Point, How::Send},
+    {WM_LBUTTONDBLCLK, Arg::Bool, Arg::Point, How::Send},
+    {BM_CLICK, Arg::Zero, Arg::Zero, How::Send},
+    {BM_SETCHECK, Arg::Bool, Arg::Zero, How::Send},
+    {0, Arg::Zero, Arg::Point, How::Click},
+    {0, Arg::Key, Arg::Zero, How::PressKey},
+    {0, Arg::Zero, Arg::Zero, How::Paint},
+};
+constexpr size_t kMostRecords = 64;
+
+// What a record's bytes choose among: the panel's windows and their ids.
+struct Choices {
+    HWND panel;
+    HWND Window(uint8_t which) const { return ::Window(panel, which % 16); }
+    int Id(uint8_t which) const { return GetDlgCtrlID(Window(which)); }
+    const char* Text(uint8_t) const { return ""; }
+};
+
+void Deliver(HWND panel, const fuzz::MessageRecord& record) {
+    const Choices choices{panel};
+    const WPARAM wParam = fuzz::Param(record.kind->w, record.w, choices);
+    const LPARAM lParam = static_cast<LPARAM>(fuzz::Param(record.kind->l, record.l, choices));
+    HWND target = choices.Window(record.window);
+    switch (record.kind->how) {
+    case How::SendToOwner: SendMessageA(panel, record.kind->message, wParam, lParam); break;
+    case How::Send:
+        if (IsWindow(target)) SendMessageA(target, record.kind->message, wParam, lParam);
+        break;
+    case How::Click:
+        if (IsWindow(target)) win32::testkit::Click(target, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+        break;
+    case How::PressKey:
+        if (IsWindow(target)) {
+            SetFocus(target);
+            win32::testkit::PressKey(static_cast<UINT>(wParam));
+        }
+        break;
+    case How::Paint:
+        if (IsWindow(target)) {
+            InvalidateRect(target, nullptr, TRUE);
+            UpdateWindow(target);
+        }
+        break;
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -83,40 +149,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     HWND panel = GetWindow(TheHost(), GW_CHILD);
     FUZZ_CHECK(panel != nullptr);
 
-    for (size_t at = 1; at + 3 <= size && at < 1 + 3 * 64; at += 3) {
-        const uint8_t action = data[at], which = data[at + 1], value = data[at + 2];
-        HWND target = Window(panel, which % 16);
-        const WPARAM wide = static_cast<WPARAM>(value) * 0x01010101u;
-        switch (action % 10) {
-        case 0:
-            SendMessageA(panel, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(target), value), reinterpret_cast<LPARAM>(target));
-            break;
-        case 1: SendMessageA(panel, WM_COMMAND, wide, reinterpret_cast<LPARAM>(target)); break;
-        case 2: SendMessageA(panel, WM_HSCROLL, MAKEWPARAM(value % 9, value), reinterpret_cast<LPARAM>(target)); break;
-        case 3: SendMessageA(panel, WM_VSCROLL, wide, reinterpret_cast<LPARAM>(target)); break;
-        case 4:
-            SendMessageA(panel, WM_SETCURSOR, reinterpret_cast<WPARAM>(target), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
-            break;
-        case 5:
-            if (IsWindow(target)) SendMessageA(target, TBM_SETPOS, TRUE, static_cast<int8_t>(value));
-            break;
-        case 6:
-            if (IsWindow(target)) win32::testkit::Click(target);
-            break;
-        case 7:
-            if (IsWindow(target)) {
-                SetFocus(target);
-                static const UINT keys[] = {VK_LEFT, VK_RIGHT, VK_UP,  VK_DOWN, VK_PRIOR,
-                                            VK_NEXT, VK_HOME,  VK_END, VK_SPACE};
-                win32::testkit::PressKey(keys[value % 9]);
-            }
-            break;
-        case 8: SendMessageA(panel, WM_INITDIALOG, 0, 0); break;
-        default:
-            InvalidateRect(panel, nullptr, TRUE);
-            UpdateWindow(panel);
-            break;
-        }
+    for (size_t at = 1, n = 0; at + fuzz::kRecordBytes <= size && n < kMostRecords; at += fuzz::kRecordBytes, ++n) {
+        Deliver(panel, fuzz::ReadRecord(data + at, kMessages, sizeof kMessages / sizeof kMessages[0]));
         win32::testkit::ClearMessageBoxes();
         FUZZ_CHECK(IsWindow(panel));
     }
