@@ -311,7 +311,8 @@ PipelineOutcome RunPipeline(images::ImageReader& reader, images::ImageWriter& wr
     s.effect = &effect;
     s.rowBytes = rowBytes;
     s.height = desc.height;
-    s.bands = (desc.height + plan.bandRows - 1) / plan.bandRows;
+    // In 64 bits: a file may claim nearly 2^31 rows.
+    s.bands = static_cast<int>((static_cast<long long>(desc.height) + plan.bandRows - 1) / plan.bandRows);
     int threads = std::max(1, shape.threads);
 #ifndef FXHOST_HAS_THREADS
     threads = 1;

@@ -131,20 +131,27 @@ TEST(BandPipeline, TheFailureNearestTheTopIsReportedAndNothingAfterItIsCommitted
     struct Case {
         const char* what;
         int readerRows, readFail, effectFail, writeFail;
+        int height;
         fxhost::BandStage stage;
         const char* text;
         int committedAtMost;
     } cases[] = {
-        {"read, in turn", 0, 203, -1, -1, fxhost::BandStage::Read, "row 203 is corrupt", 200},
-        {"read, bands apart", 8, 203, -1, -1, fxhost::BandStage::Read, "row 203 is corrupt", 200},
-        {"read before a later effect failure", 8, 203, 450, -1, fxhost::BandStage::Read, "row 203 is corrupt", 200},
-        {"effect", 8, -1, 95, -1, fxhost::BandStage::Effect, "", 88},
-        {"write", 0, -1, -1, 301, fxhost::BandStage::Write, "disk full at row 301", 301},
+        {"read, in turn", 0, 203, -1, -1, 1000, fxhost::BandStage::Read, "row 203 is corrupt", 200},
+        {"read, bands apart", 8, 203, -1, -1, 1000, fxhost::BandStage::Read, "row 203 is corrupt", 200},
+        {"read before a later effect failure", 8, 203, 450, -1, 1000, fxhost::BandStage::Read, "row 203 is corrupt",
+         200},
+        {"effect", 8, -1, 95, -1, 1000, fxhost::BandStage::Effect, "", 88},
+        {"write", 0, -1, -1, 301, 1000, fxhost::BandStage::Write, "disk full at row 301", 301},
+        // A file that claims nearly 2^31 rows and holds a few: its band count
+        // must not overflow into a run that reads nothing and succeeds.
+        {"read, a vast height", 0, 203, -1, -1, 2147483645, fxhost::BandStage::Read, "row 203 is corrupt", 200},
+        {"read, a vast height in bands", 8, 203, -1, -1, 2147483645, fxhost::BandStage::Read, "row 203 is corrupt",
+         200},
     };
     for (const Case& c : cases) {
         for (int threads : {1, 2, 6, 15}) {
             SCOPED_TRACE(::testing::Message() << c.what << ", threads " << threads);
-            FakeReader reader(4, 1000, c.readerRows, c.readFail);
+            FakeReader reader(4, c.height, c.readerRows, c.readFail);
             FakeWriter writer(4, 0, c.writeFail);
             std::atomic<int> bandsRun{0};
             fxhost::PipelineShape shape;
