@@ -1,6 +1,7 @@
 // A bounded reader of an EXIF block's first directory.
 #include "exif_block.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -151,14 +152,27 @@ uint32_t Get32(const unsigned char* b, bool bigEndian) {
                      : (uint32_t{b[3]} << 24 | uint32_t{b[2]} << 16 | uint32_t{b[1]} << 8 | b[0]);
 }
 
+// Reads 'size' bytes at 'offset' into 'out' a piece at a time, so that a
+// count that claims more than the file holds costs only what is there.
+bool ReadPieces(const ReadAt& read, uint64_t offset, std::size_t size, std::vector<unsigned char>* out) {
+    constexpr std::size_t kPiece = std::size_t{64} << 10;
+    out->clear();
+    while (out->size() < size) {
+        const std::size_t at = out->size(), piece = std::min(kPiece, size - at);
+        out->resize(at + piece);
+        if (!read(offset + at, out->data() + at, piece)) return false;
+    }
+    return true;
+}
+
 // Reads the directory at 'offset' and every value it points to; false when
 // any of it is missing or the values add up to more than 'budget' bytes.
 bool ReadDirectory(const ReadAt& read, bool bigEndian, uint64_t offset, std::size_t* budget, std::vector<Entry>* out) {
     unsigned char head[2];
     if (!read(offset, head, 2)) return false;
     const uint32_t count = Get16(head, bigEndian);
-    std::vector<unsigned char> table(static_cast<std::size_t>(count) * 12);
-    if (!read(offset + 2, table.data(), table.size())) return false;
+    std::vector<unsigned char> table;
+    if (!ReadPieces(read, offset + 2, static_cast<std::size_t>(count) * 12, &table)) return false;
     for (uint32_t i = 0; i < count; ++i) {
         const unsigned char* e = &table[i * 12];
         Entry entry{Get16(e, bigEndian), Get16(e + 2, bigEndian), Get32(e + 4, bigEndian), {}};
@@ -170,8 +184,7 @@ bool ReadDirectory(const ReadAt& read, bool bigEndian, uint64_t offset, std::siz
         if (size <= 4) {
             entry.value.assign(e + 8, e + 8 + size);
         } else {
-            entry.value.resize(size);
-            if (!read(Get32(e + 8, bigEndian), entry.value.data(), size)) return false;
+            if (!ReadPieces(read, Get32(e + 8, bigEndian), size, &entry.value)) return false;
         }
         out->push_back(std::move(entry));
     }
