@@ -14,6 +14,7 @@
 #include <webp/encode.h>
 #include <webp/mux.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -86,10 +87,15 @@ public:
         const std::size_t total = std::size_t{riffBytes} + 8;
         if (riffBytes < 4) return Fail(Fault::Unreadable, "malformed WebP header: bad file size");
         if (total > kMaxReaderBuffer) return Fail(Fault::Unsupported, "WebP files larger than 256 MB are not handled");
-        file_bytes_.resize(total);
-        std::memcpy(file_bytes_.data(), head, sizeof head);
-        if (std::fread(file_bytes_.data() + sizeof head, 1, total - sizeof head, file_) != total - sizeof head)
-            return Truncated();
+        // Read a piece at a time, so that a header claiming more than the
+        // file holds costs only what is there.
+        constexpr std::size_t kPiece = std::size_t{64} << 10;
+        file_bytes_.assign(head, head + sizeof head);
+        while (file_bytes_.size() < total) {
+            const std::size_t at = file_bytes_.size(), piece = std::min(kPiece, total - at);
+            file_bytes_.resize(at + piece);
+            if (std::fread(file_bytes_.data() + at, 1, piece, file_) != piece) return Truncated();
+        }
         std::fclose(file_);
         file_ = nullptr;
 
