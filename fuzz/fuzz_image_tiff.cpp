@@ -23,8 +23,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::unique_ptr<images::ImageReader> reader = images::FindFormat("tiff").open(path, nullptr, &problem);
         if (reader) {
             // Later pages too, a few of them: each is described and read afresh.
-            fuzz::ReadWhole(*reader);
-            for (int page = 1; page < fuzz::kFuzzPages && reader->NextPage(); ++page) fuzz::ReadWhole(*reader);
+            // Inputs of odd length are read by bands, as the host reads them.
+            const bool bands = size % 2 == 1;
+            fuzz::ReadWhole(*reader, bands);
+            for (int page = 1; page < fuzz::kFuzzPages && reader->NextPage(); ++page) fuzz::ReadWhole(*reader, bands);
             if (reader->Error()) FUZZ_CHECK(!reader->Error().text.empty());
         } else {
             FUZZ_CHECK(problem.fault != images::Fault::None && !problem.text.empty());

@@ -7,6 +7,7 @@
 // run.sh caps single allocations so that such claims end that way.
 #pragma once
 
+#include <algorithm>
 #include <memory>
 #include <new>
 #include <string>
@@ -37,7 +38,47 @@ inline void LimitReaders() {
     (void)limited;
 }
 
-inline void ReadWhole(images::ImageReader& reader) {
+// Reads the page as the host's band pipeline does: a reader that offers
+// bands of its own height says they may be read in any order, so they are
+// read last band first; any other reader is read top to bottom in bands of
+// kBandRows. Each band has guard bytes after it.
+constexpr int kBandRows = 16;
+
+inline void ReadBands(images::ImageReader& reader) {
+    const images::ImageDesc& desc = reader.Desc();
+    const bool anyOrder = reader.ParallelBandRows() > 0;
+    const int bandRows = anyOrder ? reader.ParallelBandRows() : kBandRows;
+    const size_t rowBytes = static_cast<size_t>(desc.width) * images::ColourSamples(desc.dataType);
+    if (rowBytes * static_cast<size_t>(bandRows) > kPixelBudget) return;
+    constexpr size_t kGuard = 16;
+    const size_t bandBytes = rowBytes * static_cast<size_t>(bandRows);
+    std::vector<unsigned char> rows(bandBytes + kGuard, 0x5A);
+    const int bands = (desc.height + bandRows - 1) / bandRows;
+    size_t read = 0;
+    for (int n = 0; n < bands && read < kPixelBudget; ++n) {
+        const int i = anyOrder ? bands - 1 - n : n;
+        images::RowBand band;
+        band.first = i * bandRows;
+        band.count = std::min(bandRows, desc.height - band.first);
+        band.rows = rows.data();
+        images::Problem problem;
+        const bool ok = reader.ReadBand(band, &problem);
+        for (size_t g = 0; g < kGuard; ++g) FUZZ_CHECK(rows[bandBytes + g] == 0x5A);
+        if (!ok) {
+            FUZZ_CHECK(problem.fault != images::Fault::None && !problem.text.empty());
+            return;
+        }
+        read += rowBytes * static_cast<size_t>(band.count);
+    }
+}
+
+// Reads the page row by row, or by bands when 'bands' is set and the page
+// has no extra samples (as the host reads those).
+inline void ReadWhole(images::ImageReader& reader, bool bands = false) {
+    if (bands && reader.Desc().extraSamples == 0) {
+        ReadBands(reader);
+        return;
+    }
     const images::ImageDesc& desc = reader.Desc();
     FUZZ_CHECK(desc.width > 0 && desc.width <= images::kMaxWidth && desc.height > 0);
     FUZZ_CHECK(desc.dataType == 0 || desc.dataType == 3 || desc.dataType == 4);
@@ -82,9 +123,11 @@ void FuzzStreamReader(const uint8_t* data, size_t size, Open open) {
             FUZZ_CHECK(problem.fault != images::Fault::None && !problem.text.empty());
             return;
         }
-        // Later pages too, a few of them: each is described and read afresh.
-        ReadWhole(*reader);
-        for (int page = 1; page < kFuzzPages && reader->NextPage(); ++page) ReadWhole(*reader);
+        // Later pages too, a few of them: each is described and read afresh;
+        // inputs of odd length are read by bands where the reader offers them.
+        const bool bands = size % 2 == 1;
+        ReadWhole(*reader, bands);
+        for (int page = 1; page < kFuzzPages && reader->NextPage(); ++page) ReadWhole(*reader, bands);
         if (reader->Error()) FUZZ_CHECK(!reader->Error().text.empty());
     } catch (const std::bad_alloc&) {}
 }
