@@ -8,7 +8,9 @@
 // record can take each input's resources in turn.
 #include <windows.h>
 
+#include <cctype>
 #include <mutex>
+#include <string>
 
 #include "fuzz/fuzz_check.h"
 #include "platform/win32/user/dialog_template.h"
@@ -28,6 +30,19 @@ LPCSTR AsArgument(const win32::ResourceId& id, std::string* text) {
     if (id.isOrdinal) return MAKEINTRESOURCEA(id.ordinal);
     text->clear();
     for (char16_t c : id.text) text->push_back(c < 0x80 ? static_cast<char>(c) : '?');
+    return text->c_str();
+}
+
+// An ordinal as "#n", a name in lower case. Ordinal 0 has no other
+// spelling: MAKEINTRESOURCE(0) is a null argument.
+LPCSTR OtherSpelling(const win32::ResourceId& id, LPCSTR argument, std::string* text) {
+    if (id.isOrdinal && id.ordinal == 0) return argument;
+    if (id.isOrdinal) {
+        *text = "#" + std::to_string(id.ordinal);
+    } else {
+        *text = argument;
+        for (char& c : *text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
     return text->c_str();
 }
 
@@ -60,6 +75,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         LPCSTR type = AsArgument(entry.type, &typeText);
         LPCSTR name = AsArgument(entry.name, &nameText);
         HRSRC found = FindResourceA(module, name, type);
+        // The same resource by the other spellings of its ids: an ordinal as
+        // "#n", a name in lower case (names are found in any case).
+        std::string typeSpelled, nameSpelled;
+        HRSRC again = FindResourceA(module, OtherSpelling(entry.name, name, &nameSpelled),
+                                    OtherSpelling(entry.type, type, &typeSpelled));
+        FUZZ_CHECK(again == found);
         if (found) {
             DWORD bytes = SizeofResource(module, found);
             const BYTE* loaded = static_cast<const BYTE*>(LockResource(LoadResource(module, found)));
