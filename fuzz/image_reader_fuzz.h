@@ -53,7 +53,7 @@ inline void ReadBands(images::ImageReader& reader) {
     constexpr size_t kGuard = 16;
     const size_t bandBytes = rowBytes * static_cast<size_t>(bandRows);
     std::vector<unsigned char> rows(bandBytes + kGuard, 0x5A);
-    const int bands = (desc.height + bandRows - 1) / bandRows;
+    const int bands = static_cast<int>((int64_t{desc.height} + bandRows - 1) / bandRows);
     size_t read = 0;
     for (int n = 0; n < bands && read < kPixelBudget; ++n) {
         const int i = anyOrder ? bands - 1 - n : n;
