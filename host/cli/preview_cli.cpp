@@ -34,8 +34,15 @@ Command AddPreviewCommand(CLI::App* app) {
     command
         ->add_option("-o,--output", options->output,
                      "where Enter writes (default: the input's name with -threshold before\n"
-                     "its extension, beside it)")
+                     "its extension, beside it; an input of a type fxhost does not write, a GIF,\n"
+                     "gets .png, or .tif for several pages). Checked before the window opens")
         ->type_name("FILE");
+    command
+        ->add_option("--page", options->page,
+                     "the one page of a multi-page input to show and write, 1 for the first\n"
+                     "(default: the first is shown and every page written, as apply writes them)")
+        ->check(CLI::Range(1, 1 << 20))
+        ->type_name("N");
     command
         ->add_option("--params", options->params,
                      "the parameter string the panel starts from (default \"1 50 50 50 50\"):\n"

@@ -27,11 +27,11 @@ void ConvertColumns(FRMDATATYPE type, const unsigned char* line, int samples, co
 
 }  // namespace
 
-ImagePane::ImagePane(const fxhost::EffectModule& module, View view, std::string path, std::size_t cacheBudget)
+ImagePane::ImagePane(const fxhost::EffectModule& module, View view, std::string path, std::size_t cacheBudget, int page)
     : module_(module), view_(std::move(view)), viewCounts_(CountValues(view_.pixels)) {
     if (view_.pixels.width != view_.imageWidth || view_.pixels.height != view_.imageHeight)
         cache_ = std::make_unique<TileCache>(std::move(path), view_.imageWidth, view_.imageHeight,
-                                             view_.pixels.dataType, cacheBudget);
+                                             view_.pixels.dataType, cacheBudget, page);
 }
 
 bool ImagePane::SetParams(const std::string& params) {

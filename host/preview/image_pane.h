@@ -41,7 +41,7 @@ public:
     // The background where the image does not reach.
     static constexpr Argb kBackground = 0x404040;
 
-    ImagePane(const fxhost::EffectModule& module, View view, std::string path, std::size_t cacheBudget);
+    ImagePane(const fxhost::EffectModule& module, View view, std::string path, std::size_t cacheBudget, int page = 1);
 
     // Thresholds the view with 'params'; nothing happens when they did not
     // change. False when the module failed on the view.

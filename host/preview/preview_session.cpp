@@ -24,7 +24,7 @@ int PreviewSession::AskedHeight() const { return SizeAsked() ? start_.options->h
 
 int PreviewSession::ReadInput() {
     images::Problem problem;
-    std::unique_ptr<images::ImageReader> header = images::OpenImage(Options().input, &problem);
+    std::unique_ptr<images::ImageReader> header = OpenPage(Options().input, std::max(1, Options().page), &problem);
     if (!header) {
         fxhost::Complain("cannot read " + Shown(Options().input) + ": " + problem.text);
         return fxhost::ExitFor(problem.fault);
@@ -54,12 +54,14 @@ int PreviewSession::OpenView(int width, int height) {
     layout_ = MakeLayout(width, height, PanelWidth(), PanelHeight(), images::ColourSamples(dataType_));
     View view;
     images::Problem problem;
-    if (!ReadView(Options().input, layout_.image.width, layout_.image.height, kMaxViewPixels, &view, &problem)) {
+    if (!ReadView(Options().input, layout_.image.width, layout_.image.height, kMaxViewPixels, &view, &problem,
+                  std::max(1, Options().page))) {
         fxhost::Complain("cannot read " + Shown(Options().input) + ": " + problem.text);
         return fxhost::ExitFor(problem.fault);
     }
     canvas_.assign(static_cast<std::size_t>(layout_.width) * layout_.height, SideBackground());
-    pane_ = std::make_unique<ImagePane>(*start_.module, std::move(view), Options().input, Options().cacheBytes);
+    pane_ = std::make_unique<ImagePane>(*start_.module, std::move(view), Options().input, Options().cacheBytes,
+                                        std::max(1, Options().page));
     pane_->SetArea(layout_.image.width, layout_.image.height);
     return fxhost::kExitOk;
 }
@@ -140,6 +142,7 @@ void PreviewSession::StartApply() {
     job.output = start_.output;
     job.params = start_.module->TakeParams(&record_);
     job.stopAtRow = fxhost::StopRowFromEnvironment();
+    job.options.page = Options().page;
     apply_.Start(*start_.module, job);
 }
 

@@ -5,10 +5,12 @@
 #include <cstring>
 #include <memory>
 
+#include "view_image.h"
+
 namespace preview {
 
-TileCache::TileCache(std::string path, int width, int height, FRMDATATYPE dataType, std::size_t budget)
-    : path_(std::move(path)), width_(width), height_(height), dataType_(dataType),
+TileCache::TileCache(std::string path, int width, int height, FRMDATATYPE dataType, std::size_t budget, int page)
+    : path_(std::move(path)), page_(page), width_(width), height_(height), dataType_(dataType),
       samples_(images::ColourSamples(dataType)), budget_(budget) {}
 
 bool TileCache::Read(int x, int y, int width, int height, Pixels* out, images::Problem* problem) {
@@ -45,7 +47,7 @@ bool TileCache::Read(int x, int y, int width, int height, Pixels* out, images::P
 }
 
 bool TileCache::Fetch(const std::vector<uint64_t>& missing, images::Problem* problem) {
-    std::unique_ptr<images::ImageReader> reader = images::OpenImage(path_, problem);
+    std::unique_ptr<images::ImageReader> reader = OpenPage(path_, page_, problem);
     if (!reader) return false;
     ++fileReads_;
     int lastRow = 0;

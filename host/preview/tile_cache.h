@@ -25,7 +25,8 @@ public:
 
     // 'budget' bytes of tiles at most (a region larger than that is still
     // served, and the budget then holds only that region).
-    TileCache(std::string path, int width, int height, FRMDATATYPE dataType, std::size_t budget);
+    // 'page' is the page of a file of several that the tiles are cut from.
+    TileCache(std::string path, int width, int height, FRMDATATYPE dataType, std::size_t budget, int page = 1);
 
     // Fills 'out' with the pixels of the rectangle (x, y, width, height),
     // which must lie inside the image. False with 'problem' set when the
@@ -49,6 +50,7 @@ private:
     void Trim(const std::vector<uint64_t>& keep);
 
     std::string path_;
+    int page_ = 1;
     int width_, height_;
     FRMDATATYPE dataType_;
     int samples_;

@@ -20,9 +20,27 @@ void ViewSize(int width, int height, int maxWidth, int maxHeight, long long maxP
     *viewHeight = std::clamp(static_cast<int>(std::floor(height * scale)), 1, height);
 }
 
-bool ReadView(const std::string& path, int maxWidth, int maxHeight, long long maxPixels, View* view,
-              images::Problem* problem) {
+std::unique_ptr<images::ImageReader> OpenPage(const std::string& path, int page, images::Problem* problem) {
     std::unique_ptr<images::ImageReader> reader = images::OpenImage(path, problem);
+    if (!reader) return nullptr;
+    if (page > reader->Pages()) {
+        problem->Set(images::Fault::Unreadable, "it has " + std::to_string(reader->Pages()) +
+                                                    " pages, so there is no page " + std::to_string(page));
+        return nullptr;
+    }
+    for (int at = 1; at < page; ++at)
+        if (!reader->NextPage()) {
+            *problem = reader->Error();
+            if (!*problem)
+                problem->Set(images::Fault::Unreadable, "page " + std::to_string(at + 1) + " cannot be read");
+            return nullptr;
+        }
+    return reader;
+}
+
+bool ReadView(const std::string& path, int maxWidth, int maxHeight, long long maxPixels, View* view,
+              images::Problem* problem, int page) {
+    std::unique_ptr<images::ImageReader> reader = OpenPage(path, page, problem);
     if (!reader) return false;
     const images::ImageDesc& desc = reader->Desc();
     const int W = desc.width, H = desc.height;

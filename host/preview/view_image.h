@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -41,7 +42,13 @@ void ViewSize(int width, int height, int maxWidth, int maxHeight, long long maxP
 // [x * W / w, (x + 1) * W / w) and rows in [y * H / h, (y + 1) * H / h):
 // every source pixel counts once, in exactly one output pixel. False with
 // 'problem' set when the file cannot be opened or read whole.
+// 'page' picks the page of a file of several (1 for the first).
 bool ReadView(const std::string& path, int maxWidth, int maxHeight, long long maxPixels, View* view,
-              images::Problem* problem);
+              images::Problem* problem, int page = 1);
+
+// A reader of 'path' moved to its page 'page' (1 for the first). Null with
+// 'problem' set when the file or that page cannot be read, or it has no
+// such page.
+std::unique_ptr<images::ImageReader> OpenPage(const std::string& path, int page, images::Problem* problem);
 
 }  // namespace preview

@@ -5,6 +5,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -15,6 +16,7 @@
 #include "platform/win32/testkit/trackbar_kit.h"
 #include "resources/panel_rows.h"
 #include "resources/resource_ids.h"
+#include "preview_command.h"
 #include "sdl_window.h"
 
 // SDL's video start loads system libraries (the GL drivers, D-Bus) that keep
@@ -253,6 +255,31 @@ TEST_F(PreviewWindow, EnterWritesExactlyWhatApplyWritesAndPrintsTheParameters) {
     EXPECT_EQ(ReadBytes(written), ReadBytes(scratch_.Path("applied.png")));
 }
 
+// --page N shows that page and Enter writes it, as apply --page N does.
+TEST_F(PreviewWindow, APageOfSeveralIsShownAndWritten) {
+    const std::string input = scratch_.Path("pages.tif");
+    std::vector<RawTiff> pages(2);
+    for (int i = 0; i < 2; ++i) {
+        pages[i].width = 30 + 10 * i, pages[i].height = 20, pages[i].samples = 3, pages[i].photometric = 2;
+        Picture p = Pattern(pages[i].width, 20, 3);
+        if (i == 1)
+            for (uint8_t& v : p.samples) v = static_cast<uint8_t>(255 - v);
+        pages[i].data = p.samples;
+    }
+    ASSERT_TRUE(WriteRawTiff(input, pages));
+    options_.page = 2;
+    Open(input, scratch_.Path("second.png"), "1 40 40 40 40");
+    EXPECT_EQ(window_->Pane().GetView().imageWidth, 40) << "the second page is shown";
+    PushPress(SDLK_RETURN);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(Finish(), 0);
+    testing::internal::GetCapturedStdout();
+    ToolRun run =
+        Fxhost({"apply", input, "--page", "2", "-o", scratch_.Path("applied.png"), "--params", "1 40 40 40 40", "-q"});
+    ASSERT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(ReadBytes(scratch_.Path("second.png")), ReadBytes(scratch_.Path("applied.png")));
+}
+
 TEST_F(PreviewWindow, AnApplyStoppedOnTheWayLeavesNothingBehind) {
     const std::string input = scratch_.Path("photo.png");
     ASSERT_TRUE(WritePng(input, Pattern(64, 64, 3)));
@@ -338,6 +365,70 @@ TEST_F(PreviewWindow, TheHelpBoxShowsInTheWindowAndEnterClosesIt) {
     ASSERT_TRUE(window_->Step());
     EXPECT_FALSE(window_->ShownCursorIsModules());
     EXPECT_FALSE(std::filesystem::exists(scratch_.Path("out.png")));
+}
+
+// The default output is of a type that holds the result, and an output
+// that cannot is refused before the window opens, as apply would refuse it.
+TEST(PreviewCommand, TheOutputIsChosenAndCheckedBeforeTheWindowOpens) {
+    Scratch scratch;
+    GifSpec still;
+    still.screenWidth = still.screenHeight = still.width = still.height = 8;
+    still.colours = {0, 0, 0, 255, 255, 255};
+    still.indices.assign(64, 1);
+    ASSERT_TRUE(WriteGif(scratch.Path("still.gif"), still));
+    GifAnimation animation;
+    animation.screenWidth = animation.screenHeight = 8;
+    animation.colours = still.colours;
+    for (int i = 0; i < 2; ++i)
+        animation.frames.push_back({0, 0, 8, 8, 1, -1, false, {}, std::vector<uint8_t>(64, static_cast<uint8_t>(i))});
+    ASSERT_TRUE(WriteGifAnimation(scratch.Path("anim.gif"), animation));
+    Picture second = Pattern(8, 8, 3);
+    for (uint8_t& v : second.samples) v = static_cast<uint8_t>(255 - v);
+    ASSERT_TRUE(WriteAnimatedWebP(scratch.Path("anim.webp"), {Pattern(8, 8, 3), second}));
+    ASSERT_TRUE(WritePng(scratch.Path("photo.png"), Pattern(8, 8, 3)));
+    ASSERT_TRUE(WriteTiff(scratch.Path("cmyk.tif"), Pattern(8, 8, 4), 1, false));
+    const struct {
+        const char* input;
+        int page;
+        const char* output;  // -o, or "" for the default
+        int code;
+        const char* chosen;  // the output's name, or the refusal's words
+    } cases[] = {
+        {"still.gif", 0, "", 0, "still-threshold.png"},
+        {"anim.gif", 0, "", 0, "anim-threshold.tif"},
+        {"anim.gif", 2, "", 0, "anim-threshold.png"},
+        {"anim.webp", 0, "", 0, "anim-threshold.tif"},
+        {"anim.webp", 1, "", 0, "anim-threshold.webp"},
+        {"photo.png", 0, "", 0, "photo-threshold.png"},
+        {"still.gif", 0, "out.gif", 3, "GIF files are read, not written"},
+        {"anim.gif", 0, "out.png", 3, "PNG holds one page and"},
+        {"anim.gif", 3, "", 1, "it has 2 pages, so there is no page 3"},
+        {"cmyk.tif", 0, "out.png", 3, "PNG files cannot hold CMYK images"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.input << " page " << c.page << " -o '" << c.output << "'");
+        preview::PreviewOptions o;
+        o.input = scratch.Path(c.input);
+        o.page = c.page;
+        if (*c.output) o.output = scratch.Path(c.output);
+        std::string output;
+        testing::internal::CaptureStderr();
+        const int code = preview::ChooseOutput(o, &output);
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(code, c.code) << err;
+        if (c.code == 0) {
+            EXPECT_EQ(output, scratch.Path(c.chosen));
+            EXPECT_EQ(err, "");
+        } else {
+            EXPECT_NE(err.find(c.chosen), std::string::npos) << err;
+            EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+        }
+    }
+    // As the user runs it: refused before any window, with no display needed.
+    ToolRun run = Fxhost({"preview", scratch.Path("still.gif"), "-o", scratch.Path("out.gif")},
+                         "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER");
+    EXPECT_EQ(run.code, 3) << run.err;
+    EXPECT_NE(run.err.find("GIF files are read, not written"), std::string::npos) << run.err;
 }
 
 // The command itself, as a user runs it.
