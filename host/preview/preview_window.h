@@ -1,6 +1,6 @@
 // What the command hands the window: everything checked and loaded that
-// does not need a screen. Each system has its own window (sdl_window.cpp,
-// win32_window.cpp).
+// does not need a screen. Each system has its own window back end
+// (sdl_window.cpp, win32_window.cpp) over one session (preview_session.h).
 #pragma once
 
 #include <string>

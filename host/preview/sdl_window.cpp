@@ -97,42 +97,6 @@ UINT VirtualKey(SDL_Keycode key) {
     }
 }
 
-SDL_SystemCursor SdlSystemCursor(unsigned id) {
-    switch (id) {
-    case 32513: return SDL_SYSTEM_CURSOR_IBEAM;
-    case 32514: return SDL_SYSTEM_CURSOR_WAIT;
-    case 32515: return SDL_SYSTEM_CURSOR_CROSSHAIR;
-    case 32642: return SDL_SYSTEM_CURSOR_SIZENWSE;
-    case 32643: return SDL_SYSTEM_CURSOR_SIZENESW;
-    case 32644: return SDL_SYSTEM_CURSOR_SIZEWE;
-    case 32645: return SDL_SYSTEM_CURSOR_SIZENS;
-    case 32646: return SDL_SYSTEM_CURSOR_SIZEALL;
-    case 32648: return SDL_SYSTEM_CURSOR_NO;
-    case 32649: return SDL_SYSTEM_CURSOR_HAND;
-    case 32650: return SDL_SYSTEM_CURSOR_WAITARROW;
-    default: return SDL_SYSTEM_CURSOR_ARROW;
-    }
-}
-
-// An SDL cursor from a module cursor's masks. Windows' AND 0 paints (XOR 0
-// black, 1 white), AND 1 shows the screen (XOR 1 inverted); SDL's mask 1
-// paints (data 1 black, 0 white) and mask 0 shows the screen (data 1 inverted).
-SDL_Cursor* CursorFromMasks(const win32::live::CursorImage& image) {
-    const int width = (image.width + 7) / 8 * 8;
-    std::vector<Uint8> data(static_cast<std::size_t>(width / 8) * image.height, 0);
-    std::vector<Uint8> mask(data.size(), 0);
-    for (int y = 0; y < image.height; ++y)
-        for (int x = 0; x < image.width; ++x) {
-            const std::size_t at = static_cast<std::size_t>(y) * image.width + x;
-            const bool paints = image.andMask[at] == 0, xorBit = image.xorMask[at] != 0;
-            const Uint8 bit = static_cast<Uint8>(0x80 >> (x % 8));
-            const std::size_t byte = static_cast<std::size_t>(y) * (width / 8) + x / 8;
-            if (paints) mask[byte] |= bit;
-            if (paints ? !xorBit : xorBit) data[byte] |= bit;
-        }
-    return SDL_CreateCursor(data.data(), mask.data(), width, image.height, image.hotSpot.x, image.hotSpot.y);
-}
-
 // The panel's next (or previous) visible, enabled tab stop after the focus,
 // as a dialog's keyboard navigation goes round; null when it has none.
 HWND NextTabStop(HWND panel, bool backwards) {
@@ -156,7 +120,7 @@ SdlPreview::~SdlPreview() {
     session_.End();
     if (host_ != nullptr) DestroyWindow(host_);
     UnregisterClassA(kHostClass, nullptr);
-    for (auto& [handle, cursor] : cursors_) SDL_FreeCursor(cursor);
+    cursors_.Clear();
     if (font_) TTF_CloseFont(font_);
     if (ttfStarted_) TTF_Quit();
     if (texture_) SDL_DestroyTexture(texture_);
@@ -370,18 +334,7 @@ void SdlPreview::UpdateCursor(bool overPanel) {
     if (wanted == shownCursor_ && (overPanel || !shownCursorIsModules_)) return;
     shownCursor_ = wanted;
     shownCursorIsModules_ = false;
-    SDL_Cursor* cursor = nullptr;
-    win32::live::CursorImage image;
-    if (wanted != nullptr && win32::live::CursorImageOf(wanted, &image)) {
-        auto known = cursors_.find(wanted);
-        if (known != cursors_.end()) {
-            cursor = known->second;
-        } else {
-            cursor = image.systemId ? SDL_CreateSystemCursor(SdlSystemCursor(image.systemId)) : CursorFromMasks(image);
-            if (cursor) cursors_[wanted] = cursor;
-        }
-        shownCursorIsModules_ = image.systemId == 0;
-    }
+    SDL_Cursor* cursor = wanted != nullptr ? cursors_.For(wanted, &shownCursorIsModules_) : nullptr;
     SDL_SetCursor(cursor ? cursor : SDL_GetDefaultCursor());
 }
 

@@ -12,17 +12,16 @@
 
 #include <windows.h>
 
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "preview_session.h"
+#include "sdl_cursors.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
 struct SDL_Texture;
-struct SDL_Cursor;
 union SDL_Event;
 typedef struct _TTF_Font TTF_Font;
 
@@ -96,7 +95,7 @@ private:
 
     HCURSOR shownCursor_ = nullptr;
     bool shownCursorIsModules_ = false;
-    std::map<HCURSOR, SDL_Cursor*> cursors_;
+    SdlCursors cursors_;
     std::vector<std::pair<std::string, std::string>> boxesShown_;
     bool quitDuringBox_ = false;
 };
