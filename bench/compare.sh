@@ -12,10 +12,19 @@
 # and to cp. The threshold is the same on both sides: levels 50, 75 and 25
 # (cut-offs 130, 66 and 194) on red, green and blue, 50 on grey.
 #
+# The page cases take a grey document page of 5100 x 6600 (letter size at
+# 600 dpi, 33.7 Mpx; PAGE="W H" sets another), clean or speckled
+# (make_test_image's "page" and "speckled"), as PGM, to PNG and TIFF:
+# fxhost writes its two-level forms (1-bit PNG, Group 4 TIFF; the
+# -deflate case 1-bit Deflate), vips the same pixels at 8 bits (PNG, and
+# TIFF with LZW).
+#
 #   BEFORE=path/to/fxhost   also times another build of fxhost (a "before")
 #   CORES=0,1               runs every command under taskset -c CORES
 #   CASES="tiff png"        limits the run to some cases (tiff, tiff-lzw,
-#                           tiff-deflate, png, jpeg, ppm, pgm, batch)
+#                           tiff-deflate, png, jpeg, ppm, pgm, batch,
+#                           page-png, page-tiff, page-tiff-deflate,
+#                           speckled-png, speckled-tiff, speckled-tiff-deflate)
 #   KEEP=DIR                keeps the test images in DIR between runs
 #   BUILD_DIR               the build folder (default build/default)
 #   NO_INSTALL=1            never installs libvips-tools
@@ -24,7 +33,8 @@ cd "$(dirname "$0")/.."
 mpx=${1:-100}
 runs=${RUNS:-5}
 build=${BUILD_DIR:-build/default}
-cases=${CASES:-"tiff tiff-lzw tiff-deflate png jpeg ppm pgm batch"}
+cases=${CASES:-"tiff tiff-lzw tiff-deflate png jpeg ppm pgm batch page-png page-tiff page-tiff-deflate speckled-png speckled-tiff speckled-tiff-deflate"}
+read -r page_width page_height <<< "${PAGE:-5100 6600}"
 
 scripts/setup.sh
 cmake --preset default -B "$build" >/dev/null
@@ -56,6 +66,11 @@ if [ ! -s "$images/done-$side" ]; then
   vips copy "$work/small.ppm" "$images/batch/small-000.png"
   for i in $(seq 1 199); do cp "$images/batch/small-000.png" "$images/batch/small-$(printf %03d "$i").png"; done
   echo "$side" > "$images/done-$side"
+fi
+if [ ! -s "$images/done-page-$page_width-$page_height" ]; then
+  "$build/bin/make_test_image" "$page_width" "$page_height" "$images/page.pgm" page
+  "$build/bin/make_test_image" "$page_width" "$page_height" "$images/speckled.pgm" speckled
+  echo done > "$images/done-page-$page_width-$page_height"
 fi
 
 pin=()
@@ -90,12 +105,13 @@ bytes() { du -b "$@" 2>/dev/null | awk '{ s += $1 } END { printf "%.1f MB", s / 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (a == "failed" || b == "failed" || b == 0) print "-"; else printf "%.2f", a / b }'; }
 
 echo "machine: $(nproc) processors, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ //'), load $(cut -d' ' -f1-3 /proc/loadavg)${CORES:+, pinned to cores $CORES}"
-echo "image: ${side} x ${side} RGB ($(awk -v s="$side" 'BEGIN { printf "%.1f", s * s / 1e6 }') Mpx); medians of $runs runs"
+echo "image: ${side} x ${side} RGB ($(awk -v s="$side" 'BEGIN { printf "%.1f", s * s / 1e6 }') Mpx); pages ${page_width} x ${page_height} grey; medians of $runs runs"
 printf '%-13s %-8s %8s %6s %9s %10s %8s %8s\n' case program wall cores peak output "/ vips" "/ cp"
 
 params_rgb="0 50 75 25 0"
 vips_rgb="130 66 194"
 for c in $cases; do
+  extra=()
   case $c in
     tiff) in=in.tif; out=out.tif; vout=out.tif; p=$params_rgb; v=$vips_rgb ;;
     tiff-lzw) in=in-lzw.tif; out=out.tif; vout="out.tif[compression=lzw]"; p=$params_rgb; v=$vips_rgb ;;
@@ -104,6 +120,11 @@ for c in $cases; do
     jpeg) in=in.jpg; out=out.jpg; vout="out.jpg[Q=95,subsample-mode=off]"; p=$params_rgb; v=$vips_rgb ;;
     ppm) in=in.ppm; out=out.ppm; vout=out.ppm; p=$params_rgb; v=$vips_rgb ;;
     pgm) in=in.pgm; out=out.pgm; vout=out.pgm; p="1 50 50 50 50"; v=130 ;;
+    page-png | speckled-png) in=${c%-png}.pgm; out=out.png; vout=out.png; p="1 50 50 50 50"; v=130 ;;
+    page-tiff | speckled-tiff) in=${c%-tiff}.pgm; out=out.tif; vout="out.tif[compression=lzw]"; p="1 50 50 50 50"; v=130 ;;
+    page-tiff-deflate | speckled-tiff-deflate)
+      in=${c%-tiff-deflate}.pgm; out=out.tif; vout="out.tif[compression=lzw]"; p="1 50 50 50 50"; v=130
+      extra=(--compression deflate) ;;
     batch) ;;
     *) echo "compare: unknown case $c" >&2; continue ;;
   esac
@@ -124,11 +145,11 @@ for c in $cases; do
   measure vips relational_const "$images/$in" "$work/out/$vout" moreeq "$v"
   vwall=$wall; printf '%-13s %-8s %8s %6s %9s %10s\n' "$c" vips "$wall" "$cores" "$peak" "$(bytes "$work/out/$out")"
   if [ -n "${BEFORE:-}" ]; then
-    measure "$BEFORE" apply -q --params "$p" "$images/$in" -o "$work/out/$out"
+    measure "$BEFORE" apply -q --params "$p" "${extra[@]}" "$images/$in" -o "$work/out/$out"
     printf '%-13s %-8s %8s %6s %9s %10s %8s %8s\n' "$c" before "$wall" "$cores" "$peak" "$(bytes "$work/out/$out")" \
       "$(ratio "$wall" "$vwall")" "$(ratio "$wall" "$cwall")"
   fi
-  measure "$fxhost" apply -q --params "$p" "$images/$in" -o "$work/out/$out"
+  measure "$fxhost" apply -q --params "$p" "${extra[@]}" "$images/$in" -o "$work/out/$out"
   printf '%-13s %-8s %8s %6s %9s %10s %8s %8s\n' "$c" fxhost "$wall" "$cores" "$peak" "$(bytes "$work/out/$out")" \
     "$(ratio "$wall" "$vwall")" "$(ratio "$wall" "$cwall")"
 done
