@@ -11,6 +11,7 @@
 #include "common_options.h"
 #include "formats.h"
 #include "level_options_cli.h"
+#include "threshold_methods.h"
 #include "usage_text.h"
 
 namespace fxhost {
@@ -26,6 +27,30 @@ CLI::Validator FormatName() {
             return std::string();
         },
         "");
+}
+
+// One of 'choices' (lower case), given as it is; the message names them all.
+CLI::Validator OneOf(const std::vector<std::string>& choices, const std::string& hint = "") {
+    std::string list;
+    for (std::size_t i = 0; i < choices.size(); ++i)
+        list += (i == 0 ? "" : i + 1 == choices.size() ? " or " : ", ") + choices[i];
+    return CLI::Validator(
+        [choices, list, hint](std::string& value) {
+            for (const std::string& choice : choices)
+                if (value == choice) return std::string();
+            return "'" + value + "' is not one of " + list + hint;
+        },
+        "");
+}
+
+// Every method name and alias, for --auto.
+std::vector<std::string> MethodNames() {
+    std::vector<std::string> names;
+    for (const MethodInfo& method : ThresholdMethods()) {
+        names.push_back(method.name);
+        if (method.alias != nullptr) names.push_back(method.alias);
+    }
+    return names;
 }
 
 // Where the outputs go: the inputs, -o, -d, --format.
@@ -58,9 +83,50 @@ void AddLevelChoice(CLI::App* command, RunOptions* run) {
                      "copies a channel, above 101 gives all 255, below 0 all 0")
         ->type_name("TEXT");
     AddLevelOptions(command, &run->levels);
-    command->add_flag("--auto", run->autoLevels,
-                      "choose each channel's level from the image (Otsu's method on its histogram,\n"
-                      "mapped to the level with the nearest cut-off) and print them");
+    command
+        ->add_option_function<std::string>(
+            "--auto",
+            [run](const std::string& name) {
+                run->autoLevels = true;
+                run->method = FindMethod(name.empty() ? "otsu" : name)->method;
+            },
+            "choose each channel's level from the image by METHOD on its histogram: the\n"
+            "level whose cut-off is nearest the method's threshold + 1 (see AUTOMATIC\n"
+            "LEVELS); METHOD is " +
+                MethodChoices() +
+                ",\n"
+                "default otsu. A METHOD given follows --auto directly; --auto alone goes after\n"
+                "the input files, or before another option")
+        ->expected(0, 1)
+        ->check(OneOf(MethodNames(), " (a method follows --auto; put --auto after the input files)"))
+        ->type_name("[METHOD]");
+}
+
+// How the output is stored beyond its depth: --compression, --compact.
+void AddStorageOptions(CLI::App* command, RunOptions* run) {
+    command
+        ->add_option_function<std::string>(
+            "--compression",
+            [run](const std::string& name) {
+                const struct {
+                    const char* name;
+                    images::Compression compression;
+                } names[] = {{"none", images::Compression::None},       {"lzw", images::Compression::Lzw},
+                             {"deflate", images::Compression::Deflate}, {"packbits", images::Compression::PackBits},
+                             {"g3", images::Compression::Group3},       {"g4", images::Compression::Group4}};
+                for (const auto& n : names)
+                    if (name == n.name) run->compression = n.compression;
+            },
+            "a TIFF output's compression: none, lzw, deflate, packbits, g3 or g4 (CCITT\n"
+            "Group 3 one-dimensional and Group 4, for two-level grey pages only: another\n"
+            "page is refused, exit 3). Default: Group 4 for a two-level grey page, else the\n"
+            "input's compression where it holds the output, else lzw")
+        ->check(OneOf({"none", "lzw", "deflate", "packbits", "g3", "g4"}))
+        ->type_name("NAME");
+    command->add_flag("--compact", run->compact,
+                      "write a two-level RGB result as a TIFF palette of its eight colours at 4 bits a\n"
+                      "pixel too (PNG and BMP always do; TIFF keeps RGB by default); see TWO-LEVEL\n"
+                      "OUTPUT for what each type writes and the sizes it gives");
 }
 
 const char* const kApplyNotes =
@@ -84,10 +150,13 @@ Command AddApplyCommand(CLI::App* app) {
         ->type_name("N");
     command
         ->add_option("--depth", run->depth,
-                     "8: write 8-bit samples when the input's are deeper (default: the input's depth,\n"
-                     "where the output type holds it: 16-bit PNG, PNM up to maxval 65535)")
+                     "8: write 8-bit samples in the input's form, as earlier versions did, also for a\n"
+                     "two-level result (default: the input's depth where the output type holds it:\n"
+                     "16-bit PNG, PNM up to maxval 65535; a two-level result at 1 bit, or as a\n"
+                     "palette: see TWO-LEVEL OUTPUT)")
         ->check(CLI::IsMember({8}))
         ->type_name("BITS");
+    AddStorageOptions(command, run);
     AddThreadsOption(command, &o->threads);
     command
         ->add_option("--compression-level", run->compressionLevel,
@@ -125,6 +194,15 @@ Command AddApplyCommand(CLI::App* app) {
         ->type_name("N");
     AddReaderLimitOptions(command, limits.get());
     AddQuietOption(command, &o->quiet);
+    command
+        ->add_option_function<std::string>(
+            "--report", [o](const std::string& form) { o->jsonReport = form == "json"; },
+            "text (default): with --auto, one line a file with the levels chosen; json: one\n"
+            "JSON object a line for every page of every file (file, page, type, size,\n"
+            "method, each channel's level, cut-off and share of 255, parameters), on\n"
+            "standard output, or standard error when the image goes there")
+        ->check(OneOf({"text", "json"}))
+        ->type_name("FORM");
     command->footer(kApplyNotes + FileTypesText() + "\n" + kExitCodes);
     return {command, [o, limits] {
                 images::SetReaderLimits(*limits);

@@ -1,7 +1,9 @@
 // Windows bitmaps: 1, 4 and 8-bit palette images (read as grey when every
 // palette entry is grey), 24-bit, and 32-bit with or without bit-field masks
 // (alpha when the masks give one); bottom-up or top-down. Written as 8-bit
-// grey with a grey palette, 24-bit RGB, or 32-bit RGB with alpha.
+// grey with a grey palette, 24-bit RGB, or 32-bit RGB with alpha; a
+// two-level result without alpha as 1-bit (black and white) or 4-bit (its
+// eight colours) palette indices.
 //
 // Every size in the headers is checked before it is used: the pixel data
 // must start after the headers, rows are read one at a time, and a colour
@@ -14,6 +16,7 @@
 
 #include "codec.h"
 #include "formats.h"
+#include "packed_rows.h"
 
 namespace images {
 
@@ -255,10 +258,14 @@ public:
         desc_ = desc;
         extras_ = extras;
         grey_ = desc.dataType == FRM_DATATYPE_GREY;
-        bpp_ = grey_ ? 8 : desc.extraSamples > 0 ? 32 : 24;
+        // A two-level result: grey at 1 bit (black, white), RGB at 4 bits
+        // (the eight colours of packed_rows.h).
+        const bool twoLevel = desc.twoLevel && desc.extraSamples == 0 && desc.dataType != FRM_DATATYPE_CMYK;
+        bpp_ = twoLevel ? (grey_ ? 1 : 4) : grey_ ? 8 : desc.extraSamples > 0 ? 32 : 24;
+        colours_ = bpp_ == 1 ? 2 : bpp_ == 4 ? 8 : grey_ ? 256 : 0;
         stride_ = (static_cast<uint64_t>(desc.width) * bpp_ + 31) / 32 * 4;
         infoBytes_ = bpp_ == 32 ? 108 : 40;
-        pixelOffset_ = kFileHeaderBytes + infoBytes_ + (grey_ ? 256 * 4 : 0);
+        pixelOffset_ = kFileHeaderBytes + infoBytes_ + colours_ * 4;
         raw_.assign(stride_, 0);
         if (bpp_ == 32) pixels_.resize(static_cast<std::size_t>(desc.width) * 4);
     }
@@ -293,9 +300,14 @@ public:
         }
         Put32(info + 16, bpp_ == 32 ? kCompressionBitFields : kCompressionRgb);
         Put32(info + 20, static_cast<uint32_t>(stride_ * static_cast<uint64_t>(desc_.height)));
-        if (grey_) {
-            Put32(info + 32, 256);
-            for (uint32_t i = 0; i < 256; ++i) Put32(info + infoBytes_ + 4 * i, i * 0x010101u);
+        if (colours_ > 0) Put32(info + 32, colours_);
+        for (uint32_t i = 0; i < colours_; ++i) {
+            // Palette entries are stored blue, green, red, 0.
+            const uint32_t entry = bpp_ == 1   ? (i != 0 ? 0xFFFFFFu : 0)
+                                   : bpp_ == 4 ? (kTwoLevelColours[i][2] | kTwoLevelColours[i][1] << 8 |
+                                                  static_cast<uint32_t>(kTwoLevelColours[i][0]) << 16)
+                                               : i * 0x010101u;
+            Put32(info + infoBytes_ + 4 * i, entry);
         }
         if (bpp_ == 32) {
             Put32(info + 40, 0x00FF0000);
@@ -313,6 +325,10 @@ public:
         if (bpp_ == 32) {
             Join(row, pixels_.data(), 1, false, false);
             std::memcpy(raw_.data(), pixels_.data(), width * 4);
+        } else if (bpp_ == 1) {
+            PackGreyBits(row, width, false, raw_.data());
+        } else if (bpp_ == 4) {
+            PackColourNibbles(row, width, raw_.data());
         } else {
             std::memcpy(raw_.data(), row, width * (grey_ ? 1 : 3));
         }
@@ -342,6 +358,7 @@ private:
     std::FILE* file_;
     bool grey_ = false, bottomUp_ = true;
     int bpp_ = 24;
+    uint32_t colours_ = 0;  // palette entries
     uint32_t infoBytes_ = 40, pixelOffset_ = 0;
     uint64_t stride_ = 0;
     std::vector<unsigned char> raw_;     // one row as stored, padded to four bytes

@@ -86,6 +86,11 @@ public:
     virtual std::shared_ptr<const FileForm> ForGreyLevels() const { return nullptr; }
 };
 
+// A TIFF writer's compression: chosen by the writer (the input's, where it
+// holds the output; Group 4 for two-level grey), or the one asked for. The
+// fax codings hold 1-bit grey only.
+enum class Compression { Automatic, None, Lzw, Deflate, PackBits, Group3, Group4 };
+
 // What a file holds, and what a writer needs to keep its conventions.
 struct ImageDesc {
     const Format* format = nullptr;  // the format read; null for an image made in memory
@@ -102,6 +107,12 @@ struct ImageDesc {
     int bitsPerSample = 8;      // the file's sample depth: 8, or 16 for anything deeper than 8 bits
     int compressionLevel = -1;  // for writers: PNG and Deflate level 0 to 9; -1: the format's default
     int quality = -1;           // for writers of lossy formats: 1 to 100; -1: the format's default
+    // For writers: every colour sample of the rows to come is 0 or 255, so
+    // a grey image may be stored at 1 bit and an RGB one as a palette of
+    // its eight colours (twoLevel), a TIFF one too (compact).
+    bool twoLevel = false;
+    bool compact = false;
+    Compression compression = Compression::Automatic;  // TIFF's compression
 };
 
 // The form of 'desc' when it is a 'Form' (a codec's own), else null.

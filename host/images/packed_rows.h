@@ -1,9 +1,9 @@
 // Two-level rows packed below 8 bits a sample, for the writers that store a
 // thresholded result as a two-level file. Each function packs 'count'
 // pixels of one row, most significant bits first, the last byte's unused
-// bits 0; 'out' may be 'in' itself (a row packs in place), else it must not
-// overlap it. A sample counts as set from 128 up, so rows of 0 and 255 pack
-// exactly. None can fail.
+// bits 0; 'out' may be 'in' itself or lie before it (rows pack in place,
+// one after another), else it must not overlap it. A sample counts as set
+// from 128 up, so rows of 0 and 255 pack exactly. None can fail.
 #pragma once
 
 #include <cstddef>

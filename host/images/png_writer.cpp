@@ -17,6 +17,7 @@
 #include "codec.h"
 #include "deflate_pieces.h"
 #include "png_filters.h"
+#include "packed_rows.h"
 #include "png_metadata.h"
 #include "png_record.h"
 #include "sample_order.h"
@@ -33,7 +34,7 @@ void WritePngBytes(png_structp png, png_bytep data, png_size_t length) {
 void FlushPng(png_structp) {}
 
 bool PngWriteHeader(PngRecord* r, int width, int height, int bitDepth, int colourType, const PngMetadataPart& metadata,
-                    int level) {
+                    int level, const png_color* palette, int paletteSize) {
     r->png = png_create_write_struct(PNG_LIBPNG_VER_STRING, r, OnPngError, OnPngWarning);
     if (r->png == nullptr) {
         std::snprintf(r->message, sizeof r->message, "out of memory");
@@ -53,6 +54,7 @@ bool PngWriteHeader(PngRecord* r, int width, int height, int bitDepth, int colou
     png_set_IHDR(r->png, r->info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), bitDepth,
                  colourType, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_set_benign_errors(r->png, 1);
+    if (paletteSize > 0) png_set_PLTE(r->png, r->info, palette, paletteSize);
     SetPngMetadata(r->png, r->info, metadata);
     png_write_info(r->png, r->info);
     return true;
@@ -150,12 +152,21 @@ public:
         const std::size_t samples = static_cast<std::size_t>(desc.width) * (ColourSamples(desc.dataType) + keep_);
         if (desc.bitsPerSample > 8) deep_.resize(samples);
         pixels_.resize(samples * (deep_.empty() ? 1 : 2));
+        // A two-level result of 8-bit samples without alpha: grey at 1 bit,
+        // RGB as 4-bit indices of its eight colours.
+        if (desc.twoLevel && keep_ == 0 && deep_.empty() && desc.dataType != FRM_DATATYPE_CMYK)
+            packedBits_ = desc.dataType == FRM_DATATYPE_GREY ? 1 : 4;
     }
     ~PngWriter() override { PngWriteClose(&record_); }
 
     bool Start() {
         int type = desc_.dataType == FRM_DATATYPE_RGB ? (keep_ ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB)
                                                       : (keep_ ? PNG_COLOR_TYPE_GRAY_ALPHA : PNG_COLOR_TYPE_GRAY);
+        png_color palette[8];
+        for (int i = 0; i < 8; ++i)
+            palette[i] = {kTwoLevelColours[i][0], kTwoLevelColours[i][1], kTwoLevelColours[i][2]};
+        if (packedBits_ == 4) type = PNG_COLOR_TYPE_PALETTE;
+        const int depth = packedBits_ != 0 ? packedBits_ : deep_.empty() ? 8 : 16;
         PngMetadataPart part;
         if (desc_.metadata) {
             const Metadata& m = *desc_.metadata;
@@ -165,14 +176,16 @@ public:
             exifAtStart_ = !m.exif.empty();
             xmpAtStart_ = !m.xmp.empty();
         }
-        return PngWriteHeader(&record_, desc_.width, desc_.height, deep_.empty() ? 8 : 16, type, part,
-                              desc_.compressionLevel) ||
+        return PngWriteHeader(&record_, desc_.width, desc_.height, depth, type, part, desc_.compressionLevel, palette,
+                              packedBits_ == 4 ? 8 : 0) ||
                Fail();
     }
 
     bool WriteRow(const unsigned char* row) override {
         if (record_.png == nullptr || problem_) return false;
-        if (deep_.empty()) {
+        if (packedBits_ != 0) {
+            Pack(row, pixels_.data());
+        } else if (deep_.empty()) {
             Join(row, pixels_.data(), keep_, desc_.dataType == FRM_DATATYPE_RGB, false);
         } else {
             Join16(row, deep_.data(), keep_, desc_.dataType == FRM_DATATYPE_RGB);
@@ -184,17 +197,31 @@ public:
     // 8-bit rows without alpha are filtered and compressed a band at a time.
     int ParallelBandRows() const override { return deep_.empty() && keep_ == 0 ? 1 : 0; }
 
-    // The band's rows in file order (reordered in place: the band is not
-    // needed afterwards), filtered, and compressed as one piece of the zlib
-    // stream, primed with the last 32 KiB of the band before.
+    // The band's rows in file order (reordered or packed in place: the band
+    // is not needed afterwards), filtered, and compressed as one piece of
+    // the zlib stream, primed with the last 32 KiB of the band before.
     bool EncodeBand(RowBand& band, Problem* problem) override {
-        const std::size_t rowBytes = static_cast<std::size_t>(desc_.width) * ColourSamples(desc_.dataType);
-        const int pixelBytes = ColourSamples(desc_.dataType);
-        if (desc_.dataType == FRM_DATATYPE_RGB)
+        const std::size_t frameRow = static_cast<std::size_t>(desc_.width) * ColourSamples(desc_.dataType);
+        const std::size_t rowBytes = packedBits_ != 0 ? PackedRowBytes(desc_.width, packedBits_) : frameRow;
+        if (packedBits_ != 0)
+            for (int r = 0; r < band.count; ++r) Pack(band.rows + frameRow * r, band.rows + rowBytes * r);
+        else if (desc_.dataType == FRM_DATATYPE_RGB)
             SwapThreeSamples(band.rows, band.rows, static_cast<std::size_t>(band.count) * desc_.width);
         thread_local std::vector<unsigned char> filtered;
         filtered.resize((rowBytes + 1) * band.count);
-        FilterRows(band.rows, rowBytes, band.count, pixelBytes, nullptr, filtered.data());
+        if (packedBits_ != 0) {
+            // Packed rows go as they are, filter None: palette indices are
+            // not amounts, and filters that subtract them make the stream a
+            // third larger on a noisy photograph; bits packed eight to a
+            // byte make it 14% larger on a speckled page (and 3% smaller on
+            // a clean one).
+            for (int r = 0; r < band.count; ++r) {
+                filtered[(rowBytes + 1) * r] = 0;
+                std::memcpy(&filtered[(rowBytes + 1) * r + 1], band.rows + rowBytes * r, rowBytes);
+            }
+        } else {
+            FilterRows(band.rows, rowBytes, band.count, ColourSamples(desc_.dataType), nullptr, filtered.data());
+        }
         Piece piece;
         piece.size = filtered.size();
         piece.adler = PieceAdler(filtered.data(), filtered.size());
@@ -306,6 +333,15 @@ public:
     }
 
 private:
+    // One frame row of a two-level result packed into 'out' (which may be
+    // 'row' or lie before it).
+    void Pack(const unsigned char* row, unsigned char* out) const {
+        if (packedBits_ == 1)
+            PackGreyBits(row, desc_.width, false, out);
+        else
+            PackColourNibbles(row, desc_.width, out);
+    }
+
     bool Fail() {
         problem_.Set(Fault::WriteFailed, record_.message);
         PngWriteClose(&record_);
@@ -331,6 +367,7 @@ private:
     int rowsCommitted_ = 0;
     std::vector<uint16_t> deep_;  // one row of 16-bit samples, for a 16-bit file
     int keep_ = 0;
+    int packedBits_ = 0;           // 1 or 4 for a two-level result stored packed; 0: samples of 8 or 16 bits
     std::vector<TextEntry> text_;  // the entries of the call under way
     std::size_t textAtStart_ = 0;
     bool exifAtStart_ = false, xmpAtStart_ = false;

@@ -15,12 +15,6 @@ void UnpackSamples(const uint8_t* in, int bits, std::size_t count, uint8_t* out)
     }
 }
 
-void PackBilevel(const uint8_t* in, std::size_t count, bool whiteIsZero, uint8_t* out) {
-    std::fill(out, out + (count + 7) / 8, 0);
-    for (std::size_t i = 0; i < count; ++i)
-        if ((in[i] >= 128) != whiteIsZero) out[i / 8] |= static_cast<uint8_t>(0x80 >> (i % 8));
-}
-
 void GreyScale(int bits, bool whiteIsZero, uint8_t table[256]) {
     const int top = (1 << bits) - 1;
     for (int v = 0; v < 256; ++v) {

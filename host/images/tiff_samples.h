@@ -1,5 +1,5 @@
-// Sample conversions of the TIFF codec, each over one row: unpacking and
-// packing samples of fewer than 8 bits, grey scaling, palette expansion,
+// Sample conversions of the TIFF codec, each over one row: unpacking
+// samples of fewer than 8 bits, grey scaling, palette expansion,
 // YCbCr to RGB, and associated (premultiplied) alpha. None can fail.
 #pragma once
 
@@ -11,10 +11,6 @@ namespace images {
 // Unpacks 'count' samples of 'bits' bits (1, 2 or 4), packed from the most
 // significant bit of each byte, into one byte each holding the raw value.
 void UnpackSamples(const uint8_t* in, int bits, std::size_t count, uint8_t* out);
-
-// Packs 8-bit grey into a 1-bit row, a set bit for white (value 128 and up)
-// or, when 'whiteIsZero', a set bit for black.
-void PackBilevel(const uint8_t* in, std::size_t count, bool whiteIsZero, uint8_t* out);
 
 // The 8-bit value of each raw grey value of 'bits' bits (1 to 8): v * 255 /
 // (2^bits - 1), rounded, inverted when 'whiteIsZero'. Fills 256 entries.

@@ -1,9 +1,13 @@
 // The TIFF writer, through libtiff: every page in strips, interleaved, at the
-// input's depth, with the input's compression when it is none, LZW, Deflate
-// or PackBits (or a fax coding, for bilevel output), and LZW otherwise;
-// bilevel and white-is-zero inputs keep their form, associated alpha is
-// redone. Plain pages are written in bands (image_file.h): strips compressed
-// apart (Deflate by libdeflate, LZW by lzw_encoder.h) and written raw in order.
+// input's depth, with the compression asked for, else the input's when it is
+// none, LZW, Deflate or PackBits (or a fax coding, for bilevel output), and
+// LZW otherwise; bilevel and white-is-zero inputs keep their form,
+// associated alpha is redone. A two-level grey result is written at 1 bit,
+// in Group 4 unless asked otherwise or the input had another fax coding; a
+// two-level RGB one as a 4-bit palette when asked to be compact. Plain and
+// two-level pages are written in bands (image_file.h): strips packed and
+// compressed apart (Deflate by libdeflate, LZW by lzw_encoder.h, the fax
+// codings by fax_strips.h) and written raw in order.
 #include <libdeflate.h>
 #include <tiffio.h>
 #include <unistd.h>
@@ -15,7 +19,9 @@
 #include <string>
 
 #include "codec.h"
+#include "fax_strips.h"
 #include "lzw_encoder.h"
+#include "packed_rows.h"
 #include "sample_order.h"
 #include "tiff_form.h"
 #include "tiff_library.h"
@@ -101,7 +107,10 @@ public:
             if (premultiply_) Premultiply(pixels_.data(), desc_.width, colour, step);
         }
         if (bilevel_) {
-            PackBilevel(pixels_.data(), desc_.width, whiteIsZero_, packed_.data());
+            PackGreyBits(pixels_.data(), desc_.width, whiteIsZero_, packed_.data());
+            samples = packed_.data();
+        } else if (palette_) {
+            PackColourNibbles(row, desc_.width, packed_.data());
             samples = packed_.data();
         }
         if (TIFFWriteScanline(tiff_, samples, row_, 0) < 0) return Fail(TakeTiffError("write failed"));
@@ -114,23 +123,30 @@ public:
     // Each strip of the band in file layout, compressed on its own: the
     // encoded band is, for every strip, its size (four bytes) and its bytes.
     // The band is not needed once encoded, so each strip is put in file
-    // layout (and differenced) where it lies; uncompressed strips are then
-    // written from there.
+    // layout (packed, or differenced) from where it starts; uncompressed
+    // strips are then written from there.
     bool EncodeBand(RowBand& band, Problem* problem) override {
-        const std::size_t rowBytes = RowBytes();
+        const std::size_t rowBytes = RowBytes(), stored = StoredRowBytes();
         for (int done = 0; done < band.count;) {
             const int rows = std::min<int>(static_cast<int>(stripRows_), band.count - done);
-            const std::size_t bytes = rowBytes * rows;
+            const std::size_t bytes = stored * rows;
             unsigned char* strip = band.rows + rowBytes * done;
             done += rows;
-            if (desc_.dataType == FRM_DATATYPE_RGB)
+            // Packed rows are shorter: each lands at or before where it was read.
+            for (int r = 0; r < rows && bilevel_; ++r)
+                PackGreyBits(strip + rowBytes * r, desc_.width, whiteIsZero_, strip + stored * r);
+            for (int r = 0; r < rows && palette_; ++r)
+                PackColourNibbles(strip + rowBytes * r, desc_.width, strip + stored * r);
+            if (desc_.dataType == FRM_DATATYPE_RGB && !palette_)
                 SwapThreeSamples(strip, strip, static_cast<std::size_t>(rows) * desc_.width);
             if (compression_ == COMPRESSION_NONE) continue;
-            if (band.first == 0 && strip == band.rows) ChoosePredictor(strip, rows);
+            if (band.first == 0 && strip == band.rows && !bilevel_ && !palette_) ChoosePredictor(strip, rows);
             if (predictor_) ApplyPredictor(strip, rows);
             const std::size_t start = band.encoded.size();
             band.encoded.resize(start + 4);
-            if (!Compress(strip, bytes, &band.encoded)) {
+            const bool fax = compression_ == COMPRESSION_CCITTFAX3 || compression_ == COMPRESSION_CCITTFAX4;
+            if (fax ? !EncodeFaxStrip(strip, desc_.width, rows, compression_, faxOptions_, Photometric(), &band.encoded)
+                    : !Compress(strip, bytes, &band.encoded)) {
                 problem->Set(Fault::WriteFailed, "out of memory compressing a strip");
                 return false;
             }
@@ -148,7 +164,7 @@ public:
             return false;
         }
         if (band.first == 0 && predictor_) TIFFSetField(tiff_, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL);
-        const std::size_t rowBytes = RowBytes();
+        const std::size_t rowBytes = RowBytes(), stored = StoredRowBytes();
         std::size_t offset = 0;
         for (int done = 0; done < band.count;) {
             const int rows = std::min<int>(static_cast<int>(stripRows_), band.count - done);
@@ -157,7 +173,7 @@ public:
             uint32_t size;
             if (compression_ == COMPRESSION_NONE) {
                 data = band.rows + rowBytes * done;
-                size = static_cast<uint32_t>(rowBytes * rows);
+                size = static_cast<uint32_t>(stored * rows);
             } else {
                 std::memcpy(&size, band.encoded.data() + offset, 4);
                 data = band.encoded.data() + offset + 4;
@@ -206,31 +222,50 @@ private:
         desc_ = desc;
         const TiffForm* kept = FormOf<TiffForm>(desc);
         form_ = kept != nullptr ? *kept : TiffForm();
-        bilevel_ = form_.bilevel && desc.dataType == FRM_DATATYPE_GREY && desc.extraSamples == 0;
+        const bool plain = desc.extraSamples == 0 && desc.bitsPerSample <= 8;
+        bilevel_ =
+            desc.dataType == FRM_DATATYPE_GREY && desc.extraSamples == 0 && (form_.bilevel || (plain && desc.twoLevel));
+        palette_ = desc.dataType == FRM_DATATYPE_RGB && plain && desc.twoLevel && desc.compact;
         whiteIsZero_ = form_.whiteIsZero && desc.dataType == FRM_DATATYPE_GREY;
         premultiply_ = desc.extraSamples > 0 && form_.alphaKind == EXTRASAMPLE_ASSOCALPHA;
         pixels_.resize(static_cast<std::size_t>(desc.width) * (ColourSamples(desc.dataType) + desc.extraSamples));
-        packed_.resize(bilevel_ ? (static_cast<std::size_t>(desc.width) + 7) / 8 : 0);
+        packed_.resize(bilevel_ ? PackedRowBytes(desc.width, 1) : palette_ ? PackedRowBytes(desc.width, 4) : 0);
         deep_.resize(desc.bitsPerSample > 8 ? pixels_.size() : 0);
         row_ = 0;
     }
 
-    // Sets the tags of the page about to be written.
+    int Photometric() const {
+        if (palette_) return PHOTOMETRIC_PALETTE;
+        if (desc_.dataType == FRM_DATATYPE_GREY) return whiteIsZero_ ? PHOTOMETRIC_MINISWHITE : PHOTOMETRIC_MINISBLACK;
+        return desc_.dataType == FRM_DATATYPE_RGB ? PHOTOMETRIC_RGB : PHOTOMETRIC_SEPARATED;
+    }
+
+    // Sets the tags of the page about to be written. A fax coding asked for
+    // a page that is not 1-bit grey is refused.
     bool BeginPage() {
         const int colour = ColourSamples(desc_.dataType);
+        const int compression = Compression();
+        if ((compression == COMPRESSION_CCITTFAX3 || compression == COMPRESSION_CCITTFAX4) && !bilevel_) {
+            problem_.Set(Fault::Unsupported, "the fax codings (g3, g4) hold two-level grey pages only");
+            Close();
+            return false;
+        }
         TIFFSetField(tiff_, TIFFTAG_IMAGEWIDTH, static_cast<uint32_t>(desc_.width));
         TIFFSetField(tiff_, TIFFTAG_IMAGELENGTH, static_cast<uint32_t>(desc_.height));
-        TIFFSetField(tiff_, TIFFTAG_BITSPERSAMPLE, bilevel_ ? 1 : deep_.empty() ? 8 : 16);
-        TIFFSetField(tiff_, TIFFTAG_SAMPLESPERPIXEL, colour + desc_.extraSamples);
+        TIFFSetField(tiff_, TIFFTAG_BITSPERSAMPLE, bilevel_ ? 1 : palette_ ? 4 : deep_.empty() ? 8 : 16);
+        TIFFSetField(tiff_, TIFFTAG_SAMPLESPERPIXEL, palette_ ? 1 : colour + desc_.extraSamples);
         TIFFSetField(tiff_, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-        const int compression = Compression();
         TIFFSetField(tiff_, TIFFTAG_COMPRESSION, compression);
-        if (compression == COMPRESSION_CCITTFAX3) TIFFSetField(tiff_, TIFFTAG_GROUP3OPTIONS, form_.faxOptions);
-        TIFFSetField(tiff_, TIFFTAG_PHOTOMETRIC,
-                     desc_.dataType == FRM_DATATYPE_GREY
-                         ? (whiteIsZero_ ? PHOTOMETRIC_MINISWHITE : PHOTOMETRIC_MINISBLACK)
-                     : desc_.dataType == FRM_DATATYPE_RGB ? PHOTOMETRIC_RGB
-                                                          : PHOTOMETRIC_SEPARATED);
+        faxOptions_ = form_.compression == COMPRESSION_CCITTFAX3 ? form_.faxOptions : 0;
+        if (compression == COMPRESSION_CCITTFAX3) TIFFSetField(tiff_, TIFFTAG_GROUP3OPTIONS, faxOptions_);
+        TIFFSetField(tiff_, TIFFTAG_PHOTOMETRIC, Photometric());
+        if (palette_) {
+            // The eight colours of packed_rows.h, then black for the unused indices.
+            uint16_t maps[3][16] = {};
+            for (int i = 0; i < 8; ++i)
+                for (int c = 0; c < 3; ++c) maps[c][i] = static_cast<uint16_t>(kTwoLevelColours[i][c] * 257);
+            TIFFSetField(tiff_, TIFFTAG_COLORMAP, maps[0], maps[1], maps[2]);
+        }
         if (desc_.dataType == FRM_DATATYPE_CMYK) TIFFSetField(tiff_, TIFFTAG_INKSET, INKSET_CMYK);
         if (desc_.extraSamples > 0) {
             std::vector<uint16_t> kinds(desc_.extraSamples, EXTRASAMPLE_UNSPECIFIED);
@@ -248,34 +283,52 @@ private:
         return true;
     }
 
-    // The input's compression where it can hold this output, else LZW. The
-    // fax codings hold 1-bit images only; JPEG would change the result.
+    // The compression asked for; else, for a two-level grey result, the
+    // input's fax coding or Group 4; else the input's compression where it
+    // can hold this output, or LZW. The fax codings hold 1-bit images only;
+    // JPEG would change the result.
     int Compression() const {
+        switch (desc_.compression) {
+        case images::Compression::None: return COMPRESSION_NONE;
+        case images::Compression::Lzw: return COMPRESSION_LZW;
+        case images::Compression::Deflate: return COMPRESSION_ADOBE_DEFLATE;
+        case images::Compression::PackBits: return COMPRESSION_PACKBITS;
+        case images::Compression::Group3: return COMPRESSION_CCITTFAX3;
+        case images::Compression::Group4: return COMPRESSION_CCITTFAX4;
+        case images::Compression::Automatic: break;
+        }
         const int input = form_.compression;
-        if (KeptCompression(input)) return input;
         const bool fax =
             input == COMPRESSION_CCITTRLE || input == COMPRESSION_CCITTFAX3 || input == COMPRESSION_CCITTFAX4;
-        return fax && bilevel_ ? input : COMPRESSION_LZW;
+        if (fax && bilevel_) return input;
+        if (bilevel_ && desc_.twoLevel) return COMPRESSION_CCITTFAX4;
+        return KeptCompression(input) ? input : COMPRESSION_LZW;
     }
 
+    // A row of the frame, and a row as the file stores it (packed, for a
+    // 1-bit or palette page) in the parallel path.
     std::size_t RowBytes() const { return static_cast<std::size_t>(desc_.width) * ColourSamples(desc_.dataType); }
+    std::size_t StoredRowBytes() const { return bilevel_ || palette_ ? packed_.size() : RowBytes(); }
 
-    // Strips of about a megabyte or more, a power of two rows: LZW and
-    // Deflate see enough data to find the runs (64 KiB strips come out 10%
-    // larger), and bands aligned to a reader's usual strips hold whole
-    // strips of ours. Plain 8-bit pages without extra samples are encoded
-    // apart; the rest go row by row through the library.
+    // Strips of about a megabyte or more of the frame's rows, a power of two
+    // rows: LZW and Deflate see enough data to find the runs (64 KiB strips
+    // come out 10% larger), bands aligned to a reader's usual strips hold
+    // whole strips of ours, and a page's packed strips are many enough to
+    // be coded on several threads. Plain 8-bit pages without extra samples
+    // and two-level ones are encoded apart (PackBits and the one-dimensional
+    // fax coding excepted); the rest go row by row through the library.
     void PlanStrips(int compression) {
         compression_ = compression;
         predictor_ = false;
-        const std::size_t rowBytes = bilevel_ ? packed_.size() : pixels_.size();
+        const std::size_t rowBytes = pixels_.size();
         uint32_t rows = 1;
         while (rows * rowBytes < kStripBytes && rows < 0x40000000u) rows *= 2;
         stripRows_ = std::min<uint32_t>(rows, static_cast<uint32_t>(desc_.height));
-        parallel_ = !bilevel_ && !whiteIsZero_ && !premultiply_ && desc_.extraSamples == 0 &&
-                    desc_.bitsPerSample <= 8 &&
+        const bool packed = bilevel_ || palette_;
+        parallel_ = (packed || !whiteIsZero_) && !premultiply_ && desc_.extraSamples == 0 && desc_.bitsPerSample <= 8 &&
                     (compression == COMPRESSION_NONE || compression == COMPRESSION_LZW ||
-                     compression == COMPRESSION_ADOBE_DEFLATE || compression == COMPRESSION_DEFLATE);
+                     compression == COMPRESSION_ADOBE_DEFLATE || compression == COMPRESSION_DEFLATE ||
+                     (bilevel_ && (compression == COMPRESSION_CCITTFAX3 || compression == COMPRESSION_CCITTFAX4)));
     }
 
     // The horizontal predictor (each sample less the one a pixel before)
@@ -327,6 +380,8 @@ private:
     TIFF* tiff_ = nullptr;
     TiffForm form_;  // the input page's, or the defaults for an image from elsewhere
     bool bilevel_ = false, whiteIsZero_ = false, premultiply_ = false;
+    bool palette_ = false;     // a two-level RGB page as 4-bit palette indices
+    uint32_t faxOptions_ = 0;  // Group 3 options of the page
     std::vector<unsigned char> pixels_, packed_;
     std::vector<uint16_t> deep_;  // a 16-bit row, for 16-bit output
     uint32_t row_ = 0;

@@ -22,6 +22,7 @@
 #include "region.h"
 #include "stop_request.h"
 #include "streams.h"
+#include "two_level.h"
 
 namespace fs = std::filesystem;
 
@@ -350,6 +351,9 @@ private:
         if (o_.compressionLevel >= 0 && !format_->takesCompressionLevel)
             return Fail(kExitUsage, "--compression-level does nothing for " + shownOut_ + ", a " + format_->name +
                                         " file: it applies to " + images::FormatsTakingCompressionLevel() + " outputs");
+        if (o_.compression != images::Compression::Automatic && format_ != images::FormatForName("tiff"))
+            return Fail(kExitUsage, "--compression does nothing for " + shownOut_ + ", a " + format_->name +
+                                        " file: it applies to TIFF outputs");
         if (last_ > first_ && !format_->writesPages)
             return Fail(kExitUnsupported, "cannot write " + shownOut_ + ": " + format_->name + " holds one page and " +
                                               shownIn_ + " has " + std::to_string(pages_) + "; pick one with --page N");
@@ -383,23 +387,43 @@ private:
         return true;
     }
 
-    // How a page of 'page' is written: its kind, at most 8 bits with
-    // --depth 8, the compression and quality asked for, as the type and the
-    // name can hold it. False when they cannot.
-    bool WrittenDesc(const images::ImageDesc& page, images::ImageDesc* written, images::Problem* problem) const {
+    // How page 'number', described by 'page', is written: its kind, at most
+    // 8 bits with --depth 8, the compression and quality asked for, as the
+    // type and the name can hold it; two-level when its result is
+    // (two_level.h). False when they cannot hold it, or a fax coding asked
+    // for cannot hold its result.
+    bool WrittenDesc(const images::ImageDesc& page, int number, images::ImageDesc* written,
+                     images::Problem* problem) const {
         *written = o_.depth == 8 ? images::AtMost8Bits(page) : page;
         written->compressionLevel = o_.compressionLevel;
         written->quality = o_.quality;
         if (!images::CanWrite(*format_, *written, problem) || !images::NameHolds(*format_, named_, *written, problem))
             return false;
         *written = images::DescForName(*format_, named_, *written);
-        return true;
+        ResultShape shape;
+        shape.params = pageParams_.empty() ? outcome_.params : pageParams_[number - first_];
+        shape.wholePage =
+            area_.left == 0 && area_.top == 0 && area_.right == page.width - 1 && area_.bottom == page.height - 1;
+        shape.masked = !o_.mask.empty();
+        shape.eightBitAsked = o_.depth == 8;
+        const std::string notTwoLevel = NotTwoLevel(*written, shape);
+        written->twoLevel = notTwoLevel.empty();
+        written->compact = o_.compact;
+        written->compression = o_.compression;
+        if (!FaxCompression(o_.compression) || (notTwoLevel.empty() && written->dataType == FRM_DATATYPE_GREY))
+            return true;
+        problem->Set(images::Fault::Unsupported,
+                     std::string("--compression ") + (o_.compression == images::Compression::Group3 ? "g3" : "g4") +
+                         " holds two-level grey pages only, and " +
+                         (pages_ > 1 ? "page " + std::to_string(number) : std::string("the image")) +
+                         " is not: " + (notTwoLevel.empty() ? std::string("it is RGB") : notTwoLevel));
+        return false;
     }
 
     bool OpenWriter() {
         reader_->CarryExtras(&extras_);
         images::Problem problem;
-        if (!WrittenDesc(desc_, &written_, &problem)) return CannotWrite(problem);
+        if (!WrittenDesc(desc_, first_, &written_, &problem)) return CannotWrite(problem);
         // A bilevel page thresholded holds only 0 and 255, but blended with a
         // mask it holds the values in between: it is written as 8-bit grey.
         if (mask_) written_ = images::WithGreyLevels(written_);
@@ -431,7 +455,7 @@ private:
         if (!AreaOf(reader_->Desc(), page, &area_)) return false;
         images::ImageDesc next;
         images::Problem problem;
-        if (!WrittenDesc(reader_->Desc(), &next, &problem))
+        if (!WrittenDesc(reader_->Desc(), page, &next, &problem))
             return Fail(ExitFor(problem.fault),
                         "cannot write " + shownOut_ + ": page " + std::to_string(page) + ": " + problem.text);
         if (!writer_->NextPage(next)) return CannotWrite(writer_->Error());

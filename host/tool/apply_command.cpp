@@ -115,17 +115,21 @@ ThreadShare ShareThreads(const ApplyOptions& o) {
     return share;
 }
 
-// What one file's run says: its failure, or the levels --auto chose (on
-// standard error when the image goes to standard output).
-void ReportFile(const std::string& input, const ApplyOutcome& outcome, bool autoLevels, bool toStdout,
+// What one file's run says: its failure, or a JSON line a page with
+// --report json, or the levels --auto chose (on standard error when the
+// image goes to standard output).
+void ReportFile(const std::string& input, const ApplyOutcome& outcome, const ApplyOptions& o, bool toStdout,
                 ProgressBar* progress) {
+    std::FILE* stream = toStdout ? stderr : stdout;
     if (outcome.exitCode == kExitStopped && StopRequested()) {
         // Stopped: one line for the whole batch, at its end.
     } else if (outcome.exitCode != kExitOk) {
         progress->Finish();
         Complain(outcome.error);
-    } else if (autoLevels) {
-        std::FILE* stream = toStdout ? stderr : stdout;
+    } else if (o.jsonReport) {
+        // Each line whole in one call, so that files run at once never mix theirs.
+        for (const PageReport& page : outcome.reports) std::fprintf(stream, "%s\n", ReportJson(page).c_str());
+    } else if (o.run.autoLevels) {
         if (outcome.autoPages.empty())
             std::fprintf(stream, "%s: auto levels %s; parameters \"%s\"\n", input.c_str(), outcome.autoReport.c_str(),
                          outcome.params.c_str());
@@ -199,11 +203,12 @@ int RunApply(const ApplyOptions& o) {
             codes[i] = kExitStopped;
             return;
         }
-        const ApplyJob job{o.inputs[i], outputs[i], params, stopAtRow, share.threadsPerFile, 0, o.run};
+        ApplyJob job{o.inputs[i], outputs[i], params, stopAtRow, share.threadsPerFile, 0, o.run};
+        job.options.countShares = o.jsonReport;
         ApplyOutcome outcome = ApplyFile(module, job, &progress);
         codes[i] = outcome.exitCode;
         notes[i] = outcome.note;
-        ReportFile(o.inputs[i], outcome, o.run.autoLevels, toStdout, &progress);
+        ReportFile(o.inputs[i], outcome, o, toStdout, &progress);
     });
     progress.Finish();
     return FinishBatch(codes, notes, o.quiet);

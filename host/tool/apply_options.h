@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "image_file.h"
 #include "levels.h"
 #include "threshold_methods.h"
 
@@ -34,8 +35,10 @@ struct RunOptions {
     int depth = 0;              // --depth: 8 writes 8-bit samples; 0 keeps the input's depth
     int compressionLevel = -1;  // --compression-level: PNG and Deflate, 0 to 9; -1: the format's default
     int quality = -1;           // --quality for lossy outputs, 1 to 100; -1: the format's default
+    images::Compression compression = images::Compression::Automatic;  // --compression, TIFF's
+    bool compact = false;  // --compact: a two-level RGB TIFF as a palette too
     // What the run tells.
-    bool countShares = false;  // count each page's pixels that became 255, for its report
+    bool countShares = false;  // count each page's pixels that became 255, for its report (--report json)
 };
 
 // The whole command: the files, the module, the threads, and each image's run.
@@ -47,6 +50,7 @@ struct ApplyOptions {
     int jobs = 1;                       // -j: files at once
     int threads = 0;                    // --threads in all; 0: every processor
     bool quiet = false;                 // -q: no progress bar
+    bool jsonReport = false;            // --report json: a JSON line a page; else the text line of --auto
     RunOptions run{};
 };
 

@@ -266,9 +266,21 @@ bool ReadTiff(const std::string& path, Picture* p, int* photometric, int* compre
     p->height = h;
     p->channels = spp;
     p->samples.assign(static_cast<size_t>(w) * h * spp, 0);
-    bool ok = !TIFFIsTiled(tiff);
-    for (uint32_t y = 0; ok && y < h; ++y)
-        ok = TIFFReadScanline(tiff, &p->samples[static_cast<size_t>(y) * w * spp], y, 0) >= 0;
+    uint16_t bits = 8;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_BITSPERSAMPLE, &bits);
+    bool ok = !TIFFIsTiled(tiff) && (bits == 8 || (bits == 1 && spp == 1));
+    // A 1-bit grey page comes back as 0 and 255, black where the photometric says.
+    std::vector<uint8_t> packed((w + 7) / 8);
+    for (uint32_t y = 0; ok && y < h; ++y) {
+        uint8_t* row = &p->samples[static_cast<size_t>(y) * w * spp];
+        if (bits == 8) {
+            ok = TIFFReadScanline(tiff, row, y, 0) >= 0;
+            continue;
+        }
+        ok = TIFFReadScanline(tiff, packed.data(), y, 0) >= 0;
+        for (uint32_t x = 0; x < w; ++x)
+            row[x] = ((packed[x / 8] >> (7 - x % 8)) & 1) != (photo == PHOTOMETRIC_MINISWHITE) ? 255 : 0;
+    }
     TIFFClose(tiff);
     return ok;
 }

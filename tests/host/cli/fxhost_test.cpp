@@ -162,8 +162,9 @@ TEST(Fxhost, DeepAndBilevelInputsComeBackInTheirOwnKind) {
     EXPECT_EQ(Fxhost({"apply", scratch.Path("deep.png"), "-o", scratch.Path("x.png"), "--depth", "16"}).code, 1);
 }
 
-// A BMP is thresholded into a BMP of its own kind: 24-bit stays 24-bit,
-// a grey palette gives 8-bit grey.
+// A BMP is thresholded with --depth 8 into a BMP of its own kind: 24-bit
+// stays 24-bit, a grey palette gives 8-bit grey (the two-level forms of
+// the default are two_level_test.cpp's).
 TEST(Fxhost, ThresholdsBmpFiles) {
     hosttest::Scratch scratch;
     std::vector<uint8_t> greyPalette;
@@ -178,7 +179,8 @@ TEST(Fxhost, ThresholdsBmpFiles) {
     hosttest::WriteBytes(scratch.Path("grey.bmp"), hosttest::EncodeBmp(grey));
     for (hosttest::BmpSpec* spec : {&rgb, &grey}) {
         const std::string name = spec == &rgb ? "rgb" : "grey";
-        std::vector<std::string> args = {"apply", scratch.Path(name + ".bmp"), "-o", scratch.Path(name + "-out.bmp")};
+        std::vector<std::string> args = {
+            "apply", scratch.Path(name + ".bmp"), "-o", scratch.Path(name + "-out.bmp"), "--depth", "8"};
         if (spec == &rgb)
             args.insert(args.end(), {"--red", "30", "--green", "50", "--blue", "70"});
         else

@@ -434,15 +434,23 @@ TEST(TiffKinds, FxhostWritesBilevelBackAsBilevel) {
         page.data = PackRows(dots, width, 1);
         const std::string in = scratch.Path(c.name), out = scratch.Path(std::string("out-") + c.name);
         ASSERT_TRUE(hosttest::WriteRawTiff(in, {page}));
-        ToolRun run = hosttest::Fxhost({"apply", in, "-o", out, "--params", "1 50 50 50 50"});
-        ASSERT_EQ(run.code, 0) << run.err;
-        RawTiff back;
-        ASSERT_TRUE(hosttest::ReadRawTiff(out, &back));
-        EXPECT_EQ(back.bits, 1);
-        EXPECT_EQ(back.photometric, c.photometric);
-        EXPECT_EQ(back.compression, c.compression);
-        EXPECT_EQ(back.faxOptions, c.faxOptions);
-        EXPECT_EQ(back.data, page.data);
+        // The input's form with --depth 8, as earlier versions wrote it; by
+        // default its fax coding, or Group 4 for one it had none.
+        const bool fax = c.compression == COMPRESSION_CCITTRLE || c.compression == COMPRESSION_CCITTFAX3 ||
+                         c.compression == COMPRESSION_CCITTFAX4;
+        for (bool eightBit : {true, false}) {
+            std::vector<std::string> args = {"apply", in, "-o", out, "--params", "1 50 50 50 50"};
+            if (eightBit) args.insert(args.end(), {"--depth", "8"});
+            ToolRun run = hosttest::Fxhost(args);
+            ASSERT_EQ(run.code, 0) << run.err;
+            RawTiff back;
+            ASSERT_TRUE(hosttest::ReadRawTiff(out, &back));
+            EXPECT_EQ(back.bits, 1);
+            EXPECT_EQ(back.photometric, c.photometric);
+            EXPECT_EQ(back.compression, eightBit || fax ? c.compression : COMPRESSION_CCITTFAX4) << eightBit;
+            EXPECT_EQ(back.faxOptions, eightBit || fax ? c.faxOptions : -1);
+            EXPECT_EQ(back.data, page.data);
+        }
     }
     // Blended with a mask the result holds values between 0 and 255: 8-bit grey.
     Picture half{width, height, 1, std::vector<uint8_t>(static_cast<size_t>(width) * height, 128)};
