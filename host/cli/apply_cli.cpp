@@ -92,11 +92,11 @@ void AddLevelChoice(CLI::App* command, RunOptions* run) {
             },
             "choose each channel's level from the image by METHOD on its histogram: the\n"
             "level whose cut-off is nearest the method's threshold + 1 (see AUTOMATIC\n"
-            "LEVELS); METHOD is " +
+            "LEVELS). METHOD, default otsu, is one of\n" +
                 MethodChoices() +
-                ",\n"
-                "default otsu. A METHOD given follows --auto directly; --auto alone goes after\n"
-                "the input files, or before another option")
+                ";\n"
+                "given, it follows --auto directly, and --auto alone goes after the input\n"
+                "files or before another option")
         ->expected(0, 1)
         ->check(OneOf(MethodNames(), " (a method follows --auto; put --auto after the input files)"))
         ->type_name("[METHOD]");

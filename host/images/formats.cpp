@@ -63,7 +63,8 @@ const std::vector<Format>& Formats() {
         {"PNG",
          "grey, RGB, with or without alpha, 8 or 16-bit; palette and 1, 2, 4-bit\n"
          "grey are expanded exactly to RGB and grey; interlaced images are read whole;\n"
-         "an animation's frames are pages, of which only the image is read (--page 1)",
+         "an animation's frames are pages, of which only the image is read (--page 1);\n"
+         "a two-level result is written at 1 bit (grey) or as a 4-bit palette (RGB)",
          {"png"},
          IsPng,
          LIBRARY_CODEC(OpenPng),
@@ -88,7 +89,9 @@ const std::vector<Format>& Formats() {
          "samples only (signed, floating-point: exit 3); alpha\n"
          "associated or not; strips or tiles, interleaved or in planes; written\n"
          "page after page in strips at the input's depth, with its compression\n"
-         "(none, LZW, Deflate, PackBits; G3 or G4 for bilevel; else LZW)",
+         "(none, LZW, Deflate, PackBits; G3 or G4 for bilevel; else LZW) or the\n"
+         "one --compression names; a two-level grey page at 1 bit in G4, a\n"
+         "two-level RGB one as RGB (with --compact, a 4-bit palette)",
          {"tif", "tiff"},
          IsTiff,
          LIBRARY_CODEC(OpenTiff),
@@ -149,7 +152,8 @@ const std::vector<Format>& Formats() {
         {"BMP",
          "Windows bitmaps: 1, 4, 8-bit palette (grey when the palette is), 24 and\n"
          "32-bit, bottom-up or top-down; written as 8-bit grey, 24-bit RGB or\n"
-         "32-bit RGB with alpha",
+         "32-bit RGB with alpha; a two-level result as 1-bit (grey) or 4-bit\n"
+         "(RGB) palette indices",
          {"bmp", "dib"},
          IsBmp,
          LIBRARY_CODEC(OpenBmp),

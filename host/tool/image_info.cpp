@@ -67,10 +67,12 @@ std::string TwoLevelLine(const images::ImageDesc& desc, bool twoLevel) {
     // not tell that the sample was the largest value.
     if (desc.bitsPerSample > 8) return "not checked (16-bit samples)";
     if (!twoLevel) return "no";
-    const uint64_t now = static_cast<uint64_t>(desc.width) * desc.height * images::ColourSamples(desc.dataType);
-    const std::string kind = desc.dataType == FRM_DATATYPE_GREY ? "1-bit" : "a 4-bit palette";
-    return "yes, 8-bit samples of 0 and 255 only: " + std::to_string(now) + " bytes of samples, " +
-           std::to_string(OneBitBytes(desc)) + " as " + kind;
+    // The reader gives 8-bit rows whatever the file's depth (a 1-bit PNG
+    // too), so the line gives both sizes rather than the file's.
+    const uint64_t eight = static_cast<uint64_t>(desc.width) * desc.height * images::ColourSamples(desc.dataType);
+    const std::string kind = desc.dataType == FRM_DATATYPE_GREY ? "at 1 bit" : "as a 4-bit palette";
+    return "yes, every sample 0 or 255: " + std::to_string(eight) + " bytes of samples at 8 bits, " +
+           std::to_string(OneBitBytes(desc)) + " " + kind;
 }
 
 std::string TextEntryLine(const images::TextEntry& e) {

@@ -5,11 +5,18 @@
 #include <tiffio.h>
 
 #include <cmath>
+#include <algorithm>
+#include <filesystem>
+#include <map>
 #include <regex>
+#include <sstream>
 
 #include "host/scratch.h"
 #include "host/test_images.h"
 #include "host/tool.h"
+#include "auto_levels.h"
+#include "levels.h"
+#include "threshold_methods.h"
 
 namespace {
 
@@ -565,6 +572,116 @@ TEST(Fxhost, AutoLevelsSplitEachChannelsClusters) {
     }
     Picture got = Decode(scratch.Path("out.png"));
     EXPECT_EQ(got.samples, hosttest::Expected(p, 3, levels).samples);
+}
+
+// The fields of a JSON line, each as text (a string unquoted), the first
+// channel's inside "channels" among them.
+std::map<std::string, std::string> JsonFields(const std::string& line) {
+    std::map<std::string, std::string> fields;
+    static const std::regex field("\"(\\w+)\":(\"([^\"]*)\"|[-0-9.e]+|null)");
+    for (auto it = std::sregex_iterator(line.begin(), line.end(), field); it != std::sregex_iterator(); ++it)
+        if (!fields.count((*it)[1])) fields[(*it)[1]] = (*it)[3].matched ? (*it)[3].str() : (*it)[2].str();
+    return fields;
+}
+
+// Every method by name (kapur as maxentropy) through --report json: one
+// line a page that a script reads, with the level the method's threshold
+// maps to, its cut-off, the share of 255 the output holds, and parameters
+// that --params turns into the same output.
+TEST(Fxhost, AutoMethodsReportLevelsAScriptCanRead) {
+    hosttest::Scratch scratch;
+    // A page of paper with a long tail of ink, a few pixels black.
+    Picture p{61, 37, 1, {}};
+    fxhost::Histogram histogram{};
+    for (int i = 0; i < 61 * 37; ++i) {
+        const int v = i % 7 == 0 ? 30 + i % 150 : 200 + i % 40;
+        p.samples.push_back(static_cast<uint8_t>(v));
+        ++histogram[v];
+    }
+    ASSERT_TRUE(hosttest::WritePnm(scratch.Path("in.pgm"), p));
+    std::vector<std::string> names;
+    for (const fxhost::MethodInfo& method : fxhost::ThresholdMethods()) names.push_back(method.name);
+    names.push_back("kapur");
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        const fxhost::MethodInfo& method = *fxhost::FindMethod(name);
+        ToolRun run = Fxhost(
+            {"apply", scratch.Path("in.pgm"), "-o", scratch.Path("out.pgm"), "--auto", name, "--report", "json"});
+        ASSERT_EQ(run.code, 0) << run.err;
+        ASSERT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 1) << run.out;
+        std::map<std::string, std::string> f = JsonFields(run.out);
+        EXPECT_EQ(f["file"], scratch.Path("in.pgm"));
+        EXPECT_EQ(f["page"], "1");
+        EXPECT_EQ(f["type"], "grey");
+        EXPECT_EQ(f["width"], "61");
+        EXPECT_EQ(f["height"], "37");
+        EXPECT_EQ(f["method"], method.name);
+        std::string fallback;
+        const int level = fxhost::LevelForHistogram(method.method, histogram, &fallback);
+        EXPECT_EQ(f["level"], std::to_string(level));
+        EXPECT_EQ(f["cutoff"], std::to_string(fxhost::CutOffForLevel(level)));
+        EXPECT_EQ(f["params"], "1 " + std::to_string(level) + " " + std::to_string(level) + " " +
+                                   std::to_string(level) + " " + std::to_string(level));
+        const Picture out = Decode(scratch.Path("out.pgm"));
+        EXPECT_EQ(out.samples, hosttest::Expected(p, 1, {level}).samples);
+        const double white = std::count(out.samples.begin(), out.samples.end(), 255) / double(out.samples.size());
+        EXPECT_NEAR(std::stod(f["share"]), white, 1e-5);
+        // The parameters given back make the same output and the same report, but for the method.
+        run = Fxhost({"apply", scratch.Path("in.pgm"), "-o", scratch.Path("again.pgm"), "--params", f["params"],
+                      "--report", "json"});
+        ASSERT_EQ(run.code, 0) << run.err;
+        EXPECT_EQ(hosttest::ReadBytes(scratch.Path("again.pgm")), hosttest::ReadBytes(scratch.Path("out.pgm")));
+        std::map<std::string, std::string> again = JsonFields(run.out);
+        EXPECT_EQ(again["method"], "null");
+        again["method"] = f["method"];
+        EXPECT_EQ(again, f);
+    }
+}
+
+// Each page its own line, the text line by default, JSON on standard error
+// when the image goes to standard output, a fallback said where a method
+// has no answer, and unknown names refused with the choices.
+TEST(Fxhost, ReportsOfPagesFallbacksAndBadNames) {
+    hosttest::Scratch scratch;
+    hosttest::RawTiff flat, rgb;
+    flat.width = 4, flat.height = 3, flat.data.assign(12, 90);  // one value only
+    rgb.width = 5, rgb.height = 2, rgb.photometric = 2, rgb.samples = 3;
+    for (int i = 0; i < 30; ++i) rgb.data.push_back(static_cast<uint8_t>(i * 37 % 256));
+    ASSERT_TRUE(hosttest::WriteRawTiff(scratch.Path("pages.tif"), {flat, rgb}));
+    ToolRun run = Fxhost({"apply", scratch.Path("pages.tif"), "-o", "-", "--auto", "minimum", "--report", "json"});
+    ASSERT_EQ(run.code, 0) << run.err;
+    std::istringstream lines(run.err);
+    std::string first, second, more;
+    ASSERT_TRUE(std::getline(lines, first) && std::getline(lines, second)) << run.err;
+    EXPECT_FALSE(std::getline(lines, more)) << run.err;
+    EXPECT_EQ(JsonFields(first)["page"], "1");
+    EXPECT_EQ(JsonFields(first)["fallback"], "one value only; level 50");
+    EXPECT_EQ(JsonFields(second)["page"], "2");
+    EXPECT_EQ(JsonFields(second)["type"], "RGB");
+    EXPECT_NE(second.find("{\"channel\":\"blue\",\"level\":"), std::string::npos) << second;
+
+    run = Fxhost({"apply", scratch.Path("pages.tif"), "-o", scratch.Path("out.tif"), "--auto", "yen"});
+    ASSERT_EQ(run.code, 0) << run.err;
+    EXPECT_NE(run.out.find("page 1: auto levels yen: grey 50 (cut-off 130; one value only; level 50)"),
+              std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("page 2: auto levels yen: red "), std::string::npos) << run.out;
+
+    const struct {
+        std::vector<std::string> args;
+        const char* says;
+    } bad[] = {
+        {{"--auto", "otsus"}, "'otsus' is not one of otsu, triangle, yen"},
+        {{"--auto", "maxentropy", "--report", "xml"}, "'xml' is not one of text or json"},
+    };
+    for (const auto& b : bad) {
+        std::vector<std::string> args = {"apply", scratch.Path("pages.tif"), "-o", scratch.Path("bad.tif")};
+        args.insert(args.end(), b.args.begin(), b.args.end());
+        run = Fxhost(args);
+        EXPECT_EQ(run.code, 1);
+        EXPECT_NE(run.err.find(b.says), std::string::npos) << run.err;
+        EXPECT_FALSE(std::filesystem::exists(scratch.Path("bad.tif")));
+    }
 }
 
 TEST(Fxhost, InfoTellsWhatAHostLearns) {

@@ -658,9 +658,9 @@ TEST(FxhostInfo, SaysWhenAFileIsTwoLevel) {
         const char* file;
         const char* line;
     } cases[] = {
-        {"ends.png", "two-level: yes, 8-bit samples of 0 and 255 only: 39 bytes of samples, 6 as 1-bit\n"},
+        {"ends.png", "two-level: yes, every sample 0 or 255: 39 bytes of samples at 8 bits, 6 at 1 bit\n"},
         {"colour.png",
-         "two-level: yes, 8-bit samples of 0 and 255 only: 117 bytes of samples, 21 as a 4-bit palette\n"},
+         "two-level: yes, every sample 0 or 255: 117 bytes of samples at 8 bits, 21 as a 4-bit palette\n"},
         {"page.pbm", "two-level: yes, stored at 1 bit a sample (6 bytes of samples)\n"},
         {"grey.png", "two-level: no\n"},
         {"alpha.png", "two-level: no (it has alpha or extra samples)\n"},
