@@ -508,6 +508,27 @@ TEST(MetadataKept, AProfileForAnotherColourModelIsLeftOut) {
     }
 }
 
+// A grey scan written in its two-level forms keeps its resolution, its grey
+// profile and its text, as the 8-bit forms do.
+TEST(MetadataKept, TwoLevelOutputsKeepWhatTheEightBitOnesKeep) {
+    hosttest::Scratch scratch;
+    Metadata m;
+    m.resolution = images::Resolution{600, 600, images::ResolutionUnit::Inch};
+    m.icc = hosttest::IccProfile("GRAY", 300);
+    m.xmp.assign(200, 'x');
+    ASSERT_TRUE(hosttest::WriteTiffWithMetadata(scratch.Path("scan.tif"), hosttest::Pattern(37, 11, 1), m));
+    for (const char* out : {"out.tif", "out.png", "out.bmp"}) {
+        SCOPED_TRACE(out);
+        ToolRun run = Fxhost({"apply", scratch.Path("scan.tif"), "-o", scratch.Path(out), "--auto", "triangle"});
+        ASSERT_EQ(run.code, 0) << run.err;
+        const Metadata got = ReadBack(scratch.Path(out));
+        ExpectResolution(got, *m.resolution, 0.05);
+        if (std::string(out) == "out.bmp") continue;  // BMP holds a resolution only
+        EXPECT_EQ(got.icc, m.icc);
+        EXPECT_EQ(got.xmp, m.xmp);
+    }
+}
+
 TEST(MetadataKept, FilesWithoutMetadataGainNone) {
     hosttest::Scratch scratch;
     const Picture p = hosttest::Pattern(20, 10, 3);
