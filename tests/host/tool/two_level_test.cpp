@@ -231,25 +231,26 @@ TEST(TwoLevel, FaxCodingsRefuseWhatTheyCannotHold) {
     ASSERT_TRUE(hosttest::WritePnm(grey, Input(9, 4, 1)));
     ASSERT_TRUE(hosttest::WritePnm(rgb, Input(9, 4, 3)));
     const struct {
+        const char* output;
         std::vector<std::string> args;
         int code;
         const char* says;
     } cases[] = {
-        {{rgb, "--compression", "g4"}, 3, "it is RGB"},
-        {{grey, "--compression", "g3", "--region", "2x2"}, 3, "--region leaves the rest of it as it was"},
-        {{grey, "--compression", "g4", "--mask", grey}, 3, "--mask blends it with the input"},
-        {{grey, "--compression", "g4", "--depth", "8"}, 3, "--depth 8 keeps 8-bit samples"},
-        {{grey, "--compression", "g4", "--params", "1 101 1 1 1"}, 3, "level 101 copies its grey channel"},
-        {{grey, "--compression", "lzw", "--format", "png"}, 1, "--compression does nothing for"},
-        {{grey, "--compression", "jpeg"}, 1, "none, lzw, deflate, packbits, g3 or g4"},
+        {"out.tif", {rgb, "--compression", "g4"}, 3, "it is RGB"},
+        {"out.tif", {grey, "--compression", "g3", "--region", "2x2"}, 3, "--region leaves the rest of it as it was"},
+        {"out.tif", {grey, "--compression", "g4", "--mask", grey}, 3, "--mask blends it with the input"},
+        {"out.tif", {grey, "--compression", "g4", "--depth", "8"}, 3, "--depth 8 keeps 8-bit samples"},
+        {"out.tif", {grey, "--compression", "g4", "--params", "1 101 1 1 1"}, 3, "level 101 copies its grey channel"},
+        {"out.png", {grey, "--compression", "lzw"}, 1, "--compression does nothing for"},
+        {"out.tif", {grey, "--compression", "jpeg"}, 1, "none, lzw, deflate, packbits, g3 or g4"},
     };
     for (const auto& c : cases) {
-        std::vector<std::string> args = {"apply", "-o", scratch.Path("out.tif")};
+        std::vector<std::string> args = {"apply", "-o", scratch.Path(c.output)};
         args.insert(args.end(), c.args.begin(), c.args.end());
         ToolRun run = Fxhost(args);
         EXPECT_EQ(run.code, c.code) << run.err;
         EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
-        EXPECT_FALSE(std::filesystem::exists(scratch.Path("out.tif"))) << "nothing written";
+        EXPECT_FALSE(std::filesystem::exists(scratch.Path(c.output))) << "nothing written";
     }
 }
 
