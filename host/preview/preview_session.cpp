@@ -8,6 +8,7 @@
 #include "exit_codes.h"
 #include "image_file.h"
 #include "settings_command.h"
+#include "stop_request.h"
 
 namespace preview {
 
@@ -50,12 +51,13 @@ int PreviewSession::BeginPanel(HWND host) {
     return fxhost::kExitOk;
 }
 
-int PreviewSession::OpenView(int width, int height) {
+int PreviewSession::OpenView(int width, int height, const ReadProgress& going) {
     layout_ = MakeLayout(width, height, PanelWidth(), PanelHeight(), images::ColourSamples(dataType_));
     View view;
     images::Problem problem;
     if (!ReadView(Options().input, layout_.image.width, layout_.image.height, kMaxViewPixels, &view, &problem,
-                  std::max(1, Options().page))) {
+                  std::max(1, Options().page), going)) {
+        if (fxhost::StopRequested()) return fxhost::kExitStopped;
         fxhost::Complain("cannot read " + Shown(Options().input) + ": " + problem.text);
         return fxhost::ExitFor(problem.fault);
     }

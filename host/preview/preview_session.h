@@ -59,7 +59,9 @@ public:
     // the view for the image box and fills the canvas with the side's
     // background. Returns kExitOk, or apply's exit code after a complaint
     // when the image cannot be read.
-    int OpenView(int width, int height);
+    // 'going' is told how the read goes and may stop it (ReadView): the
+    // view then is not made and the exit code is 4, with nothing said.
+    int OpenView(int width, int height, const ReadProgress& going = nullptr);
     // Waits for the final run and ends the settings phase; safe to call
     // twice. A back end calls it before it destroys the host window.
     void End();

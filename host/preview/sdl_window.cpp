@@ -136,13 +136,51 @@ int SdlPreview::Open() {
     if (code == fxhost::kExitOk) code = session_.BeginPanel(host_);
     if (code != fxhost::kExitOk) return code;
     SetWindowPos(host_, nullptr, 0, 0, session_.PanelWidth(), session_.PanelHeight(), SWP_NOZORDER);
-    if (int opened = session_.OpenView(width_, height_)) return opened;
+    const int opened =
+        session_.OpenView(width_, height_, [this](int rowsRead, int rows) { return LoadingGoesOn(rowsRead, rows); });
+    if (loading_ != nullptr) SDL_DestroyRenderer(loading_);
+    loading_ = nullptr;
+    SDL_SetWindowTitle(window_, ("fxhost preview - " + session_.Options().input).c_str());
+    if (opened != fxhost::kExitOk) return opened;
     const Layout& layout = session_.GetLayout();
     if (layout.width != width_ || layout.height != height_) SDL_SetWindowSize(window_, layout.width, layout.height);
     if (int opened = OpenRenderer()) return opened;
     SDL_SetCursor(SDL_GetDefaultCursor());
     DrawFrame();
     return fxhost::kExitOk;
+}
+
+bool SdlPreview::LoadingGoesOn(int rowsRead, int rows) {
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+        const bool closed = event.type == SDL_QUIT ||
+                            (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE) ||
+                            (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_ESCAPE);
+        if (closed) {
+            fxhost::RequestStop();
+            return false;
+        }
+    }
+    const uint32_t now = SDL_GetTicks();
+    if (loadingShown_ != 0 && now - loadingShown_ < 100) return true;
+    loadingShown_ = now;
+    const int percent = rows > 0 ? static_cast<int>(100LL * rowsRead / rows) : 0;
+    const std::string title =
+        "fxhost preview - " + session_.Options().input + " (loading " + std::to_string(percent) + "%, Esc stops)";
+    SDL_SetWindowTitle(window_, title.c_str());
+    if (loading_ == nullptr) loading_ = SDL_CreateRenderer(window_, -1, 0);
+    if (loading_ != nullptr) {
+        const SDL_Rect track{width_ / 4, height_ / 2 - 6, width_ / 2, 12};
+        const SDL_Rect done{track.x, track.y, track.w * percent / 100, track.h};
+        SDL_SetRenderDrawColor(loading_, 0xd4, 0xd0, 0xc8, 0xff);
+        SDL_RenderClear(loading_);
+        SDL_SetRenderDrawColor(loading_, 0x80, 0x80, 0x80, 0xff);
+        SDL_RenderDrawRect(loading_, &track);
+        SDL_SetRenderDrawColor(loading_, 0x00, 0x00, 0x80, 0xff);
+        SDL_RenderFillRect(loading_, &done);
+        SDL_RenderPresent(loading_);
+    }
+    return true;
 }
 
 // SDL's video and the window, of the size asked for or the default one

@@ -12,6 +12,7 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -67,6 +68,9 @@ private:
     int OpenWindow();
     int OpenPanelHost();
     int OpenRenderer();
+    // While the image loads: Esc and closing the window stop the load at
+    // once, and the title and a bar say how far it is (ReadProgress).
+    bool LoadingGoesOn(int rowsRead, int rows);
     void StartApply();
     void Finish(int code);
     void UpdateCursor(bool overPanel);
@@ -83,6 +87,8 @@ private:
 
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
+    SDL_Renderer* loading_ = nullptr;  // draws the bar while the image loads, then goes
+    uint32_t loadingShown_ = 0;        // when the bar was last drawn (SDL ticks)
     SDL_Texture* texture_ = nullptr;
     TTF_Font* font_ = nullptr;
     bool videoStarted_ = false, ttfStarted_ = false;

@@ -39,7 +39,7 @@ std::unique_ptr<images::ImageReader> OpenPage(const std::string& path, int page,
 }
 
 bool ReadView(const std::string& path, int maxWidth, int maxHeight, long long maxPixels, View* view,
-              images::Problem* problem, int page) {
+              images::Problem* problem, int page, const ReadProgress& going) {
     std::unique_ptr<images::ImageReader> reader = OpenPage(path, page, problem);
     if (!reader) return false;
     const images::ImageDesc& desc = reader->Desc();
@@ -69,6 +69,10 @@ bool ReadView(const std::string& path, int maxWidth, int maxHeight, long long ma
     int outRow = 0;
     uint32_t rowsGathered = 0;
     for (int y = 0; y < H; ++y) {
+        if (going && y % 16 == 0 && !going(y, H)) {
+            problem->Set(images::Fault::Unreadable, "stopped");
+            return false;
+        }
         if (!reader->ReadRow(row.data())) {
             *problem = reader->Error();
             if (!*problem) problem->Set(images::Fault::Unreadable, "read failed");

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -42,9 +43,13 @@ void ViewSize(int width, int height, int maxWidth, int maxHeight, long long maxP
 // [x * W / w, (x + 1) * W / w) and rows in [y * H / h, (y + 1) * H / h):
 // every source pixel counts once, in exactly one output pixel. False with
 // 'problem' set when the file cannot be opened or read whole.
-// 'page' picks the page of a file of several (1 for the first).
+// 'page' picks the page of a file of several (1 for the first). 'going',
+// when given, is told the rows read so far and the rows in all every few
+// rows; when it returns false the read stops there and ReadView returns
+// false with the reason "stopped".
+using ReadProgress = std::function<bool(int rowsRead, int rows)>;
 bool ReadView(const std::string& path, int maxWidth, int maxHeight, long long maxPixels, View* view,
-              images::Problem* problem, int page = 1);
+              images::Problem* problem, int page = 1, const ReadProgress& going = nullptr);
 
 // A reader of 'path' moved to its page 'page' (1 for the first). Null with
 // 'problem' set when the file or that page cannot be read, or it has no

@@ -42,6 +42,7 @@ void InstallInterruptHandler() {
 }
 
 bool StopRequested() { return stopRequested != 0; }
+void ClearStopRequest() { stopRequested = 0; }
 void RequestStop() {
     if (stopRequested == 0) stopRequested = -1;
 }

@@ -13,8 +13,10 @@ namespace fxhost {
 void InstallInterruptHandler();
 // Whether a stop was requested; safe from any thread.
 bool StopRequested();
-// Requests a stop, as Ctrl-C does (the preview's Esc while it writes).
+// Requests a stop, as Ctrl-C does (the preview's Esc while it writes or loads).
 void RequestStop();
+// Forgets a stop that was asked for, for a test that runs on after one.
+void ClearStopRequest();
 // What asked for the stop, for the message that reports it: "Ctrl-C",
 // "SIGTERM (...)", "SIGHUP (...)"; the first request counts.
 const char* StopCause();

@@ -7,6 +7,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <thread>
+#include <chrono>
+#include <atomic>
 #include <filesystem>
 #include <memory>
 
@@ -18,6 +21,7 @@
 #include "resources/resource_ids.h"
 #include "preview_command.h"
 #include "sdl_window.h"
+#include "stop_request.h"
 
 // SDL's video start loads system libraries (the GL drivers, D-Bus) that keep
 // memory they never free and are unloaded again before the leak check, so
@@ -253,6 +257,58 @@ TEST_F(PreviewWindow, EnterWritesExactlyWhatApplyWritesAndPrintsTheParameters) {
     ASSERT_TRUE(std::filesystem::exists(written));
     Applied(input, params, scratch_.Path("applied.png"));
     EXPECT_EQ(ReadBytes(written), ReadBytes(scratch_.Path("applied.png")));
+}
+
+// Esc or closing the window while a large image still loads stops the load
+// at once: the window closes with exit 4 and nothing written, long before
+// the image could have been read whole.
+TEST_F(PreviewWindow, EscOrCloseWhileTheImageLoadsStopsAtOnce) {
+    const std::string input = scratch_.Path("large.pgm");
+    {
+        // 6000 x 6000 grey, a few seconds' reading at most, written as it is made.
+        std::FILE* f = std::fopen(input.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fprintf(f, "P5\n6000 6000\n255\n");
+        std::vector<unsigned char> row(6000);
+        for (int y = 0; y < 6000; ++y) {
+            for (int x = 0; x < 6000; ++x) row[x] = static_cast<unsigned char>(x ^ y);
+            ASSERT_EQ(std::fwrite(row.data(), 1, row.size(), f), row.size());
+        }
+        std::fclose(f);
+    }
+    for (const char* how : {"Esc", "close"}) {
+        SCOPED_TRACE(how);
+        options_.input = input;
+        options_.output = scratch_.Path("out.png");
+        options_.width = 900, options_.height = 600;
+        start_.options = &options_;
+        start_.module = &module_;
+        start_.params = "1 50 50 50 50";
+        start_.output = options_.output;
+        window_ = std::make_unique<preview::SdlPreview>(start_);
+        // The user's key or close, sent as soon as the window exists.
+        std::atomic<bool> opened{false};
+        std::thread user([&] {
+            while (!opened) {
+                SDL_Event event{};
+                if (std::string(how) == "Esc") {
+                    event.type = SDL_KEYDOWN;
+                    event.key.keysym.sym = SDLK_ESCAPE;
+                } else {
+                    event.type = SDL_QUIT;
+                }
+                if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_PushEvent(&event);
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+        });
+        const int code = window_->Open();
+        opened = true;
+        user.join();
+        EXPECT_EQ(code, 4);
+        window_.reset();
+        fxhost::ClearStopRequest();
+        EXPECT_FALSE(std::filesystem::exists(options_.output));
+    }
 }
 
 // --page N shows that page and Enter writes it, as apply --page N does.
