@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that the builds, tests and benchmarks need.
-# Only what is missing is installed, so a second run costs nothing.
+# Installs the Debian packages that the builds, tests and benchmarks need,
+# then the Windows build's codec libraries (scripts/mingw_codecs.sh). Only
+# what is missing is installed or built, so a second run costs nothing.
 # `scripts/setup.sh coverage` adds what scripts/coverage.sh needs.
 set -euo pipefail
 
 packages=(
   cmake ninja-build python3 clang-format g++ g++-multilib clang libclang-rt-14-dev
-  g++-mingw-w64-i686 binutils-mingw-w64-i686
+  g++-mingw-w64-i686 g++-mingw-w64-i686-posix binutils-mingw-w64-i686 libz-mingw-w64-dev nasm dpkg-dev
+  wine wine32:i386
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libpng-dev libtiff-dev libjpeg62-turbo-dev libdeflate-dev zlib1g-dev libcli11-dev libwebp-dev libgif-dev pkg-config
   libfreetype-dev libfontconfig-dev fonts-liberation fonts-ipafont-gothic
@@ -41,3 +43,7 @@ if ((${#missing[@]})); then
   "${sudo_cmd[@]}" apt-get update -qq
   DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq "${missing[@]}" >/dev/null
 fi
+
+# The codec libraries of the Windows products, built once from Debian's
+# sources into a cache outside the tree.
+"$(dirname "$0")/mingw_codecs.sh"

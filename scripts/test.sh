@@ -2,13 +2,18 @@
 # Installs what is missing, checks the includes against the order of layers
 # (layers.txt) and the formatting (.clang-format), builds every preset this
 # machine can build and runs every test: ctest on default, abi32 and asan,
-# the concurrent runs on tsan; the DLL checks on mingw; then every fuzz
-# target for FX_FUZZ_SECONDS (default 30, 0 skips).
+# the concurrent runs on tsan; on mingw the DLL checks and the Windows
+# products under Wine, held to the default preset's; then every fuzz target
+# for FX_FUZZ_SECONDS (default 30, 0 skips).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
 
 presets=(${FX_PRESETS:-default abi32 asan tsan mingw})
+# fxhost.exe is compared with the Linux build's fxhost: build that too.
+if [[ " ${presets[*]} " == *" mingw "* && " ${presets[*]} " != *" default "* ]]; then
+  scripts/build.sh default fxhost threshold >/dev/null
+fi
 failed=()
 passed_count=0
 failed_count=0

@@ -1,6 +1,4 @@
-// The format table. Windows builds carry the PNM codec alone, since the
-// format libraries are not part of that build; the other rows keep their
-// description there with no reader or writer.
+// The format table: every file type, its codec and what the codec stores.
 #include "formats.h"
 
 #include <cctype>
@@ -37,13 +35,6 @@ bool IsGif(const unsigned char* b, std::size_t n) {
 
 bool IsBmp(const unsigned char* b, std::size_t n) { return n >= 2 && b[0] == 'B' && b[1] == 'M'; }
 
-// A codec that Windows builds do not carry: they hold PNM alone.
-#ifdef _WIN32
-#define LIBRARY_CODEC(factory) nullptr
-#else
-#define LIBRARY_CODEC(factory) factory
-#endif
-
 constexpr unsigned kGrey = DataTypeBit(FRM_DATATYPE_GREY);
 constexpr unsigned kRgb = DataTypeBit(FRM_DATATYPE_RGB);
 constexpr unsigned kCmyk = DataTypeBit(FRM_DATATYPE_CMYK);
@@ -67,8 +58,8 @@ const std::vector<Format>& Formats() {
          "a two-level result is written at 1 bit (grey) or as a 4-bit palette (RGB)",
          {"png"},
          IsPng,
-         LIBRARY_CODEC(OpenPng),
-         LIBRARY_CODEC(CreatePng),
+         OpenPng,
+         CreatePng,
          false,
          kGrey | kRgb,
          kGrey | kRgb,
@@ -94,8 +85,8 @@ const std::vector<Format>& Formats() {
          "two-level RGB one as RGB (with --compact, a 4-bit palette)",
          {"tif", "tiff"},
          IsTiff,
-         LIBRARY_CODEC(OpenTiff),
-         LIBRARY_CODEC(CreateTiff),
+         OpenTiff,
+         CreateTiff,
          true,
          kGrey | kRgb | kCmyk,
          kGrey | kRgb | kCmyk,
@@ -115,8 +106,8 @@ const std::vector<Format>& Formats() {
          "not); written at 4:4:4, quality 95 unless --quality",
          {"jpg", "jpeg", "jpe"},
          IsJpeg,
-         LIBRARY_CODEC(OpenJpeg),
-         LIBRARY_CODEC(CreateJpeg),
+         OpenJpeg,
+         CreateJpeg,
          false,
          kGrey | kRgb | kCmyk,
          0,
@@ -156,8 +147,8 @@ const std::vector<Format>& Formats() {
          "(RGB) palette indices",
          {"bmp", "dib"},
          IsBmp,
-         LIBRARY_CODEC(OpenBmp),
-         LIBRARY_CODEC(CreateBmp),
+         OpenBmp,
+         CreateBmp,
          false,
          kGrey | kRgb,
          kRgb,
@@ -174,8 +165,8 @@ const std::vector<Format>& Formats() {
          "pixels kept) unless --quality asks for lossy; grey as RGB",
          {"webp"},
          IsWebP,
-         LIBRARY_CODEC(OpenWebP),
-         LIBRARY_CODEC(CreateWebP),
+         OpenWebP,
+         CreateWebP,
          false,
          kGrey | kRgb,
          kGrey | kRgb,
@@ -194,7 +185,7 @@ const std::vector<Format>& Formats() {
          "disposal); palettes expanded to RGB or grey, transparency as alpha",
          {"gif"},
          IsGif,
-         LIBRARY_CODEC(OpenGif),
+         OpenGif,
          nullptr,
          false,
          kGrey | kRgb,

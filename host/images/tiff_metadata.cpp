@@ -1,9 +1,8 @@
 // TIFF metadata through libtiff's tags.
 #include "tiff_metadata.h"
 
-#include <unistd.h>
-
 #include "exif_block.h"
+#include "tiff_handle.h"
 
 namespace images {
 
@@ -17,14 +16,8 @@ std::vector<unsigned char> ReadTiffExif(TIFF* tiff, int orientation) {
     const bool exif = TIFFGetField(tiff, TIFFTAG_EXIFIFD, &exifOffset) && exifOffset != 0;
     const bool gps = TIFFGetField(tiff, TIFFTAG_GPSIFD, &gpsOffset) && gpsOffset != 0;
     if ((!exif && !gps) || TIFFIsBigTIFF(tiff)) return {};
-    const int fd = TIFFFileno(tiff);
-    ReadAt read = [fd](uint64_t offset, unsigned char* out, std::size_t size) {
-        for (std::size_t done = 0; done < size;) {
-            ssize_t n = pread(fd, out + done, size - done, static_cast<off_t>(offset + done));
-            if (n <= 0) return false;
-            done += static_cast<std::size_t>(n);
-        }
-        return true;
+    ReadAt read = [tiff](uint64_t offset, unsigned char* out, std::size_t size) {
+        return TiffReadAt(tiff, offset, out, size);
     };
     return ExifFromTiffDirectories(read, TIFFIsBigEndian(tiff) != 0, exif ? exifOffset : 0, gps ? gpsOffset : 0,
                                    orientation);

@@ -10,7 +10,6 @@
 // codings by fax_strips.h) and written raw in order.
 #include <libdeflate.h>
 #include <tiffio.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -24,6 +23,7 @@
 #include "packed_rows.h"
 #include "sample_order.h"
 #include "tiff_form.h"
+#include "tiff_handle.h"
 #include "tiff_library.h"
 #include "tiff_messages.h"
 #include "tiff_metadata.h"
@@ -79,15 +79,10 @@ public:
     bool Start() {
         InstallTiffHandlers();
         ClearTiffError();
-        const int fd = dup(fileno(file_));
-        std::fclose(file_);
+        std::string error;
+        tiff_ = TiffOpenOverStream(file_, name_.c_str(), &error);
         file_ = nullptr;
-        if (fd < 0) return Fail(std::strerror(errno));
-        tiff_ = TIFFFdOpen(fd, name_.c_str(), "w");
-        if (tiff_ == nullptr) {
-            close(fd);
-            return Fail(TakeTiffError("cannot create the file"));
-        }
+        if (tiff_ == nullptr) return Fail(error.empty() ? TakeTiffError("cannot create the file") : error);
         return BeginPage();
     }
 

@@ -66,7 +66,7 @@ int PlanFolder(const ApplyOptions& o, std::vector<std::string>* outputs) {
         }
         fs::path name = fs::path(input).filename();
         if (format != nullptr) name.replace_extension(images::ExtensionForName(*format, o.run.format));
-        std::string output = (fs::path(o.folder) / name).string();
+        std::string output = (fs::path(o.folder) / name).make_preferred().string();
         if (!seen.insert(output).second) {
             Complain("two inputs would both be written to '" + output + "'");
             return kExitUsage;

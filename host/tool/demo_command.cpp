@@ -35,8 +35,9 @@ int RunDemo(const std::string& folder, const std::string& plugin) {
                                                                             : images::FindFormat("png");
         const std::string ext = &type == &pnm ? (chart.dataType == FRM_DATATYPE_GREY ? ".pgm" : ".ppm")
                                               : std::string(".") + type.Extension();
-        std::string source = (fs::path(folder) / (std::string(chart.name) + "-chart" + ext)).string();
-        std::string result = (fs::path(folder) / (std::string(chart.name) + "-threshold" + ext)).string();
+        std::string source = (fs::path(folder) / (std::string(chart.name) + "-chart" + ext)).make_preferred().string();
+        std::string result =
+            (fs::path(folder) / (std::string(chart.name) + "-threshold" + ext)).make_preferred().string();
         images::Problem problem;
         if (!WriteChart(chart, source, type, &problem)) {
             Complain("cannot write '" + source + "': " + problem.text);

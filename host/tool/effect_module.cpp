@@ -124,9 +124,10 @@ std::string DefaultModulePath() {
     if (length > 0) self.assign(buffer.data(), static_cast<std::size_t>(length));
     const char* moduleName = "libthreshold.so";
 #endif
+    // Beside the program, joined with the separator the system named it with.
     std::size_t slash = self.find_last_of("/\\");
-    std::string folder = slash == std::string::npos ? std::string(".") : self.substr(0, slash);
-    return folder + "/" + moduleName;
+    if (slash == std::string::npos) return std::string("./") + moduleName;
+    return self.substr(0, slash + 1) + moduleName;
 }
 
 std::string PluginPath(const std::string& plugin) { return plugin.empty() ? DefaultModulePath() : plugin; }

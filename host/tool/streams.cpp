@@ -30,11 +30,13 @@ std::FILE* CreateTempFile(const std::string& folder, const std::string& stem, Te
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::string name =
             folder + "/." + stem + "-" + std::to_string(_getpid()) + "-" + std::to_string(counter++) + ".tmp";
-        int fd = _open(name.c_str(), _O_CREAT | _O_EXCL | _O_WRONLY | _O_BINARY, 0666);
+        int fd = _open(name.c_str(), _O_CREAT | _O_EXCL | _O_RDWR | _O_BINARY, 0666);
         if (fd < 0 && errno == EEXIST) continue;
         if (fd < 0) return nullptr;
         temp->path = name;
-        std::FILE* file = _fdopen(fd, "wb");
+        // Readable too, as on POSIX systems: a TIFF writer reads back the
+        // directory it links the next page to.
+        std::FILE* file = _fdopen(fd, "w+b");
         if (file == nullptr) _close(fd);
         return file;
     }
