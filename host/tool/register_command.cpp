@@ -1,4 +1,5 @@
-// fxhost register: DllRegisterServer and what it wrote.
+// fxhost register over the layer: DllRegisterServer and what it wrote
+// (register_command_win32.cpp is the Windows one).
 #include "register_command.h"
 
 #include <cerrno>
@@ -11,15 +12,11 @@
 #include "effect_module.h"
 #include "exit_codes.h"
 
-#ifndef _WIN32
 #include "win32/driver.h"
-#endif
 
 namespace fxhost {
 
 namespace {
-
-#ifndef _WIN32
 
 // The layer's registry lives in this process only, so what the call wrote
 // is the difference between two walks of it.
@@ -85,28 +82,15 @@ std::string DataText(const Entry& e) {
     return hex;
 }
 
-#endif
-
 }  // namespace
 
 int RunRegister(const std::string& plugin, const std::string& regFile) {
-#ifdef _WIN32
-    if (!regFile.empty()) {
-        Complain("--reg needs the in-memory registry of the Linux build; on Windows export with the registry editor");
-        return kExitUsage;
-    }
-#endif
     EffectModule module;
     if (!LoadModule(plugin, &module)) return kExitModule;
     if (!module.registerServer) {
         Complain("the module '" + module.path + "' has no DllRegisterServer");
         return kExitModule;
     }
-#ifdef _WIN32
-    module.registerServer();
-    std::printf("registered '%s' in the system registry\n", module.path.c_str());
-    return kExitOk;
-#else
     Snapshot before = Snap(AllEntries());
     module.registerServer();
     if (regFile == "-") {
@@ -126,7 +110,6 @@ int RunRegister(const std::string& plugin, const std::string& regFile) {
         std::printf("%s\t%s\t%s\t%s\n", e.key.c_str(), e.name.c_str(), TypeName(e.type).c_str(), DataText(e).c_str());
     }
     return kExitOk;
-#endif
 }
 
 }  // namespace fxhost

@@ -10,11 +10,11 @@ namespace fxhost {
 // DllRegisterServer. Without 'regFile' it prints every registry value the
 // call created or changed, one per line: key, value name, type and data,
 // separated by tabs. With 'regFile' it writes the registry as a REGEDIT4
-// file instead, which the system's registry editor imports (possible only
-// over the layer's in-memory registry, not on Windows). Returns the exit
-// code: kExitModule when the module cannot be loaded or lacks the entry
-// point, kExitWriteFailed when the file cannot be written, kExitUsage for
-// --reg on Windows.
+// file instead, which the system's registry editor imports: over the layer
+// the whole in-memory registry, on Windows the keys the call wrote, read
+// back from the system registry. Returns the exit code: kExitModule when the
+// module cannot be loaded or lacks the entry point, kExitWriteFailed when the
+// registry or the file cannot be written.
 int RunRegister(const std::string& plugin, const std::string& regFile);
 
 }  // namespace fxhost

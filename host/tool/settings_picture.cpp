@@ -2,8 +2,6 @@
 // through a temporary name, so that a failed write leaves nothing.
 #include "settings_picture.h"
 
-#ifndef _WIN32
-
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -12,9 +10,7 @@
 
 #include "formats.h"
 #include "image_file.h"
-#include "settings_help_box.h"
-#include "win32/driver.h"
-#include "win32/live.h"
+#include "settings_system.h"
 
 namespace fxhost {
 
@@ -65,9 +61,8 @@ bool WritePixels(const std::vector<COLORREF>& pixels, int width, int height, con
 }  // namespace
 
 bool WriteWindowPicture(HWND host, const std::string& path, std::string* error) {
-    win32::driver::PaintAll(host);
     int width = 0, height = 0;
-    std::vector<COLORREF> pixels = win32::live::ReadWindow(host, &width, &height);
+    std::vector<COLORREF> pixels = settings_system::Picture(host, &width, &height);
     if (width <= 0 || height <= 0) {
         *error = "the host window shows nothing";
         return false;
@@ -75,17 +70,13 @@ bool WriteWindowPicture(HWND host, const std::string& path, std::string* error) 
     return WritePixels(pixels, width, height, path, error);
 }
 
-bool WriteHelpBoxPicture(const std::string& caption, const std::string& text, const std::string& path,
-                         std::string* error) {
-    std::vector<uint32_t> pixels;
-    int width = 0, height = 0;
-    if (!DrawHelpBox(caption, text, &pixels, &width, &height)) {
+bool WriteHelpBoxPicture(settings_system::ShownBox* box, const std::string& path, std::string* error) {
+    if (!settings_system::DrawBox(box)) {
         *error = "cannot draw the help box";
         return false;
     }
-    return WritePixels(std::vector<COLORREF>(pixels.begin(), pixels.end()), width, height, path, error);
+    return WritePixels(std::vector<COLORREF>(box->pixels.begin(), box->pixels.end()), box->width, box->height, path,
+                       error);
 }
 
 }  // namespace fxhost
-
-#endif

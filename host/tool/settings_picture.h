@@ -1,11 +1,13 @@
 // The pictures of fxhost settings: what the host window with the panel
 // shows (--png) and the help box drawn as a window (--help-box), each
-// written as an RGB PNG. Only the layer's builds take pictures.
+// written as an RGB PNG.
 #pragma once
 
 #include <windows.h>
 
 #include <string>
+
+#include "settings_system.h"
 
 namespace fxhost {
 
@@ -14,9 +16,9 @@ namespace fxhost {
 // written; nothing is left behind then.
 bool WriteWindowPicture(HWND host, const std::string& path, std::string* error);
 
-// Writes a help box with this caption and text as a window shows it.
-// Returns false with 'error' set when it cannot be drawn or written.
-bool WriteHelpBoxPicture(const std::string& caption, const std::string& text, const std::string& path,
-                         std::string* error);
+// Writes the help box as a window shows it (drawn first when the system
+// gave no picture of it). Returns false with 'error' set when it cannot be
+// drawn or written.
+bool WriteHelpBoxPicture(settings_system::ShownBox* box, const std::string& path, std::string* error);
 
 }  // namespace fxhost

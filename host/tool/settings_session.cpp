@@ -2,8 +2,6 @@
 // mouse and keys that act on the panel's controls.
 #include "settings_session.h"
 
-#ifndef _WIN32
-
 #include <commctrl.h>
 
 #include <cstdio>
@@ -13,13 +11,13 @@
 #include "resources/panel_rows.h"
 #include "resources/resource_ids.h"
 #include "settings_command.h"
-#include "win32/driver.h"
+#include "settings_system.h"
 
 namespace fxhost {
 
 namespace {
 
-namespace driver = win32::driver;
+namespace sys = settings_system;
 
 const char kHostClass[] = "fxhostwindow";
 // Large enough for the panel at any face the host gives it; the window is
@@ -34,15 +32,15 @@ LRESULT SliderPosition(HWND slider) { return SendMessageA(slider, TBM_GETPOS, 0,
 // positions; the last steps are then taken with the arrow keys, as a user
 // would finish the job.
 void Drag(HWND slider, int position) {
-    POINT from = driver::ThumbCenter(slider);
-    POINT to = driver::PointForPosition(slider, position);
-    driver::MouseDown(slider, from.x, from.y);
-    driver::MouseMove(slider, to.x, to.y);
-    driver::MouseUp(slider, to.x, to.y);
-    driver::ForgetLastClick();
+    POINT from = sys::ThumbCenter(slider);
+    POINT to = sys::PointForPosition(slider, position);
+    sys::MouseDown(slider, from.x, from.y);
+    sys::MouseMove(slider, to.x, to.y);
+    sys::MouseUp(slider, to.x, to.y);
+    sys::ForgetLastClick();
     for (int step = 0; step < 100 && SliderPosition(slider) != position; ++step) {
         SetFocus(slider);
-        driver::PressKey(SliderPosition(slider) < position ? VK_RIGHT : VK_LEFT);
+        sys::PressKey(SliderPosition(slider) < position ? VK_RIGHT : VK_LEFT);
     }
 }
 
@@ -51,7 +49,7 @@ void Drag(HWND slider, int position) {
 SettingsSession::~SettingsSession() {
     if (begun_) module_.endParms(&record_);
     if (host_ != nullptr) DestroyWindow(host_);
-    UnregisterClassA(kHostClass, nullptr);
+    UnregisterClassA(kHostClass, GetModuleHandleA(nullptr));
 }
 
 int SettingsSession::LoadModule(const std::string& plugin, std::string* error) {
@@ -66,13 +64,17 @@ int SettingsSession::LoadModule(const std::string& plugin, std::string* error) {
 int SettingsSession::BeginPanel(FRMDATATYPE dataType, const char* params, std::string* error) {
     WNDCLASSA hostClass{};
     hostClass.lpfnWndProc = DefWindowProcA;
-    hostClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+    // The display's face colour shows wherever the panel leaves its
+    // background to the host.
+    hostClass.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
     hostClass.lpszClassName = kHostClass;
+    hostClass.hInstance = GetModuleHandleA(nullptr);
+    hostClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
     RegisterClassA(&hostClass);
-    host_ = CreateWindowExA(0, kHostClass, "fxhost settings", WS_POPUP | WS_VISIBLE, 0, 0, kHostStartSize,
-                            kHostStartSize, nullptr, nullptr, nullptr, nullptr);
+    host_ = CreateWindowExA(settings_system::kHostWindowExStyle, kHostClass, "fxhost settings", WS_POPUP | WS_VISIBLE,
+                            0, 0, kHostStartSize, kHostStartSize, nullptr, nullptr, hostClass.hInstance, nullptr);
     if (host_ == nullptr) {
-        *error = "cannot create the host window";
+        *error = "cannot create the host window (error " + std::to_string(GetLastError()) + ")";
         return kExitModule;
     }
     record_.parentWindow = host_;
@@ -96,11 +98,9 @@ int SettingsSession::BeginPanel(FRMDATATYPE dataType, const char* params, std::s
 HWND SettingsSession::Target(const SettingsAction& a, std::string* error) const {
     int id = a.kind == SettingsAction::Click ? (a.what == "lock" ? IDC_LOCK : IDC_TITLE) : kPanelRows[a.row - 1].slider;
     HWND control = GetDlgItem(panel_, id);
-    std::string name = "slider ";
-    if (a.kind == SettingsAction::Click)
-        name = a.what == "lock" ? "the lock box" : "the title button";
-    else
-        name += std::to_string(a.row);
+    const std::string name = a.kind != SettingsAction::Click ? "slider " + std::to_string(a.row)
+                             : a.what == "lock"              ? std::string("the lock box")
+                                                             : std::string("the title button");
     const FRMDATATYPE dataType = record_.dataType;
     if (control == nullptr || !IsWindowVisible(control)) {
         *error = name + " is not shown for " + ImagesOf(dataType);
@@ -120,16 +120,14 @@ int SettingsSession::Act(const SettingsAction& a, std::string* error) {
     case SettingsAction::Drag: Drag(control, a.position); break;
     case SettingsAction::Key:
         SetFocus(control);
-        driver::PressKey(a.key);
+        sys::PressKey(a.key);
         break;
     case SettingsAction::Click:
-        driver::Click(control);
-        driver::ForgetLastClick();
+        sys::Click(control);
+        sys::ForgetLastClick();
         break;
     }
     return kExitOk;
 }
 
 }  // namespace fxhost
-
-#endif

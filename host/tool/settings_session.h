@@ -1,8 +1,7 @@
 // The settings phase of fxhost settings, without a screen: a plain host
 // window, the module's panel inside it, and scripted user actions on the
-// panel's controls through the layer's driver. The window, its class and
-// the phase are closed in one place, the destructor. Only the layer's
-// builds have it.
+// panel's controls (settings_system.h). The window, its class and the phase
+// are closed in one place, the destructor.
 #pragma once
 
 #include <windows.h>

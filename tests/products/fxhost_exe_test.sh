@@ -151,6 +151,25 @@ for input in grey-chart.png rgb16.png rgb.tif cmyk-chart.tif cmyk.jpg rgb.bmp rg
   truncated.png; do
   run_case "info-$input" info "$input"
 done
+# --- settings: the same panel, actions and parameter strings --------------
+run_case settings-rgb settings --type rgb --drag 1=30 --click lock --key 2=right
+run_case settings-cmyk settings --type cmyk --params "0 10 20 30 40" --key 4=pageup --key 1=home
+run_case settings-grey settings --type grey --drag 1=75
+run_case settings-help settings --type grey --click help
+run_case settings-hidden settings --type grey --drag 2=30
+run_case settings-disabled settings --type rgb --drag 2=30
+# --- register: what DllRegisterServer wrote, the module's path aside -------
+module_path() { sed -E 's#[^"\t]*(lib)?threshold\.(dll|so)#MODULE#g'; }
+for what in list reg; do
+  args=(register)
+  [ $what = reg ] && args+=(--reg -)
+  (cd "$work/linux" && "$linux" "${args[@]}" 2>&1 | module_path >"$work/register-$what.linux")
+  (cd "$work/windows" && "$session" run "$state" "$windows/fxhost.exe" "${args[@]}" 2>&1 | tr -d '\r' | module_path \
+    >"$work/register-$what.windows")
+  tr -d '\r' <"$work/register-$what.linux" | cmp -s - "$work/register-$what.windows" ||
+    fail "register $what: differs: $(diff <(tr -d '\r' <"$work/register-$what.linux") "$work/register-$what.windows" | head -n 6)"
+done
+grep -q 'MODULE' "$work/register-list.windows" || fail "register: wrote nothing"
 
 # --- Windows only --------------------------------------------------------
 # Paths the tool makes are written with the system's separator.
@@ -177,6 +196,37 @@ wait $holder
 cmp -s "$work/windows/grey.bmp" "$work/windows/locked.bmp" || fail "locked output: the file was changed"
 left=$(cd "$work/windows" && ls -A | grep -E '\.tmp$')
 [ -z "$left" ] || fail "locked output: left $left"
+
+# The panel as the system draws it reads, by OCR, the captions the Linux
+# picture reads (which tests/host/tool/settings_test.cpp holds to the panel's
+# texts).
+for case in grey:1 rgb:3 cmyk:4; do
+  type=${case%:*} rows=${case#*:}
+  (cd "$work/windows" && "$session" run "$state" "$windows/fxhost.exe" settings --type "$type" \
+    --params "0 10 20 30 40" --png "panel-$type.png" >/dev/null 2>&1) || fail "settings --png: $type failed on Windows"
+  (cd "$work/linux" && "$linux" settings --type "$type" --params "0 10 20 30 40" --png "panel-$type.png" >/dev/null) ||
+    fail "settings --png: $type failed on Linux"
+  for side in linux windows; do
+    "$linux" apply "$work/$side/panel-$type.png" -o "$work/panel-$type.$side.ppm" --params "$copy" -q
+    python3 "$(dirname "$0")/read_panel.py" "$work/panel-$type.$side.ppm" "$rows" "$work/crop.pgm" >"$work/panel-$type.$side.txt"
+  done
+  grep -q '^Threshold|' "$work/panel-$type.windows.txt" || fail "settings --png: $type reads $(cat "$work/panel-$type.windows.txt")"
+  # The captions: the title, the row label and (where it is enabled: a grey
+  # image's is drawn embossed on Windows, flat by the layer) the lock box,
+  # without the stray marks OCR reads beside them. The value texts are left
+  # out: Wine draws them in its own choice of Arial-compatible face
+  # (fontconfig's, Liberation Sans 2), the layer in Liberation Sans 1, and
+  # OCR reads the small per-cent signs of the one face and not the other;
+  # the values themselves are held to Linux by the printed strings above.
+  for side in linux windows; do
+    fields="1,2,$((rows + 3))"
+    [ "$type" = grey ] && fields=1,2
+    cut -d'|' -f"$fields" "$work/panel-$type.$side.txt" | tr -d '.,' >"$work/panel-$type.$side.cut"
+    mv "$work/panel-$type.$side.cut" "$work/panel-$type.$side.txt"
+  done
+  cmp -s "$work/panel-$type.linux.txt" "$work/panel-$type.windows.txt" ||
+    fail "settings --png: $type reads $(cat "$work/panel-$type.windows.txt"), on Linux $(cat "$work/panel-$type.linux.txt")"
+done
 
 if ((failures)); then
   echo "fxhost.exe: $failures differences from the Linux build" >&2
