@@ -100,13 +100,13 @@ measure() {
   peak=$(median "${peaks[@]}")
 }
 
-bytes() { du -b "$@" 2>/dev/null | awk '{ s += $1 } END { printf "%.1f MB", s / 1e6 }'; }
+bytes() { du -b "$@" 2>/dev/null | awk '{ s += $1 } END { if (s < 1e6) printf "%.1f kB", s / 1e3; else printf "%.1f MB", s / 1e6 }'; }
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (a == "failed" || b == "failed" || b == 0) print "-"; else printf "%.2f", a / b }'; }
 
 echo "machine: $(nproc) processors, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ //'), load $(cut -d' ' -f1-3 /proc/loadavg)${CORES:+, pinned to cores $CORES}"
 echo "image: ${side} x ${side} RGB ($(awk -v s="$side" 'BEGIN { printf "%.1f", s * s / 1e6 }') Mpx); pages ${page_width} x ${page_height} grey; medians of $runs runs"
-printf '%-13s %-8s %8s %6s %9s %10s %8s %8s\n' case program wall cores peak output "/ vips" "/ cp"
+printf '%-21s %-8s %8s %6s %9s %10s %8s %8s\n' case program wall cores peak output "/ vips" "/ cp"
 
 params_rgb="0 50 75 25 0"
 vips_rgb="130 66 194"
@@ -131,25 +131,25 @@ for c in $cases; do
   if [ "$c" = batch ]; then
     files=("$images"/batch/*.png)
     measure sh -c "ls '$images/batch' | xargs -P $(nproc) -I{} vips relational_const '$images/batch/{}' '$work/out/{}' moreeq '$vips_rgb'"
-    vwall=$wall; printf '%-13s %-8s %8s %6s %9s %10s\n' batch vips "$wall" "$cores" "$peak" "$(bytes "$work"/out/*)"
+    vwall=$wall; printf '%-21s %-8s %8s %6s %9s %10s\n' batch vips "$wall" "$cores" "$peak" "$(bytes "$work"/out/*)"
     if [ -n "${BEFORE:-}" ]; then
       measure "$BEFORE" apply -q -j "$(nproc)" --params "$params_rgb" -d "$work/out" "${files[@]}"
-      printf '%-13s %-8s %8s %6s %9s %10s %8s\n' batch before "$wall" "$cores" "$peak" "$(bytes "$work"/out/*)" "$(ratio "$wall" "$vwall")"
+      printf '%-21s %-8s %8s %6s %9s %10s %8s\n' batch before "$wall" "$cores" "$peak" "$(bytes "$work"/out/*)" "$(ratio "$wall" "$vwall")"
     fi
     measure "$fxhost" apply -q -j "$(nproc)" --params "$params_rgb" -d "$work/out" "${files[@]}"
-    printf '%-13s %-8s %8s %6s %9s %10s %8s\n' batch fxhost "$wall" "$cores" "$peak" "$(bytes "$work"/out/*)" "$(ratio "$wall" "$vwall")"
+    printf '%-21s %-8s %8s %6s %9s %10s %8s\n' batch fxhost "$wall" "$cores" "$peak" "$(bytes "$work"/out/*)" "$(ratio "$wall" "$vwall")"
     continue
   fi
   measure cp "$images/$in" "$work/out/$out"
-  cwall=$wall; printf '%-13s %-8s %8s %6s %9s %10s\n' "$c" cp "$wall" "$cores" "$peak" "$(bytes "$work/out/$out")"
+  cwall=$wall; printf '%-21s %-8s %8s %6s %9s %10s\n' "$c" cp "$wall" "$cores" "$peak" "$(bytes "$work/out/$out")"
   measure vips relational_const "$images/$in" "$work/out/$vout" moreeq "$v"
-  vwall=$wall; printf '%-13s %-8s %8s %6s %9s %10s\n' "$c" vips "$wall" "$cores" "$peak" "$(bytes "$work/out/$out")"
+  vwall=$wall; printf '%-21s %-8s %8s %6s %9s %10s\n' "$c" vips "$wall" "$cores" "$peak" "$(bytes "$work/out/$out")"
   if [ -n "${BEFORE:-}" ]; then
     measure "$BEFORE" apply -q --params "$p" "${extra[@]}" "$images/$in" -o "$work/out/$out"
-    printf '%-13s %-8s %8s %6s %9s %10s %8s %8s\n' "$c" before "$wall" "$cores" "$peak" "$(bytes "$work/out/$out")" \
+    printf '%-21s %-8s %8s %6s %9s %10s %8s %8s\n' "$c" before "$wall" "$cores" "$peak" "$(bytes "$work/out/$out")" \
       "$(ratio "$wall" "$vwall")" "$(ratio "$wall" "$cwall")"
   fi
   measure "$fxhost" apply -q --params "$p" "${extra[@]}" "$images/$in" -o "$work/out/$out"
-  printf '%-13s %-8s %8s %6s %9s %10s %8s %8s\n' "$c" fxhost "$wall" "$cores" "$peak" "$(bytes "$work/out/$out")" \
+  printf '%-21s %-8s %8s %6s %9s %10s %8s %8s\n' "$c" fxhost "$wall" "$cores" "$peak" "$(bytes "$work/out/$out")" \
     "$(ratio "$wall" "$vwall")" "$(ratio "$wall" "$cwall")"
 done
