@@ -12,11 +12,11 @@
 namespace preview {
 
 struct ChannelStats {
-    std::string name;  // "grey", "red", ... "black"
-    int level = 50;    // the parameter string's level for it
-    int cutOff = 130;  // first value that becomes 255; 0 all, 256 none; -1 copied (level 101)
-    std::array<uint32_t, 256> histogram{};
-    double share = 0;  // of the channel's values in the result, those that are 255
+    std::string name;                       // "grey", "red", ... "black"
+    int level = 50;                         // the parameter string's level for it
+    int cutOff = 130;                       // first value that becomes 255; 0 all, 256 none; -1 copied (level 101)
+    std::array<uint64_t, 256> histogram{};  // of every pixel of the image (or page)
+    double share = 0;                       // of the image's pixels, those whose value becomes 255
 };
 
 // The five numbers of a parameter string (locked, then levels 1 to 4); a
@@ -27,15 +27,12 @@ std::array<int, 5> ReadParams(const std::string& params);
 // above 101 everything becomes 255 (0), below 0 nothing does (256).
 int CutOffFor(int level);
 
-// A 256-bin count of each byte of a pixel, in the pixel's byte order.
-using ByteCounts = std::vector<std::array<uint32_t, 256>>;
-ByteCounts CountValues(const Pixels& pixels);
-
 // One entry per colour channel of the data type, in level order (grey; red,
-// green, blue; cyan, magenta, yellow, black): the histogram of the view
-// ('viewCounts', from CountValues), the level and cut-off from 'params' and
-// the share of 255 in 'result', the view thresholded.
-std::vector<ChannelStats> MeasureChannels(FRMDATATYPE dataType, const ByteCounts& viewCounts, const Pixels& result,
+// green, blue; cyan, magenta, yellow, black): the histogram of the image
+// ('counts', as ReadView counts it), the level and cut-off from 'params', and
+// the share of the image's pixels whose value the module makes 255, by
+// 'valueResult' (ImagePane::ValueResult: what each value becomes).
+std::vector<ChannelStats> MeasureChannels(FRMDATATYPE dataType, const ByteCounts& counts, const Pixels& valueResult,
                                           const std::string& params);
 
 // The byte of a pixel that holds level 'level' (0-based): RGB rows are

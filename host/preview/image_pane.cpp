@@ -28,10 +28,14 @@ void ConvertColumns(FRMDATATYPE type, const unsigned char* line, int samples, co
 }  // namespace
 
 ImagePane::ImagePane(const fxhost::EffectModule& module, View view, std::string path, std::size_t cacheBudget, int page)
-    : module_(module), view_(std::move(view)), viewCounts_(CountValues(view_.pixels)) {
+    : module_(module), view_(std::move(view)) {
     if (view_.pixels.width != view_.imageWidth || view_.pixels.height != view_.imageHeight)
         cache_ = std::make_unique<TileCache>(std::move(path), view_.imageWidth, view_.imageHeight,
                                              view_.pixels.dataType, cacheBudget, page);
+    const int samples = view_.pixels.Samples();
+    values_ = Pixels{256, 1, view_.pixels.dataType, std::vector<unsigned char>(256 * samples)};
+    for (int v = 0; v < 256; ++v)
+        for (int s = 0; s < samples; ++s) values_.bytes[v * samples + s] = static_cast<unsigned char>(v);
 }
 
 bool ImagePane::SetParams(const std::string& params) {
@@ -44,7 +48,8 @@ bool ImagePane::SetParams(const std::string& params) {
         viewOut_ = std::make_unique<kelfrm::MemoryFrame>(v.width, v.height, v.dataType);
         result_ = Pixels{v.width, v.height, v.dataType, std::vector<unsigned char>(v.bytes.size())};
     }
-    return RunOnFrames(module_, params_, *viewIn_, *viewOut_, &view_.pixels, &result_);
+    const bool valuesDone = RunOnPixels(module_, params_, values_, &valueResult_);
+    return RunOnFrames(module_, params_, *viewIn_, *viewOut_, &view_.pixels, &result_) && valuesDone;
 }
 
 void ImagePane::SetArea(int width, int height) {

@@ -49,8 +49,9 @@ public:
     const std::string& Params() const { return params_; }
     const View& GetView() const { return view_; }
     const Pixels& Result() const { return result_; }
-    // The view's values, counted once.
-    const ByteCounts& ViewCounts() const { return viewCounts_; }
+    // What the module makes of each value: a 256 x 1 image whose pixel v
+    // holds v in every sample, thresholded with the same parameters.
+    const Pixels& ValueResult() const { return valueResult_; }
 
     // The pane's size on the screen; the zoom goes back to the whole image.
     void SetArea(int width, int height);
@@ -80,7 +81,7 @@ private:
 
     const fxhost::EffectModule& module_;
     View view_;
-    ByteCounts viewCounts_;
+    Pixels values_, valueResult_;
     std::string params_;
     Pixels result_;
     bool haveParams_ = false;

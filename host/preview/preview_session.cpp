@@ -78,7 +78,8 @@ bool PreviewSession::Refresh() {
     const std::string params = start_.module->TakeParams(&record_);
     if (params.empty() || (params == pane_->Params() && !channels_.empty())) return false;
     if (!pane_->SetParams(params)) error_ = "the module failed on the view";
-    channels_ = MeasureChannels(pane_->GetView().pixels.dataType, pane_->ViewCounts(), pane_->Result(), params);
+    channels_ =
+        MeasureChannels(pane_->GetView().pixels.dataType, pane_->GetView().counts, pane_->ValueResult(), params);
     return true;
 }
 

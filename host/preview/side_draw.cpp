@@ -47,11 +47,11 @@ Argb ChannelColour(const std::string& name) {
 
 void DrawHistogram(const Canvas& c, const Box& box, const ChannelStats& channel) {
     FillBox(c, box, 0xFFFFFF);
-    uint32_t tallest = 1;
-    for (uint32_t count : channel.histogram) tallest = std::max(tallest, count);
+    uint64_t tallest = 1;
+    for (uint64_t count : channel.histogram) tallest = std::max(tallest, count);
     const Argb bar = ChannelColour(channel.name);
     for (int value = 0; value < 256 && value < box.width; ++value) {
-        const int height = static_cast<int>(static_cast<uint64_t>(channel.histogram[value]) * box.height / tallest);
+        const int height = static_cast<int>(static_cast<double>(channel.histogram[value]) * box.height / tallest);
         FillBox(c, Box{box.x + value, box.y + box.height - height, 1, height}, bar);
     }
     if (channel.cutOff >= 0) {

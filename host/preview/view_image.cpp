@@ -55,6 +55,8 @@ bool ReadView(const std::string& path, int maxWidth, int maxHeight, long long ma
     out.bytes.assign(static_cast<std::size_t>(w) * h * samples, 0);
     view->imageWidth = W;
     view->imageHeight = H;
+    view->counts.assign(samples, {});
+    ByteCounts& counts = view->counts;
 
     // The output column of each source column, and how many columns each
     // output column gathers.
@@ -81,7 +83,10 @@ bool ReadView(const std::string& path, int maxWidth, int maxHeight, long long ma
         for (int x = 0; x < W; ++x) {
             const unsigned char* from = row.data() + static_cast<std::size_t>(x) * samples;
             uint64_t* to = sums.data() + static_cast<std::size_t>(columnOf[x]) * samples;
-            for (int s = 0; s < samples; ++s) to[s] += from[s];
+            for (int s = 0; s < samples; ++s) {
+                to[s] += from[s];
+                ++counts[s][from[s]];
+            }
         }
         ++rowsGathered;
         int nextOutRow = y + 1 < H ? static_cast<int>(static_cast<long long>(y + 1) * h / H) : h;

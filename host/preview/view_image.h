@@ -3,7 +3,9 @@
 // bounded by the view and not by the image.
 #pragma once
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -27,10 +29,14 @@ struct Pixels {
     const unsigned char* Row(int y) const { return bytes.data() + static_cast<std::size_t>(y) * Stride(); }
 };
 
+// A 256-bin count of each byte of a pixel, in the pixel's byte order.
+using ByteCounts = std::vector<std::array<uint64_t, 256>>;
+
 struct View {
     Pixels pixels;       // the reduced image
     int imageWidth = 0;  // the file's own size
     int imageHeight = 0;
+    ByteCounts counts;  // every pixel of the image (or page), not of the view
 };
 
 // The size an image of width x height is reduced to: the largest that fits
@@ -41,7 +47,8 @@ void ViewSize(int width, int height, int maxWidth, int maxHeight, long long maxP
 // Reads 'path' once, top to bottom, into a view of ViewSize. Output pixel
 // (x, y) is the rounded mean of the source pixels whose columns lie in
 // [x * W / w, (x + 1) * W / w) and rows in [y * H / h, (y + 1) * H / h):
-// every source pixel counts once, in exactly one output pixel. False with
+// every source pixel counts once, in exactly one output pixel, and once in
+// view->counts, in the same pass. False with
 // 'problem' set when the file cannot be opened or read whole.
 // 'page' picks the page of a file of several (1 for the first). 'going',
 // when given, is told the rows read so far and the rows in all every few

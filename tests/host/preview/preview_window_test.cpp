@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <thread>
 #include <chrono>
+#include <array>
 #include <atomic>
 #include <filesystem>
 #include <memory>
@@ -485,6 +486,35 @@ TEST(PreviewCommand, TheOutputIsChosenAndCheckedBeforeTheWindowOpens) {
                          "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER");
     EXPECT_EQ(run.code, 3) << run.err;
     EXPECT_NE(run.err.find("GIF files are read, not written"), std::string::npos) << run.err;
+}
+
+// The histograms and the share that becomes 255 are the image's, not the
+// reduced view's: on noise, averaging gathers the view's values near the
+// middle, and its share would be far from the image's.
+TEST_F(PreviewWindow, HistogramsAndSharesCountEveryPixelOfTheImage) {
+    const std::string input = scratch_.Path("noise.png");
+    Picture noise = Pattern(1200, 900, 3);
+    uint32_t seed = 12345;
+    for (uint8_t& v : noise.samples) {
+        seed = seed * 1664525u + 1013904223u;
+        v = static_cast<uint8_t>(seed >> 24);
+    }
+    ASSERT_TRUE(WritePng(input, noise));
+    Open(input, scratch_.Path("out.png"), "0 50 30 101 0", 600, 400);
+    ASSERT_LT(window_->Pane().GetView().pixels.width, noise.width) << "the view is reduced";
+    ASSERT_EQ(window_->Channels().size(), 3u);
+    for (int channel = 0; channel < 3; ++channel) {
+        std::array<uint64_t, 256> counts{};
+        for (int y = 0; y < noise.height; ++y)
+            for (int x = 0; x < noise.width; ++x) ++counts[noise.At(x, y, channel)];
+        const preview::ChannelStats& c = window_->Channels()[channel];
+        EXPECT_EQ(c.histogram, counts) << c.name;
+        // Level 101 copies: its share is the image's own 255s.
+        const int cut = c.cutOff < 0 ? 255 : c.cutOff;
+        uint64_t whites = 0;
+        for (int v = cut; v < 256; ++v) whites += counts[v];
+        EXPECT_DOUBLE_EQ(c.share, static_cast<double>(whites) / (noise.width * noise.height)) << c.name;
+    }
 }
 
 // The command itself, as a user runs it.
