@@ -28,6 +28,7 @@ constexpr DWORD kFrameStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIM
 struct Window {
     PreviewSession* session = nullptr;
     HWND frame = nullptr, panelHost = nullptr;
+    WNDPROC panelProc = nullptr;  // the module's, beneath the host's
     bool panning = false;
     POINT panFrom{};
     int exitCode = fxhost::kExitStopped;
@@ -189,6 +190,28 @@ bool HostKey(Window* w, const MSG& msg) {
     return false;
 }
 
+// The module's dialog procedure answers WM_ERASEBKGND and paints nothing,
+// leaving its background to what was painted beneath: the host paints the
+// display's face colour there first.
+LRESULT CALLBACK PanelProc(HWND panel, UINT message, WPARAM wParam, LPARAM lParam) {
+    Window* w = TheWindow();
+    if (message == WM_ERASEBKGND) {
+        RECT client{};
+        GetClientRect(panel, &client);
+        FillRect(reinterpret_cast<HDC>(wParam), &client, GetSysColorBrush(COLOR_BTNFACE));
+    }
+    return CallWindowProcA(w->panelProc, panel, message, wParam, lParam);
+}
+
+// Puts the host's painting beneath the panel's.
+void UnderlayPanel(Window* w) {
+    HWND panel = w->session->Panel();
+    if (panel == nullptr) return;
+    w->panelProc =
+        reinterpret_cast<WNDPROC>(SetWindowLongPtrA(panel, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&PanelProc)));
+    InvalidateRect(panel, nullptr, TRUE);
+}
+
 // The window classes, the frame and the panel's host inside it.
 int OpenWindows(Window* w) {
     // The panel's trackbars are common controls: they must be registered
@@ -274,6 +297,7 @@ int RunPreviewWindow(const PreviewStart& start) {
     int code = session.ReadInput();
     if (code == fxhost::kExitOk) code = OpenWindows(w);
     if (code == fxhost::kExitOk) code = session.BeginPanel(w->panelHost);
+    if (code == fxhost::kExitOk) UnderlayPanel(w);
     if (code == fxhost::kExitOk) code = FitAndReadView(w);
     if (code == fxhost::kExitOk) code = RunLoop(w);
     session.End();

@@ -228,6 +228,47 @@ for case in grey:1 rgb:3 cmyk:4; do
     fail "settings --png: $type reads $(cat "$work/panel-$type.windows.txt"), on Linux $(cat "$work/panel-$type.linux.txt")"
 done
 
+# The preview with the system's windows, driven by the mouse and keys on
+# the session's display: Enter writes what apply writes for the parameters
+# it prints; Esc exits 4 and writes nothing.
+preview_window() {
+  DISPLAY=$(cat "$state/display") timeout 20 xdotool search --sync --name "fxhost preview" 2>/dev/null | head -n 1
+}
+preview_run() {  # OUTPUT KEYS...: runs the preview of rgb-chart.png; its exit code
+  local output=$1
+  shift
+  (cd "$work/windows" && exec "$session" run "$state" "$windows/fxhost.exe" preview rgb-chart.png -o "$output" \
+    >"$work/preview.out" 2>"$work/preview.err") &
+  local pid=$! id
+  id=$(preview_window)
+  if [ -n "$id" ]; then
+    # A click on the first slider's channel, right of its thumb, then the keys.
+    DISPLAY=$(cat "$state/display") xdotool mousemove --window "$id" 100 96 click 1 sleep 0.5 key --window "$id" "$@" \
+      2>/dev/null
+  fi
+  local code=0
+  wait $pid || code=$?
+  return $code
+}
+if command -v xdotool >/dev/null; then
+  preview_run preview.png Return
+  code=$?
+  params=$(tr -d '\r' <"$work/preview.out" | head -n 1)
+  if [ "$code" != 0 ] || [ -z "$params" ]; then
+    fail "preview Enter: exit code $code, printed '$params': $(cat "$work/preview.err")"
+  else
+    "$linux" apply "$work/in/rgb-chart.png" -o "$work/preview-linux.png" --params "$params" -q
+    cmp -s "$work/preview-linux.png" "$work/windows/preview.png" ||
+      fail "preview Enter: the output is not what apply writes for \"$params\""
+  fi
+  preview_run cancelled.png Escape
+  code=$?
+  [ "$code" = 4 ] || fail "preview Esc: exit code $code, not 4"
+  [ ! -e "$work/windows/cancelled.png" ] || fail "preview Esc: an output was written"
+else
+  fail "preview: xdotool is missing (scripts/setup.sh installs it)"
+fi
+
 if ((failures)); then
   echo "fxhost.exe: $failures differences from the Linux build" >&2
   exit 1
