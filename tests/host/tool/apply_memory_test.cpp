@@ -35,13 +35,19 @@ TEST(ApplyMemory, TheToolsPeakMemoryDoesNotGrowWithHeight) {
     const int width = 256;
     WriteTallPng(scratch.Path("short.png"), width, 64000);
     WriteTallPng(scratch.Path("tall.png"), width, 256000);
-    hosttest::ToolPeak small =
-        hosttest::FxhostPeak({"apply", scratch.Path("short.png"), "-o", scratch.Path("a.png"), "-q", "--threads", "4"});
-    hosttest::ToolPeak large =
-        hosttest::FxhostPeak({"apply", scratch.Path("tall.png"), "-o", scratch.Path("b.png"), "-q", "--threads", "4"});
-    ASSERT_EQ(small.code, 0);
-    ASSERT_EQ(large.code, 0);
-    EXPECT_LT(large.maxRssKb - small.maxRssKb, 8 * 1024) << small.maxRssKb << " kB, then " << large.maxRssKb << " kB";
+    // The grey result goes out two-level: a 1-bit PNG, and a TIFF in Group 4
+    // strips coded on the band threads.
+    for (const char* type : {"png", "tif"}) {
+        SCOPED_TRACE(type);
+        hosttest::ToolPeak small = hosttest::FxhostPeak(
+            {"apply", scratch.Path("short.png"), "-o", scratch.Path(std::string("a.") + type), "-q", "--threads", "4"});
+        hosttest::ToolPeak large = hosttest::FxhostPeak(
+            {"apply", scratch.Path("tall.png"), "-o", scratch.Path(std::string("b.") + type), "-q", "--threads", "4"});
+        ASSERT_EQ(small.code, 0);
+        ASSERT_EQ(large.code, 0);
+        EXPECT_LT(large.maxRssKb - small.maxRssKb, 8 * 1024)
+            << small.maxRssKb << " kB, then " << large.maxRssKb << " kB";
+    }
 }
 
 // Bands of about a megabyte, a few of them in flight: the image itself is
