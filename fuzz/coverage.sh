@@ -29,7 +29,7 @@ fi
 # its reader's target never runs.
 declare -A files=(
   [fuzz_image_png]="host/images/png_reader.cpp host/images/png_record.cpp"
-  [fuzz_image_tiff]="host/images/tiff_reader.cpp host/images/tiff_samples.cpp~PackBilevel|Premultiply host/images/tiff_library.cpp"
+  [fuzz_image_tiff]="host/images/tiff_reader.cpp host/images/tiff_samples.cpp~Premultiply host/images/tiff_library.cpp"
   [fuzz_image_jpeg]="host/images/jpeg_file.cpp~Writer|CreateJpeg host/images/jpeg_fault.cpp"
   [fuzz_image_pnm]="host/images/pnm_reader.cpp"
   [fuzz_image_bmp]="host/images/bmp_file.cpp~Writer|CreateBmp"
