@@ -50,7 +50,8 @@ std::string InOwnWords(const std::string& text, const std::string& command) {
         std::string choices = m[3].str();
         for (std::size_t at = choices.find(','); at != std::string::npos; at = choices.find(',', at + 2))
             choices.replace(at, 1, ", ");
-        return m[1].str() + " takes one of " + choices + ", not '" + m[2].str() + "'";
+        const bool one = choices.find(',') == std::string::npos;
+        return m[1].str() + (one ? " takes only " : " takes one of ") + choices + ", not '" + m[2].str() + "'";
     }
     if (std::regex_match(text, m, convert)) return m[1].str() + " takes a number, not '" + m[2].str() + "'";
     return text;

@@ -32,6 +32,20 @@ namespace {
 
 std::string Quoted(const std::string& path) { return "'" + (path == "-" ? std::string("standard input") : path) + "'"; }
 
+// The name --compression takes for 'compression'.
+const char* CompressionOption(images::Compression compression) {
+    switch (compression) {
+    case images::Compression::None: return "none";
+    case images::Compression::Lzw: return "lzw";
+    case images::Compression::Deflate: return "deflate";
+    case images::Compression::PackBits: return "packbits";
+    case images::Compression::Group3: return "g3";
+    case images::Compression::Group4: return "g4";
+    case images::Compression::Automatic: break;
+    }
+    return "";
+}
+
 // The extension of 'path' without its dot, or "".
 std::string ExtensionOf(const std::string& path) {
     const std::string ext = fs::path(path).extension().string();
@@ -354,7 +368,14 @@ private:
         if (o_.compression != images::Compression::Automatic && format_ != images::FormatForName("tiff"))
             return Fail(kExitUsage, "--compression does nothing for " + shownOut_ + ", a " + format_->name +
                                         " file: it applies to TIFF outputs");
-        if (last_ > first_ && !format_->writesPages)
+        // TIFF has a level for Deflate alone.
+        if (o_.compressionLevel >= 0 && o_.compression != images::Compression::Automatic &&
+            o_.compression != images::Compression::Deflate)
+            return Fail(kExitUsage, std::string("--compression-level does nothing with --compression ") +
+                                        CompressionOption(o_.compression) + ": it applies to deflate");
+        // A type that is never written says so before any count of pages:
+        // --page N would not help it.
+        if (last_ > first_ && format_->Writable() && !format_->writesPages)
             return Fail(kExitUnsupported, "cannot write " + shownOut_ + ": " + format_->name + " holds one page and " +
                                               shownIn_ + " has " + std::to_string(pages_) + "; pick one with --page N");
         return true;
@@ -413,7 +434,7 @@ private:
         if (!FaxCompression(o_.compression) || (notTwoLevel.empty() && written->dataType == FRM_DATATYPE_GREY))
             return true;
         problem->Set(images::Fault::Unsupported,
-                     std::string("--compression ") + (o_.compression == images::Compression::Group3 ? "g3" : "g4") +
+                     std::string("--compression ") + CompressionOption(o_.compression) +
                          " holds two-level grey pages only, and " +
                          (pages_ > 1 ? "page " + std::to_string(number) : std::string("the image")) +
                          " is not: " + (notTwoLevel.empty() ? std::string("it is RGB") : notTwoLevel));

@@ -415,6 +415,11 @@ TEST(Fxhost, OptionsThatWouldDoNothingAreRefused) {
         {"a.ppm", {"--format", "pnm"}, 0, ""},
         {"a.png", {"--compression-level", "3"}, 0, ""},
         {"a.tif", {"--compression-level", "3"}, 0, ""},
+        {"b.tif", {"--compression", "deflate", "--compression-level", "3"}, 0, ""},
+        {"c.tif",
+         {"--compression", "lzw", "--compression-level", "3"},
+         1,
+         "--compression-level does nothing with --compression lzw: it applies to deflate"},
         {"a.jpg", {"--quality", "80"}, 0, "note: JPEG changes the result's 0 and 255 values"},
         {"a.webp", {"--quality", "80"}, 0, "note: WebP at --quality changes the result's 0 and 255 values"},
         {"b.webp", {}, 0, ""},
@@ -489,6 +494,7 @@ TEST(Fxhost, EveryCommandLineErrorIsOneLine) {
         {{"apply", "in.png", "-o"}, "--output needs a value, FILE"},
         {{"info", "a.png", "b.png"}, "'b.png' is more than info takes"},
         {{"settings", "--type", "foo"}, "--type takes one of grey, gray, rgb, cmyk, not 'foo'"},
+        {{"apply", "in.png", "-o", "out.png", "--depth", "16"}, "--depth takes only 8, not '16'"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.reason);

@@ -307,6 +307,11 @@ TEST(GifFile, AnimationsAreThresholdedPageByPage) {
     run = hosttest::Fxhost({"apply", in, "-o", scratch.Path("a.png")});
     EXPECT_EQ(run.code, 3) << run.err;
     EXPECT_NE(run.err.find("--page"), std::string::npos) << run.err;
+    // A type never written says so, rather than sending the user to --page.
+    run = hosttest::Fxhost({"apply", in, "-o", scratch.Path("a.gif")});
+    EXPECT_EQ(run.code, 3) << run.err;
+    EXPECT_NE(run.err.find("GIF files are read, not written"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("--page"), std::string::npos) << run.err;
     EXPECT_EQ(scratch.Files(), before);
 }
 
