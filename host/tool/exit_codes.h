@@ -10,7 +10,7 @@ enum ExitCode {
     kExitUsage = 1,        // bad command line, or input and output the same file
     kExitUnreadable = 2,   // input missing, not an image, truncated or corrupt
     kExitUnsupported = 3,  // an image of a kind the tool does not handle
-    kExitStopped = 4,      // stopped by Ctrl-C; nothing written
+    kExitStopped = 4,      // stopped by a signal or Esc; nothing written
     kExitWriteFailed = 5,  // output could not be created or written
     kExitModule = 6,       // the module could not be loaded or failed its run
 };
