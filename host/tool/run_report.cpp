@@ -11,20 +11,59 @@ namespace fxhost {
 
 namespace {
 
-// 'text' as a JSON string, quotes included.
+// The length of the well-formed UTF-8 sequence at the start of 'text'
+// (n bytes), or 0 when it starts with none.
+std::size_t Utf8SequenceLength(const unsigned char* text, std::size_t n) {
+    const unsigned char c = text[0];
+    if (c < 0x80) return 1;
+    std::size_t length = 0;
+    unsigned char low = 0x80, high = 0xbf;  // the range of the second byte
+    if (c >= 0xc2 && c <= 0xdf) {
+        length = 2;
+    } else if (c >= 0xe0 && c <= 0xef) {
+        length = 3;
+        if (c == 0xe0) low = 0xa0;   // no overlong forms
+        if (c == 0xed) high = 0x9f;  // no surrogates
+    } else if (c >= 0xf0 && c <= 0xf4) {
+        length = 4;
+        if (c == 0xf0) low = 0x90;
+        if (c == 0xf4) high = 0x8f;  // nothing past U+10FFFF
+    } else {
+        return 0;
+    }
+    if (n < length || text[1] < low || text[1] > high) return 0;
+    for (std::size_t i = 2; i < length; ++i)
+        if ((text[i] & 0xc0) != 0x80) return 0;
+    return length;
+}
+
+// 'text' as a JSON string, quotes included. A byte that is not part of
+// well-formed UTF-8 (a file name in another encoding) becomes the escape
+// \udcXX, the lone surrogate that stands for byte XX, so the line stays
+// valid JSON and a reader can give the name back byte for byte.
 std::string JsonString(const std::string& text) {
     std::string out = "\"";
-    for (unsigned char c : text) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    for (std::size_t at = 0; at < text.size();) {
+        const unsigned char c = bytes[at];
+        const std::size_t length = Utf8SequenceLength(bytes + at, text.size() - at);
+        char escaped[8];
+        if (length == 0) {
+            std::snprintf(escaped, sizeof escaped, "\\udc%02x", c);
+            out += escaped;
+            ++at;
+            continue;
+        }
         if (c == '"' || c == '\\') {
             out += '\\';
             out += static_cast<char>(c);
         } else if (c < 0x20) {
-            char escaped[8];
             std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
             out += escaped;
         } else {
-            out += static_cast<char>(c);
+            out.append(text, at, length);
         }
+        at += length;
     }
     return out + "\"";
 }
