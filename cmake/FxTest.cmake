@@ -30,6 +30,15 @@ function(fx_add_test name)
   # fixtures through the FX_SOURCE_DIR definition. A test that hangs fails
   # after five minutes instead of holding the whole run.
   target_compile_definitions(${name} PRIVATE FX_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  if(CMAKE_CROSSCOMPILING)
+    # A Windows test program runs whole under FX_TEST_EMULATOR (Wine in the
+    # session of the FX_TEST_FIXTURE fixture): one start of it, not one a test.
+    add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+    set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${FX_TEST_EMULATOR}")
+    target_link_options(${name} PRIVATE -static)
+    set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED "${FX_TEST_FIXTURE}" TIMEOUT 300)
+    return()
+  endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin
     PROPERTIES ENVIRONMENT "FX_BIN_DIR=${CMAKE_BINARY_DIR}/bin" TIMEOUT 300)
