@@ -68,7 +68,9 @@ Command AddPreviewCommand(CLI::App* app) {
         "Keys: Enter (or the Apply button) writes the output through the same run as `fxhost apply`,\n"
         "prints the parameter string and exits 0; Esc or closing the window writes nothing and exits 4,\n"
         "at once also while the image loads (the title and a bar show how far it is);\n"
-        "Space held shows the original; arrows, Page Up/Down, Home and End move the focused slider.\n"
+        "Arrows, Page Up/Down, Home and End move the focused slider (the first, to begin with); Space\n"
+        "held shows the original once the image has the focus (a click on it), else presses the\n"
+        "panel's focused button or box; Tab moves among the panel's tab stops.\n"
         "Mouse: the wheel over the image zooms toward 1:1 around the pointer (at 1:1 the file's own\n"
         "pixels are shown), a drag on the image pans it.\n"
         "Without a display the command says so and exits 1.\n\n" +

@@ -23,6 +23,12 @@ std::string Shown(const std::string& path) { return "'" + path + "'"; }
 int PreviewSession::AskedWidth() const { return SizeAsked() ? start_.options->width : kDefaultWidth; }
 int PreviewSession::AskedHeight() const { return SizeAsked() ? start_.options->height : kDefaultHeight; }
 
+bool PreviewSession::FocusView(bool view) {
+    if (viewFocused_ == view) return false;
+    viewFocused_ = view;
+    return true;
+}
+
 int PreviewSession::ReadInput() {
     images::Problem problem;
     std::unique_ptr<images::ImageReader> header = OpenPage(Options().input, std::max(1, Options().page), &problem);
@@ -133,7 +139,7 @@ Label PreviewSession::StatusLabel() const {
     const Box& status = layout_.status;
     if (apply_.Started())
         return {status.x + 216, status.y + 5, "writing " + start_.output + " (Esc stops)", layout_.width - 224};
-    std::string line = StatusLine(pane_->Params(), channels_, pane_->Scale(), original_);
+    std::string line = StatusLine(pane_->Params(), channels_, pane_->Scale(), original_, viewFocused_);
     if (!error_.empty()) line = error_ + "  |  " + line;
     return {8, status.y + 5, line, layout_.width - 16};
 }

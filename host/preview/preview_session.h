@@ -82,6 +82,10 @@ public:
     // Shows the original (true) or the result. Returns whether that changed.
     bool ShowOriginal(bool original);
     bool ShowingOriginal() const { return original_; }
+    // Whether the keyboard's focus is on the view rather than the panel:
+    // Space then shows the original. Returns whether that changed.
+    bool FocusView(bool view);
+    bool ViewFocused() const { return viewFocused_; }
     // Zooms by wheel steps around, or pans by, window points. Each returns
     // whether the image moved; the zoom only over the image box.
     bool Zoom(int steps, int x, int y);
@@ -120,6 +124,7 @@ private:
     std::vector<Argb> canvas_;
     std::string error_;  // the view's last failure, shown before the status line
     bool original_ = false;
+    bool viewFocused_ = false;
     ApplyTask apply_;
 };
 

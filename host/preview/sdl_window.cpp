@@ -14,6 +14,7 @@
 
 #include "commands.h"
 #include "exit_codes.h"
+#include "resources/resource_ids.h"
 #include "side_draw.h"
 #include "stop_request.h"
 #include "win32/live.h"
@@ -136,6 +137,9 @@ int SdlPreview::Open() {
     if (code == fxhost::kExitOk) code = session_.BeginPanel(host_);
     if (code != fxhost::kExitOk) return code;
     SetWindowPos(host_, nullptr, 0, 0, session_.PanelWidth(), session_.PanelHeight(), SWP_NOZORDER);
+    // The keys work at once: the focus starts on the first slider, which
+    // the panel's template gives no tab stop.
+    if (HWND first = GetDlgItem(session_.Panel(), IDC_SLIDER1)) SetFocus(first);
     const int opened =
         session_.OpenView(width_, height_, [this](int rowsRead, int rows) { return LoadingGoesOn(rowsRead, rows); });
     if (loading_ != nullptr) SDL_DestroyRenderer(loading_);
@@ -314,12 +318,20 @@ void SdlPreview::OnKey(const SDL_Event& event) {
         return;
     case SDLK_TAB:
         // The layer has no dialog navigation of its own; the host moves the
-        // focus as the system's dialog manager does.
-        if (down)
+        // focus as the system's dialog manager does, back to the panel.
+        if (down) {
+            if (session_.FocusView(false)) statusDirty_ = true;
             if (HWND next = NextTabStop(session_.Panel(), (event.key.keysym.mod & KMOD_SHIFT) != 0)) SetFocus(next);
+        }
         return;
     case SDLK_SPACE:
-        if (session_.ShowOriginal(down)) paneDirty_ = statusDirty_ = true;
+        // The view's key while it has the focus; else the focused button's
+        // or box's, as on a dialog. Letting go always ends the original.
+        if (session_.ViewFocused() || (!down && session_.ShowingOriginal())) {
+            if (session_.ShowOriginal(down)) paneDirty_ = statusDirty_ = true;
+            return;
+        }
+        win32::live::DeliverKey(down, VK_SPACE, down && event.key.repeat ? 2 : 1);
         return;
     default: break;
     }
@@ -332,6 +344,7 @@ void SdlPreview::OnMouse(const SDL_Event& event) {
     const Layout& layout = session_.GetLayout();
     if (event.type == SDL_MOUSEWHEEL) {
         const int x = event.wheel.mouseX, y = event.wheel.mouseY;
+        if (layout.image.Contains(x, y) && session_.FocusView(true)) statusDirty_ = true;
         int steps = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y;
         if (session_.Zoom(steps, x, y)) paneDirty_ = statusDirty_ = true;
         return;
@@ -340,6 +353,9 @@ void SdlPreview::OnMouse(const SDL_Event& event) {
     const int x = motion ? event.motion.x : event.button.x, y = motion ? event.motion.y : event.button.y;
     if (!motion && event.button.button != SDL_BUTTON_LEFT) return;
     const bool toPanel = GetCapture() != nullptr || layout.panel.Contains(x, y);
+    // A press gives the keyboard's focus to the panel or to the view.
+    if (event.type == SDL_MOUSEBUTTONDOWN && session_.FocusView(!toPanel && layout.image.Contains(x, y)))
+        statusDirty_ = true;
     if (toPanel) {
         live::MouseAction action = motion                              ? live::MouseAction::Move
                                    : event.type == SDL_MOUSEBUTTONDOWN ? live::MouseAction::Down

@@ -53,6 +53,7 @@ public:
     const std::vector<Argb>& CanvasPixels() const { return session_.CanvasPixels(); }
     const std::vector<ChannelStats>& Channels() const { return session_.Channels(); }
     bool ShowingOriginal() const { return session_.ShowingOriginal(); }
+    std::string StatusText() const { return session_.StatusLabel().text; }
     // The layer's cursor now shown, and whether it was made from a module's cursor resource.
     HCURSOR ShownCursor() const { return shownCursor_; }
     bool ShownCursorIsModules() const { return shownCursorIsModules_; }

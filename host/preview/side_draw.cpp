@@ -73,7 +73,7 @@ std::string ChannelLine(const ChannelStats& channel) {
 }
 
 std::string StatusLine(const std::string& params, const std::vector<ChannelStats>& channels, double scale,
-                       bool original) {
+                       bool original, bool viewFocused) {
     std::string line = "\"" + params + "\"  cut-offs";
     for (const ChannelStats& c : channels) {
         line += " " + c.name + " ";
@@ -82,7 +82,10 @@ std::string StatusLine(const std::string& params, const std::vector<ChannelStats
     char zoom[48];
     std::snprintf(zoom, sizeof zoom, "  |  %s%.0f%%", scale >= 1.0 ? "1:1 " : "", scale * 100);
     line += zoom;
-    line += original ? "  |  original" : "  |  Enter apply, Esc cancel, Space original, wheel zoom, drag pan";
+    line += original      ? "  |  original"
+            : viewFocused ? "  |  Space original, wheel zoom, drag pan; Enter apply, Esc cancel"
+                          : "  |  arrows move the slider, Tab next, Space press; click the image for Space original; "
+                            "Enter apply, Esc cancel";
     return line;
 }
 

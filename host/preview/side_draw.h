@@ -34,9 +34,11 @@ void DrawHistogram(const Canvas& canvas, const Box& box, const ChannelStats& cha
 std::string ChannelLine(const ChannelStats& channel);
 
 // The status line: the parameter string and each channel's cut-off, the
-// scale, and what the keys do.
+// scale, and what the keys do where the keyboard's focus is: on the panel
+// (arrows move the slider, Tab goes on, Space presses a button or box) or
+// on the view ('viewFocused': Space shows the original).
 std::string StatusLine(const std::string& params, const std::vector<ChannelStats>& channels, double scale,
-                       bool original);
+                       bool original, bool viewFocused = false);
 
 // The side column's background is the display's face colour, so the panel
 // sits on the same colour it paints its own background with; the button

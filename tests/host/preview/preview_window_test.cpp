@@ -188,7 +188,8 @@ TEST_F(PreviewWindow, AKeyOnASliderShowsWhatApplyMakesOfThePrintedParameters) {
     EXPECT_EQ(window_->Channels()[0].cutOff, preview::CutOffFor(preview::ReadParams(params)[1]));
     EXPECT_EQ(window_->Channels()[1].cutOff, 130);
 
-    // Space held shows the original, and only while it is held.
+    // Space held shows the original once the view has the focus, and only while it is held.
+    PushClick(POINT{window_->GetLayout().image.x + 5, window_->GetLayout().image.y + 5});
     PushKey(SDLK_SPACE, true);
     ASSERT_TRUE(window_->Step());
     Picture original;
@@ -310,6 +311,48 @@ TEST_F(PreviewWindow, EscOrCloseWhileTheImageLoadsStopsAtOnce) {
         fxhost::ClearStopRequest();
         EXPECT_FALSE(std::filesystem::exists(options_.output));
     }
+}
+
+// The keys work at once: the focus starts on the first slider. Space on
+// the panel presses its focused box, and shows the original only once the
+// view has the focus (a click or the wheel on the image); Tab gives the
+// focus back to the panel. The status line says which keys do what.
+TEST_F(PreviewWindow, TheKeysWorkAtOnceAndSpaceGoesWhereTheFocusIs) {
+    const std::string input = scratch_.Path("in.png");
+    ASSERT_TRUE(WritePng(input, Pattern(40, 30, 3)));
+    Open(input, scratch_.Path("out.png"), "1 50 50 50 50");
+    EXPECT_EQ(GetFocus(), Control(kPanelRows[0].slider));
+    EXPECT_NE(window_->StatusText().find("arrows move the slider"), std::string::npos) << window_->StatusText();
+    PushPress(SDLK_RIGHT);
+    ASSERT_TRUE(window_->Step());
+    EXPECT_EQ(preview::ReadParams(window_->Pane().Params())[1], 51) << window_->Pane().Params();
+
+    // Space on the focused box presses it, and shows no original.
+    SetFocus(Control(IDC_LOCK));
+    const UINT locked = IsDlgButtonChecked(window_->Panel(), IDC_LOCK);
+    PushPress(SDLK_SPACE);
+    ASSERT_TRUE(window_->Step());
+    EXPECT_NE(IsDlgButtonChecked(window_->Panel(), IDC_LOCK), locked);
+    EXPECT_FALSE(window_->ShowingOriginal());
+
+    // On the view, Space shows the original while held; Tab goes back to the panel.
+    const preview::Layout& l = window_->GetLayout();
+    PushClick(POINT{l.image.x + 5, l.image.y + 5});
+    PushKey(SDLK_SPACE, true);
+    ASSERT_TRUE(window_->Step());
+    EXPECT_TRUE(window_->ShowingOriginal());
+    PushKey(SDLK_SPACE, false);
+    ASSERT_TRUE(window_->Step());
+    EXPECT_NE(window_->StatusText().find("Space original"), std::string::npos) << window_->StatusText();
+    PushPress(SDLK_TAB);
+    ASSERT_TRUE(window_->Step());
+    EXPECT_NE(window_->StatusText().find("arrows move the slider"), std::string::npos) << window_->StatusText();
+    FocusSlider(2);
+    PushKey(SDLK_SPACE, true);
+    ASSERT_TRUE(window_->Step());
+    EXPECT_FALSE(window_->ShowingOriginal()) << "the panel has the focus again";
+    PushKey(SDLK_SPACE, false);
+    ASSERT_TRUE(window_->Step());
 }
 
 // --page N shows that page and Enter writes it, as apply --page N does.
