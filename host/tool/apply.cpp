@@ -65,6 +65,32 @@ std::string LossyNote(const images::Format& format, const images::ImageDesc& des
            (lossless.empty() ? std::string() : "; write " + lossless + " to keep them exact");
 }
 
+// What of 'm' a file of 'format' cannot hold and so leaves out, in words
+// ("EXIF, the text entry 'Software'"); "" when it keeps everything. Text
+// and descriptive fields travel as each other where one has a place for
+// the other (metadata.h), and JPEG keeps the text entry of its comments.
+std::string LeftOut(const images::Metadata& m, const images::Format& format) {
+    const unsigned holds = format.metadata;
+    std::vector<std::string> out;
+    if (m.resolution && !(holds & images::kResolution)) out.push_back("the resolution");
+    if (!m.icc.empty() && !(holds & images::kIccProfile)) out.push_back("the ICC profile");
+    if (!m.exif.empty() && !(holds & images::kExif)) out.push_back("EXIF (camera, exposure, GPS)");
+    if (!m.xmp.empty() && !(holds & images::kXmp)) out.push_back("XMP");
+    const bool comments = &format == &images::FindFormat("jpeg");
+    for (const images::TextEntry& e : m.text) {
+        const bool kept = (holds & images::kTextChunks) || (comments && e.keyword == "Comment") ||
+                          ((holds & images::kDescriptiveTags) && images::DescriptiveForKeyword(e.keyword));
+        if (!kept) out.push_back("the text entry '" + e.keyword.substr(0, 40) + "'");
+    }
+    for (const images::DescriptiveField& f : images::kDescriptiveFields) {
+        const bool kept = (holds & images::kDescriptiveTags) || ((holds & images::kTextChunks) && f.pngKeyword);
+        if (!m.Get(f.field).empty() && !kept) out.push_back(f.name);
+    }
+    std::string list;
+    for (std::size_t i = 0; i < out.size(); ++i) list += (i == 0 ? "" : i + 1 == out.size() ? " and " : ", ") + out[i];
+    return list;
+}
+
 // The input as the run sees it: grey with --to-grey. Null with 'problem' set.
 std::unique_ptr<images::ImageReader> OpenInput(const std::string& path, bool toGrey, images::Problem* problem) {
     std::unique_ptr<images::ImageReader> reader = images::OpenImage(path, problem);
@@ -219,6 +245,10 @@ public:
             ChooseAutoLevels() && OpenWriter() && RunPages() && Complete() &&
             (format_->lossy || (format_->takesQuality && o_.quality >= 0)))
             outcome_.note = LossyNote(*format_, written_);
+        if (outcome_.exitCode == kExitOk && desc_.metadata)
+            if (std::string lost = LeftOut(*desc_.metadata, *format_); !lost.empty())
+                outcome_.leftOut =
+                    shownOut_ + " leaves out what " + format_->name + " cannot hold of " + shownIn_ + ": " + lost;
         return outcome_;
     }
 

@@ -45,12 +45,13 @@ struct PageLevels {
 
 struct ApplyOutcome {
     int exitCode = kExitOk;
-    std::string error;                        // one line, naming the file; empty on success
-    std::string params;                       // the parameter string the run used
-    std::string autoReport;                   // with autoLevels: the level chosen for each channel
-    std::string note;                         // one line the user should see although the run succeeded; usually empty
-    std::vector<PageLevels> autoPages;        // with autoLevels and several pages: each page's
-    std::vector<PageReport> reports;          // every page written, in order (shares with countShares)
+    std::string error;                  // one line, naming the file; empty on success
+    std::string params;                 // the parameter string the run used
+    std::string autoReport;             // with autoLevels: the level chosen for each channel
+    std::string note;                   // one line the user should see although the run succeeded; usually empty
+    std::string leftOut;                // one line naming what the input said that the output cannot hold; "": none
+    std::vector<PageLevels> autoPages;  // with autoLevels and several pages: each page's
+    std::vector<PageReport> reports;    // every page written, in order (shares with countShares)
     kelfrm::FrameMemory source, destination;  // what the frames held
 };
 

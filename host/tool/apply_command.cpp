@@ -197,7 +197,7 @@ int RunApply(const ApplyOptions& o) {
     const int stopAtRow = StopRowFromEnvironment();
     const ThreadShare share = ShareThreads(o);
     std::vector<int> codes(o.inputs.size(), kExitOk);
-    std::vector<std::string> notes(o.inputs.size());
+    std::vector<std::string> notes(2 * o.inputs.size());
     ForEachItem(share.filesAtOnce, o.inputs.size(), [&](std::size_t i) {
         if (StopRequested()) {
             codes[i] = kExitStopped;
@@ -207,7 +207,8 @@ int RunApply(const ApplyOptions& o) {
         job.options.countShares = o.jsonReport;
         ApplyOutcome outcome = ApplyFile(module, job, &progress);
         codes[i] = outcome.exitCode;
-        notes[i] = outcome.note;
+        notes[2 * i] = outcome.note;
+        notes[2 * i + 1] = outcome.leftOut;
         ReportFile(o.inputs[i], outcome, o, toStdout, &progress);
     });
     progress.Finish();

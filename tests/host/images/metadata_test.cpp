@@ -310,6 +310,59 @@ TEST(MetadataKept, BlocksJpegCannotHoldAreLeftOutAndTheRestWritten) {
     ExpectResolution(got, *m.resolution, 0.5);
 }
 
+// What the output's type cannot hold is named in one note, never left out
+// without a word; what it holds goes without one, and --quiet silences it.
+TEST(MetadataKept, WhatATargetCannotHoldIsNamedInANote) {
+    hosttest::Scratch scratch;
+    Metadata fromCamera;
+    fromCamera.exif = hosttest::ExifBlock(false, 1, 0);
+    fromCamera.text.push_back({"Comment", "a comment", false, false, "", ""});
+    ASSERT_TRUE(
+        hosttest::WriteJpegWithMetadata(scratch.Path("camera.jpg"), hosttest::Pattern(20, 20, 3), {}, fromCamera));
+    Metadata described;
+    described.Set(images::Descriptive::Artist, "A. Painter");
+    described.Set(images::Descriptive::Copyright, "(c) A. Painter");
+    ASSERT_TRUE(
+        hosttest::WriteTiffWithMetadata(scratch.Path("described.tif"), hosttest::Pattern(20, 20, 3), described));
+    Metadata texts;
+    texts.text.push_back({"Software", "a program", false, false, "", ""});
+    ASSERT_TRUE(hosttest::WritePngWithMetadata(scratch.Path("texts.png"), hosttest::Pattern(20, 20, 3), texts));
+    const struct {
+        const char* input;
+        const char* output;
+        std::vector<std::string> options;
+        const char* leftOut;  // what the note names; "" for no note at all
+    } cases[] = {
+        {"camera.jpg", "a.tif", {}, "TIFF cannot hold of '*': EXIF (camera, exposure, GPS)"},
+        {"camera.jpg", "a.pgm", {"--to-grey"}, "EXIF (camera, exposure, GPS)"},
+        {"described.tif", "b.jpg", {}, "JPEG cannot hold of '*': artist and copyright"},
+        {"texts.png", "c.jpg", {}, "the text entry 'Software'"},
+        {"camera.jpg", "d.png", {}, ""},
+        {"described.tif", "e.png", {}, ""},
+        {"camera.jpg", "f.tif", {"-q"}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.input) + " to " + c.output);
+        const std::string in = scratch.Path(c.input);
+        std::vector<std::string> args{"apply", in, "-o", scratch.Path(c.output)};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        ToolRun run = Fxhost(args);
+        ASSERT_EQ(run.code, 0) << run.err;
+        std::string notes = run.err;
+        const size_t lossy = notes.find("fxhost: note: JPEG changes");
+        if (lossy != std::string::npos) notes.erase(lossy, notes.find('\n', lossy) + 1 - lossy);
+        std::string want = c.leftOut;
+        if (const size_t star = want.find('*'); star != std::string::npos) want.replace(star, 1, in);
+        if (want.empty()) {
+            EXPECT_EQ(notes, "");
+        } else {
+            EXPECT_EQ(notes.rfind("fxhost: note: '" + scratch.Path(c.output) + "' leaves out what ", 0), 0u) << notes;
+            EXPECT_NE(notes.find(want), std::string::npos) << notes;
+            EXPECT_EQ(std::count(notes.begin(), notes.end(), '\n'), 1) << notes;
+        }
+    }
+}
+
 TEST(MetadataKept, CmykJpegHoldsTheResolutionInExifForWantOfJfif) {
     hosttest::Scratch scratch;
     Metadata m;
