@@ -147,7 +147,7 @@ LRESULT EraseDialog(HWND dialog, HDC dc) {
 LRESULT DefaultDialogProcessing(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     Window* w = FindWindowRecord(dialog);
     switch (message) {
-    case WM_ERASEBKGND: return 1;  // erased before the dialog procedure was asked
+    case WM_ERASEBKGND: return EraseDialog(dialog, reinterpret_cast<HDC>(wParam));
     case WM_GETFONT: return reinterpret_cast<LRESULT>(w->dialogFont);
     case WM_SETFONT: w->dialogFont = reinterpret_cast<HFONT>(wParam); return 0;
 
@@ -253,15 +253,11 @@ HWND CreateDialogIndirectParamA(HINSTANCE instance, LPCDLGTEMPLATEA dialogTempla
     return window;
 }
 
-// The background is erased before the dialog procedure sees WM_ERASEBKGND,
-// so a procedure that claims the message but paints nothing still shows the
-// dialog's colour, and one that paints draws over it.
+// A procedure that claims WM_ERASEBKGND (returns TRUE) leaves the
+// background as it is, which for a child is what its parent painted beneath
+// it (paint.cpp); one that does not gets the dialog's colour.
 LRESULT DefDlgProcA(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     if (!FindWindowRecord(dialog)) return 0;
-    if (message == WM_ERASEBKGND) {
-        EraseDialog(dialog, reinterpret_cast<HDC>(wParam));
-        if (!FindWindowRecord(dialog)) return 1;
-    }
     if (DLGPROC proc = StoredDialogProc(dialog)) {
         INT_PTR handled = proc(dialog, message, wParam, lParam);
         if (!FindWindowRecord(dialog)) return handled;

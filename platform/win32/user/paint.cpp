@@ -4,6 +4,12 @@
 // A paint DC draws on the whole surface: it is not clipped to the update
 // rectangle, which BeginPaint reports in rcPaint.
 //
+// A child's new surface (made with the window, or again when it is sized)
+// starts, at the first DC on it, as what its parent painted beneath it, as
+// a screen shows there: a window that answers WM_ERASEBKGND with TRUE and
+// paints nothing (a dialog procedure that claims it) shows its parent, never
+// black. What a window drew itself stays its own.
+//
 // A surface has at most kMaxSurfaceSide pixels each way, however large its
 // window: a template or caller asking for a window tens of thousands of
 // pixels wide gets one, but only its top left part has pixels (drawing
@@ -25,6 +31,29 @@ RECT Clip(const RECT& r, const Window& w) {
              std::min<LONG>(r.bottom, w.Height())};
     if (Empty(out)) out = RECT{};
     return out;
+}
+
+// Copies into a new surface of 'window' the parent's pixels beneath it; the
+// parent paints first when it still has an erase due. Nothing happens for a
+// surface drawn on already, or a top-level window's (black when new).
+void ShowParentBeneath(HWND window) {
+    Window* w = FindWindowRecord(window);
+    if (!w || !w->surfaceNew) return;
+    w->surfaceNew = false;
+    if (!(w->style & WS_CHILD) || !w->parent) return;
+    const HWND parent = w->parent;
+    if (Window* p = FindWindowRecord(parent); p && p->erase && HasInvalid(*p)) UpdateWindow(parent);
+    w = FindWindowRecord(window);
+    Window* p = FindWindowRecord(parent);
+    if (!w || !p) return;
+    const int x0 = std::max<int>(0, -w->rect.left), y0 = std::max<int>(0, -w->rect.top);
+    const int x1 = std::min<int>(w->surface.width, p->surface.width - w->rect.left);
+    const int y1 = std::min<int>(w->surface.height, p->surface.height - w->rect.top);
+    if (x1 <= x0 || y1 <= y0) return;
+    for (int y = y0; y < y1; ++y) {
+        const COLORREF* from = p->surface.Row(y + w->rect.top) + (x0 + w->rect.left);
+        std::copy(from, from + (x1 - x0), w->surface.Row(y) + x0);
+    }
 }
 
 void AddInvalid(Window& w, const RECT& area, bool erase) {
@@ -57,6 +86,7 @@ void InvalidateWhole(HWND window, bool erase) {
 void ResizeSurface(Window& window) {
     NoteChanged(window.handle);
     window.surface.Resize(std::min(window.Width(), kMaxSurfaceSide), std::min(window.Height(), kMaxSurfaceSide));
+    window.surfaceNew = true;
     window.invalid = Clip(window.invalid, window);
 }
 
@@ -111,6 +141,7 @@ BOOL UpdateWindow(HWND window) {
 }
 
 HDC BeginPaint(HWND window, LPPAINTSTRUCT paint) {
+    if (FindWindowRecord(window) && paint) ShowParentBeneath(window);
     Window* w = FindWindowRecord(window);
     if (!w || !paint) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
@@ -139,6 +170,7 @@ BOOL EndPaint(HWND window, const PAINTSTRUCT* paint) {
 
 HDC GetDC(HWND window) {
     if (!window) return CreateSurfaceDC(&ScreenSurface());
+    ShowParentBeneath(window);
     Window* w = FindWindowRecord(window);
     if (!w) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);

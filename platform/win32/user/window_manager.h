@@ -50,8 +50,9 @@ struct Window {
     std::vector<HWND> children;  // z-order: the first is the top
     std::vector<BYTE> extra;
     Surface surface;
-    RECT invalid{};      // bounds of the update region; empty when none
-    bool erase = false;  // WM_ERASEBKGND due at the next BeginPaint
+    bool surfaceNew = true;  // not drawn on since it was made: it shows what lies beneath at its first DC
+    RECT invalid{};          // bounds of the update region; empty when none
+    bool erase = false;      // WM_ERASEBKGND due at the next BeginPaint
     bool destroying = false;
     bool listedChanged = false;  // in the live host's list of changed windows
     HFONT dialogFont = nullptr;  // dialogs: the font of WM_SETFONT, for WM_GETFONT

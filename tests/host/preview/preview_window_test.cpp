@@ -175,6 +175,12 @@ TEST_F(PreviewWindow, AKeyOnASliderShowsWhatApplyMakesOfThePrintedParameters) {
     ASSERT_TRUE(WritePng(input, Pattern(40, 30, 3)));
     Open(input, scratch_.Path("out.png"), "0 50 50 50 50");
     EXPECT_EQ(window_->Pane().Params(), "0 50 50 50 50");
+    // The panel leaves its background to the host, which paints the face colour.
+    const preview::Box& panel = window_->GetLayout().panel;
+    for (POINT at : {POINT{panel.width - 1, panel.height / 2}, POINT{panel.width - 1, panel.height - 1}})
+        EXPECT_EQ(window_->CanvasPixels()[static_cast<std::size_t>(at.y) * window_->GetLayout().width + at.x],
+                  preview::SideBackground())
+            << at.x << "," << at.y;
     FocusSlider(1);
     PushPress(SDLK_PAGEUP);
     PushPress(SDLK_LEFT);

@@ -477,8 +477,9 @@ WIN32API BOOL ValidateRect(HWND window, LPCRECT rect);
 WIN32API BOOL GetUpdateRect(HWND window, LPRECT rect, BOOL erase);
 // Sends WM_PAINT only when something is invalid.
 WIN32API BOOL UpdateWindow(HWND window);
-// Sends WM_ERASEBKGND when the erase flag is set, validates, and returns a
-// DC on the window's surface; null for a bad window.
+// Sends WM_ERASEBKGND when the erase flag is set (a child's surface given
+// first, where it is due, what its parent painted beneath it), validates,
+// and returns a DC on the window's surface; null for a bad window.
 WIN32API HDC BeginPaint(HWND window, LPPAINTSTRUCT paint);
 WIN32API BOOL EndPaint(HWND window, const PAINTSTRUCT* paint);
 // A DC on the window's surface (a 1 x 1 screen surface for null).

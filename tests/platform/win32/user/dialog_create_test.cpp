@@ -384,6 +384,41 @@ TEST_F(DialogCreate, DefDlgProcReturnsTheMessageResultForHandledMessages) {
     EXPECT_STREQ(text, "panel");
 }
 
+INT_PTR CALLBACK LeavesEraseToDefault(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
+
+// A dialog whose procedure claims WM_ERASEBKGND and paints nothing shows
+// what its parent painted beneath it, as on a screen; one that leaves the
+// message to the default is erased in the dialog's colour; a top-level one
+// that claims it keeps its new, black surface.
+TEST_F(DialogCreate, ABackgroundLeftUnerasedShowsWhatTheParentPaintedBeneath) {
+    const COLORREF grey = RGB(192, 192, 192);
+    ASSERT_NE(Register("greyhost", 0, 0, nullptr, static_cast<HBRUSH>(GetStockObject(LTGRAY_BRUSH))), 0);
+    HWND parent = Top(0, 0, 300, 200, "greyhost");
+    struct Case {
+        const char* what;
+        DLGPROC proc;
+        HWND parent;
+        COLORREF shown;
+    } cases[] = {
+        {"claimed: the parent's brush beneath", TestDialogProc, parent, grey},
+        {"left to the default: the face colour", LeavesEraseToDefault, parent, GetSysColor(COLOR_BTNFACE)},
+        {"claimed at the top level: the new surface", TestDialogProc, nullptr, RGB(0, 0, 0)},
+    };
+    for (const Case& c : cases) {
+        const DWORD style = (c.parent ? WS_CHILD : WS_POPUP) | WS_VISIBLE;
+        GlobalTemplate copy(TemplateBuilder(style, 10, 10, 60, 40).Name(nullptr).Name(nullptr).Name(nullptr).Bytes());
+        HWND dialog = CreateDialogIndirectParamA(TestInstance(), copy.get(), c.parent, c.proc, 0);
+        ASSERT_NE(dialog, nullptr) << c.what;
+        made_.push_back(dialog);
+        win32::testkit::PaintAll(c.parent ? c.parent : dialog);
+        RECT client;
+        GetClientRect(dialog, &client);
+        for (POINT at :
+             {POINT{0, 0}, POINT{client.right / 2, client.bottom / 2}, POINT{client.right - 1, client.bottom - 1}})
+            EXPECT_EQ(win32::testkit::PixelAt(dialog, at.x, at.y), c.shown) << c.what << " at " << at.x << "," << at.y;
+    }
+}
+
 TEST_F(DialogCreate, HelpersAddressControlsById) {
     HWND dialog = Create(TemplateBuilder(WS_CHILD, 0, 0, 40, 40)
                              .Name(nullptr)
