@@ -157,10 +157,11 @@ void CountWhites(const images::RowBand& band, const images::ImageDesc& desc, con
 
 // Runs the module over the reader's current page into the writer's current
 // page, every row, the module working on 'area' only; with 'whites', counts
-// the area's 255s there too. 0, or an exit code with the reason in 'error'.
+// the area's 255s there too. 0, or an exit code with the reason in 'error'
+// and 'writing' set when the writer gave it.
 int RunPage(const EffectModule& module, const std::string& params, images::ImageReader& reader,
             images::ImageWriter& writer, const PixelRect& area, const ApplyJob& job, ProgressBar* progress,
-            WhiteCounts* whites, ApplyOutcome* outcome, std::string* error) {
+            WhiteCounts* whites, ApplyOutcome* outcome, std::string* error, bool* writing) {
     const images::ImageDesc desc = reader.Desc();
     // Each band is one run of the module over band frames, in place: the
     // module's rectangle is the band, so runs on several threads at once
@@ -198,7 +199,10 @@ int RunPage(const EffectModule& module, const std::string& params, images::Image
     if (run.failedStage == BandStage::Write) {
         const images::Problem& why = run.problem ? run.problem : writer.Error();
         *error = why ? why.text : std::string("write failed");
-        return kExitWriteFailed;
+        *writing = true;
+        // A row the file cannot hold (grey levels in a black-and-white
+        // file) is an output that cannot hold the image, not a full disk.
+        return why.fault == images::Fault::Unsupported ? kExitUnsupported : kExitWriteFailed;
     }
     return kExitOk;
 }
@@ -518,14 +522,15 @@ private:
             if (page > first_ && !NextPage(page)) return false;
             const std::string& params = pageParams_.empty() ? outcome_.params : pageParams_[page - first_];
             std::string error;
+            bool writing = false;
             WhiteCounts whites{};
             WhiteCounts* counted = o_.countShares ? &whites : nullptr;
-            const int code =
-                RunPage(module_, params, *reader_, *writer_, area_, job_, progress_, counted, &outcome_, &error);
+            const int code = RunPage(module_, params, *reader_, *writer_, area_, job_, progress_, counted, &outcome_,
+                                     &error, &writing);
             const std::string where = last_ > 1 ? " (page " + std::to_string(page) + ")" : std::string();
             if (code == kExitStopped) return Fail(code, "stopped; " + shownOut_ + " was not written");
             if (code == kExitModule) return Fail(code, "the module failed on " + shownIn_ + where);
-            if (code == kExitWriteFailed) return Fail(code, "cannot write " + shownOut_ + ": " + error);
+            if (writing) return Fail(code, "cannot write " + shownOut_ + ": " + error);
             if (code != kExitOk) return Fail(code, "cannot read " + shownIn_ + where + ": " + error);
             outcome_.reports.push_back(PageReportFor(job_, page, reader_->Desc(), area_, params,
                                                      pageChannels_.empty() ? nullptr : &pageChannels_[page - first_],

@@ -290,6 +290,7 @@ TEST(Fxhost, BadRequestsFailWithOneClearLineAndNoOutput) {
         std::string bytes = hosttest::ReadBytes(scratch.Path(name));
         hosttest::WriteBytes(scratch.Path(std::string("cut-") + name), bytes.substr(0, bytes.size() / 2));
     }
+    ASSERT_TRUE(hosttest::WritePnm(scratch.Path("grey.pgm"), hosttest::Pattern(64, 64, 1)));
     hosttest::WriteBytes(scratch.Path("text.tif"), "plain words, not a picture\n");
     const std::vector<std::string> inputs = scratch.Files();
 
@@ -308,6 +309,10 @@ TEST(Fxhost, BadRequestsFailWithOneClearLineAndNoOutput) {
         {{"rgba.png", "-o", "out.jpg"}, 3, "alpha"},
         {{"good.png", "-o", "no/such/folder/out.png"}, 5, "does not exist"},
         {{"good.ppm", "-o", "out.pgm"}, 3, "a .pgm file holds grey images"},
+        // Grey levels kept beside the region, or copied by level 101, are found
+        // by the black-and-white file's writer as it goes.
+        {{"grey.pgm", "-o", "out.pbm", "--region", "10x10"}, 3, "out.pbm': the result holds grey levels"},
+        {{"grey.pgm", "-o", "out.pbm", "--params", "1 101 50 50 50"}, 3, "grey levels"},
         {{"good.png", "-o", "out.xyz"}, 1, ".xyz names no file type"},
         {{"good.png", "-o", "good.png"}, 1, "own input"},
         {{"good.png", "-o", "./good.png"}, 1, "own input"},
