@@ -225,10 +225,14 @@ private:
         else if (kind >= '5')
             raw_.resize(samples_ * sampleBytes);
         values_.resize(samples_);
-        if (desc_.bitsPerSample > 8)
+        // Deliver works at 16 bits exactly when deep_ holds a row, so a page
+        // after a deeper one must not find that page's buffer.
+        if (desc_.bitsPerSample > 8) {
             deep_.resize(samples_);
-        else
+        } else {
+            deep_.clear();
             pixels_.resize(samples_);
+        }
         return true;
     }
 

@@ -203,6 +203,18 @@ TEST(PnmFile, EveryImageOfAStreamIsAPage) {
         EXPECT_FALSE(reader->NextPage());
         EXPECT_FALSE(reader->Error()) << reader->Error().text;
     }
+    // A deep page, then a wider page of fewer bits: that page's row is its
+    // own, not the deep page's (which was too small for it).
+    {
+        hosttest::WriteBytes(path, "P2\n1 1\n1000\n500\nP2\n4 1\n100\n1 2 50 100\n");
+        images::Problem problem;
+        auto reader = images::OpenImage(path, &problem);
+        ASSERT_TRUE(reader) << problem.text;
+        ASSERT_TRUE(reader->NextPage()) << reader->Error().text;
+        std::vector<uint8_t> row(4);
+        ASSERT_TRUE(reader->ReadRow(row.data())) << reader->Error().text;
+        EXPECT_EQ(row, (std::vector<uint8_t>{Nearest8(1, 100), Nearest8(2, 100), Nearest8(50, 100), 255}));
+    }
     // Cut inside the fourth page's header and inside its raster.
     const size_t fourth = hosttest::EncodePnm(pages[0]).size() + hosttest::EncodePnm(pages[1]).size() + 1 +
                           hosttest::EncodePnm(pages[2]).size();
