@@ -267,12 +267,7 @@ int OutputFile::Complete(std::string* error) {
     }
     case Kind::Replace: break;
     }
-    std::error_code ec;
-    fs::rename(temp_.path, target_, ec);
-    if (ec) {
-        *error = ec.message();
-        return kExitWriteFailed;
-    }
+    if (!ReplaceOutput(temp_.path, target_, error)) return kExitWriteFailed;
     temp_.path.clear();
     return kExitOk;
 }

@@ -56,4 +56,10 @@ private:
 // Copies the file at 'path' to the descriptor 'fd'. False with errno set.
 bool CopyFileTo(const std::string& path, int fd);
 
+// Puts the finished file 'from' in the place of 'to', replacing it at once.
+// False with 'error' set, and both files as they were, when it cannot: on
+// Windows a file another program holds open cannot be replaced, and the
+// system's words say so (replace_file_posix.cpp, replace_file_win32.cpp).
+bool ReplaceOutput(const std::string& from, const std::string& to, std::string* error);
+
 }  // namespace fxhost
