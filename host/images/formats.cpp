@@ -22,7 +22,7 @@ bool IsTiff(const unsigned char* b, std::size_t n) {
 
 bool IsJpeg(const unsigned char* b, std::size_t n) { return n >= 3 && b[0] == 0xFF && b[1] == 0xD8 && b[2] == 0xFF; }
 
-// P1 to P7: every netpbm kind, so that the codec names the ones it refuses.
+// P1 to P7: every PNM kind, so that the codec names the ones it refuses.
 bool IsPnm(const unsigned char* b, std::size_t n) { return n >= 2 && b[0] == 'P' && b[1] >= '1' && b[1] <= '7'; }
 
 bool IsWebP(const unsigned char* b, std::size_t n) {

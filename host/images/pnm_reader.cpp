@@ -350,8 +350,8 @@ private:
         return true;
     }
 
-    // Images one after another in the stream are pages, as netpbm's tools
-    // write them. They are counted once: each header read and each raster
+    // Images one after another in the stream (the format allows several)
+    // are pages. They are counted once: each header read and each raster
     // skipped, then the stream goes back to the first raster. A header that
     // cannot be read counts, so that reading every page fails at it; other
     // bytes after an image end the stream, as ever.
