@@ -90,6 +90,14 @@ const fuzz::MessageKind kMessages[] = {
     {0, Arg::Zero, Arg::Point, How::Click},
     {0, Arg::Key, Arg::Zero, How::PressKey},
     {0, Arg::Zero, Arg::Zero, How::Paint},
+    {TBM_GETRANGEMIN, Arg::Zero, Arg::Zero, How::Send},
+    {TBM_GETRANGEMAX, Arg::Zero, Arg::Zero, How::Send},
+    {TBM_GETNUMTICS, Arg::Zero, Arg::Zero, How::Send},
+    {TBM_SETPAGESIZE, Arg::Zero, Arg::Value, How::Send},
+    {TBM_SETLINESIZE, Arg::Zero, Arg::Value, How::Send},
+    {TBM_GETPAGESIZE, Arg::Zero, Arg::Zero, How::Send},
+    {TBM_GETLINESIZE, Arg::Zero, Arg::Zero, How::Send},
+    {WM_CAPTURECHANGED, Arg::Zero, Arg::Window, How::Send},
 };
 constexpr size_t kMostRecords = 64;
 
