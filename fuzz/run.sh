@@ -10,7 +10,8 @@
 #   fuzz/run.sh fuzz_params run only the targets named
 #   FUZZ_SECONDS=0          skip the runs (the build still happens)
 #   FUZZ_SEED=0             a fresh random seed per target (default: 1)
-#   FUZZ_JOBS=N             N workers per target, sharing its corpus (default 1)
+#   FUZZ_JOBS=N             N workers per target, sharing its corpus, each with
+#                           a seed of its own (default 1)
 #   FUZZ_AT_ONCE=N          at most N targets at a time (default: all)
 #   FUZZ_MERGE=1            afterwards, merge the entries that reach something
 #                           new into fuzz/corpus/<target>/ (-merge=1)
@@ -44,7 +45,11 @@ work=$(mktemp -d -t fx-fuzz-XXXXXX)
 # (fuzz-N.log) where they run; a single run logs to 'log'.
 run_target() {
   local target=$1 binary=$root/build/fuzz/bin/$1 dir=$work/$1
-  local flags=(-seed="$seed" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 -print_final_stats=1
+  # Workers given one seed would repeat each other's mutations: with
+  # several, each picks its own.
+  local seeded=$seed
+  ((workers > 1)) && seeded=0
+  local flags=(-seed="$seeded" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 -print_final_stats=1
     -artifact_prefix="$dir/crash/" "$dir/corpus" "$root/fuzz/corpus/$target")
   # A dictionary of the format's names and markers, where the target has one.
   [ -f "$root/fuzz/dict/$target.dict" ] && flags+=(-dict="$root/fuzz/dict/$target.dict")
