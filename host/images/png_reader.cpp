@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <csetjmp>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -27,6 +28,33 @@ void ReadPngBytes(png_structp png, png_bytep data, png_size_t length) {
     if (std::fread(data, 1, length, record->file) != length)
         png_error(png, std::ferror(record->file) ? std::strerror(errno) : "file is truncated");
 }
+
+// libpng reads a chunk whole into a block it clears first, sized by what
+// the chunk claims: a tiny file claiming a gigabyte of text would cost a
+// gigabyte. Blocks are therefore limited to what the file has left (when it
+// can seek to find that out) with room for rows and inflated metadata, and
+// never more than a reader may hold; a chunk beyond that is dropped by
+// libpng with a warning, and the file then ends as truncated.
+constexpr std::size_t kLeastAllocationLimit = std::size_t{64} << 20;
+
+std::size_t AllocationLimit(std::FILE* file) {
+    std::size_t limit = kMaxReaderBuffer;
+    const long at = std::ftell(file);
+    if (at >= 0 && std::fseek(file, 0, SEEK_END) == 0) {
+        const long end = std::ftell(file);
+        if (end >= at) limit = std::min(limit, std::max(kLeastAllocationLimit, static_cast<std::size_t>(end - at)));
+        std::fseek(file, at, SEEK_SET);
+    }
+    return limit;
+}
+
+png_voidp LimitedMalloc(png_structp png, png_alloc_size_t size) {
+    const PngRecord* r = static_cast<const PngRecord*>(png_get_mem_ptr(png));
+    if (r != nullptr && r->mostAllocation != 0 && size > r->mostAllocation) return nullptr;
+    return std::malloc(size);
+}
+
+void PlainFree(png_structp, png_voidp block) { std::free(block); }
 
 struct PngHeader {
     int width, height, bitDepth, channels, interlaced, colourType;
@@ -54,7 +82,8 @@ int NoteAnimationChunk(png_structp png, png_unknown_chunkp chunk) {
 // then come pass by pass, each of its pass's width. False with
 // record->message.
 bool PngReadHeader(PngRecord* r, PngHeader* h) {
-    r->png = png_create_read_struct(PNG_LIBPNG_VER_STRING, r, OnPngError, OnPngWarning);
+    r->mostAllocation = AllocationLimit(r->file);
+    r->png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, r, OnPngError, OnPngWarning, r, LimitedMalloc, PlainFree);
     if (r->png == nullptr) {
         std::snprintf(r->message, sizeof r->message, "out of memory");
         return false;

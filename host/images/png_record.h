@@ -8,6 +8,7 @@
 
 #include <png.h>
 
+#include <cstddef>
 #include <cstdio>
 
 namespace images {
@@ -18,9 +19,10 @@ struct PngRecord {
     png_infop info;
     std::FILE* file;
     char message[256];
-    unsigned animationFrames;  // an animated PNG's frame count (acTL); 0 for a still image
-    bool firstFrameIsImage;    // a frame's control (fcTL) came before the image data: it is frame 1
-    bool imageBegun;           // the header and the chunks before the image data are read
+    unsigned animationFrames;    // an animated PNG's frame count (acTL); 0 for a still image
+    bool firstFrameIsImage;      // a frame's control (fcTL) came before the image data: it is frame 1
+    bool imageBegun;             // the header and the chunks before the image data are read
+    std::size_t mostAllocation;  // reading: the largest block libpng may have; 0 for any
 };
 
 // The error handler for a PngRecord given as the error pointer: keeps the

@@ -120,6 +120,23 @@ TEST_F(ReaderLimits, AVastPageIsRefusedWithoutAllocatingIt) {
     EXPECT_NE(problem.text.find("65535 x 65535"), std::string::npos) << problem.text;
 }
 
+TEST_F(ReaderLimits, AChunkClaimingMoreThanTheFileHoldsCostsNoMoreThanTheFile) {
+    // A PNG of a few hundred bytes whose text chunk claims a gigabyte: the
+    // reader once cleared a block of that size before finding the file cut.
+    const std::string path = scratch_.Path("gigabyte-text.png");
+    ASSERT_TRUE(hosttest::WritePng(path, hosttest::Pattern(4, 3, 3)));
+    std::string png = hosttest::ReadBytes(path);
+    const std::string text = std::string("\x3f\x00\x00\x0d", 4) + "tEXtComment" + std::string(200, 'x');
+    png.insert(33, text);  // after the signature and the header chunk
+    hosttest::WriteBytes(path, png);
+    images::Problem problem;
+    EXPECT_EQ(images::OpenImage(path, &problem), nullptr);
+    EXPECT_EQ(problem.fault, images::Fault::Unreadable) << problem.text;
+    hosttest::ToolPeak peak = hosttest::FxhostPeak({"info", path});
+    EXPECT_EQ(peak.code, 2);
+    EXPECT_LT(peak.maxRssKb, 200 * 1024) << "a 1 GB chunk claim must not be allocated";
+}
+
 TEST_F(ReaderLimits, FxhostSetsThemFromItsOptions) {
     const std::string in = scratch_.Path("in.png");
     ASSERT_TRUE(hosttest::WritePng(in, hosttest::Pattern(12, 8, 3)));
