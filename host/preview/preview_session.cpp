@@ -7,6 +7,7 @@
 #include "commands.h"
 #include "exit_codes.h"
 #include "image_file.h"
+#include "parallel.h"
 #include "settings_command.h"
 #include "stop_request.h"
 
@@ -151,6 +152,7 @@ void PreviewSession::StartApply() {
     job.output = start_.output;
     job.params = start_.module->TakeParams(&record_);
     job.stopAtRow = fxhost::StopRowFromEnvironment();
+    job.threads = fxhost::AvailableCores();  // the band pipeline on every core, as apply runs it
     job.options.page = Options().page;
     apply_.Start(*start_.module, job);
 }
