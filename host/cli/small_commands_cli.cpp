@@ -23,8 +23,11 @@ Command AddInfoCommand(CLI::App* app) {
         "info", "show what the module tells a host (queries, exports, name, defaults), or what an image file holds");
     command
         ->add_option("file", o->file,
-                     "an image: print its type, size, pages, samples, resolution and the metadata\n"
-                     "blocks it carries (ICC profile, EXIF, XMP, text entries, descriptive tags)")
+                     "an image (- for standard input, a named pipe too): print its type, size, pages,\n"
+                     "samples, compression, how it stores them (palette and its size, true depth,\n"
+                     "sample format), resolution and the metadata blocks it carries (ICC profile,\n"
+                     "EXIF, XMP, text entries, descriptive tags); a page it cannot read ends the\n"
+                     "listing with that page's reason and exit code")
         ->type_name("FILE");
     AddPluginOption(command, &o->plugin);
     AddReaderLimitOptions(command, &o->limits);

@@ -176,6 +176,11 @@ public:
             return Fail(Fault::Unreadable, "malformed BMP header: the pixels start inside the headers");
 
         desc_.format = &FindFormat("bmp");
+        desc_.stored.compression = compression == kCompressionRgb ? "none" : "bit fields";
+        desc_.stored.colour = bpp_ <= 8                ? "palette of " + std::to_string(paletteSize_) + " colours"
+                              : desc_.extraSamples > 0 ? "RGB with alpha"
+                                                       : "RGB";
+        desc_.stored.bits = bpp_;
         desc_.width = static_cast<int>(width);
         desc_.height = static_cast<int>(height);
         if (width > kMaxWidth) return Fail(Fault::Unsupported, TooWideText());

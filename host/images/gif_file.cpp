@@ -218,6 +218,8 @@ private:
             return Fail(Fault::Unsupported, "GIF images this large are not handled");
         const bool covers = firstLeft == 0 && firstTop == 0 && firstRight == width && firstBottom == height;
         desc_.format = &FindFormat("gif");
+        desc_.stored.compression = "LZW";
+        desc_.stored.colour = "palettes (each image's own or the file's) expanded";
         desc_.width = static_cast<int>(width);
         desc_.height = static_cast<int>(height);
         desc_.dataType = grey ? FRM_DATATYPE_GREY : FRM_DATATYPE_RGB;

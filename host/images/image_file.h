@@ -91,6 +91,15 @@ public:
 // fax codings hold 1-bit grey only.
 enum class Compression { Automatic, None, Lzw, Deflate, PackBits, Group3, Group4 };
 
+// How a file stores a page, in words, for `fxhost info`: what the rows,
+// always 8-bit grey, RGB or CMYK, do not show. Empty fields: not told.
+struct StoredAs {
+    std::string compression;   // "LZW", "Deflate", "JPEG, progressive", "none"
+    std::string colour;        // the file's own colour model: "palette of 16 colours", "YCbCr", "grey, white is zero"
+    std::string sampleFormat;  // "unsigned integer"
+    int bits = 0;              // bits a stored sample or palette index; 0: as bitsPerSample
+};
+
 // What a file holds, and what a writer needs to keep its conventions.
 struct ImageDesc {
     const Format* format = nullptr;  // the format read; null for an image made in memory
@@ -113,6 +122,7 @@ struct ImageDesc {
     bool twoLevel = false;
     bool compact = false;
     Compression compression = Compression::Automatic;  // TIFF's compression
+    StoredAs stored;                                   // how the file stores it, as a reader says
 };
 
 // The form of 'desc' when it is a 'Form' (a codec's own), else null.

@@ -186,6 +186,26 @@ void InvertSamples(unsigned char* samples, std::size_t count) {
     for (std::size_t i = 0; i < count; ++i) samples[i] = static_cast<unsigned char>(255 - samples[i]);
 }
 
+// The file's colour space, with its chroma sampling where it has one.
+std::string JpegColourName(const jpeg_decompress_struct& info) {
+    switch (info.jpeg_color_space) {
+    case JCS_GRAYSCALE: return "grey";
+    case JCS_RGB: return "RGB";
+    case JCS_CMYK: return "CMYK";
+    case JCS_YCCK: return "YCCK (CMYK)";
+    case JCS_YCbCr: {
+        if (info.num_components < 3) return "YCbCr";
+        const int h = info.comp_info[0].h_samp_factor / std::max(1, info.comp_info[1].h_samp_factor);
+        const int v = info.comp_info[0].v_samp_factor / std::max(1, info.comp_info[1].v_samp_factor);
+        return h == 1 && v == 1   ? "YCbCr 4:4:4"
+               : h == 2 && v == 1 ? "YCbCr 4:2:2"
+               : h == 2 && v == 2 ? "YCbCr 4:2:0"
+                                  : "YCbCr";
+    }
+    default: return "colour space " + std::to_string(static_cast<int>(info.jpeg_color_space));
+    }
+}
+
 class JpegReader final : public ImageReader {
 public:
     explicit JpegReader(std::FILE* file) { record_.file = file; }
@@ -204,6 +224,8 @@ public:
             return Fail(Fault::Unsupported, text.c_str());
         }
         desc_.format = &FindFormat("jpeg");
+        desc_.stored.compression = record_.info.progressive_mode ? "JPEG, progressive" : "JPEG, sequential";
+        desc_.stored.colour = JpegColourName(record_.info);
         desc_.width = h.width;
         desc_.height = h.height;
         desc_.dataType = h.dataType;

@@ -58,6 +58,7 @@ void PlainFree(png_structp, png_voidp block) { std::free(block); }
 
 struct PngHeader {
     int width, height, bitDepth, channels, interlaced, colourType;
+    int paletteColours;  // entries of a palette image's PLTE; 0 for the others
 };
 
 // Notes an animated PNG's chunks, which libpng does not know, as they pass:
@@ -112,6 +113,9 @@ bool PngReadHeader(PngRecord* r, PngHeader* h) {
     h->bitDepth = png_get_bit_depth(r->png, r->info);
     h->colourType = png_get_color_type(r->png, r->info);
     h->interlaced = png_get_interlace_type(r->png, r->info) != PNG_INTERLACE_NONE;
+    png_colorp palette = nullptr;
+    h->paletteColours = 0;
+    if (h->colourType == PNG_COLOR_TYPE_PALETTE) png_get_PLTE(r->png, r->info, &palette, &h->paletteColours);
     if (h->colourType == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(r->png);
     if (h->colourType == PNG_COLOR_TYPE_GRAY && h->bitDepth < 8) png_set_expand_gray_1_2_4_to_8(r->png);
     if (png_get_valid(r->png, r->info, PNG_INFO_tRNS)) png_set_tRNS_to_alpha(r->png);
@@ -172,6 +176,14 @@ public:
         if (h.width > kMaxWidth) return Fail(Fault::Unsupported, TooWideText());
         desc_.format = &FindFormat("png");
         desc_.bitsPerSample = h.bitDepth == 16 ? 16 : 8;
+        desc_.stored.compression = h.interlaced ? "Deflate, interlaced (Adam7)" : "Deflate";
+        desc_.stored.colour = h.colourType == PNG_COLOR_TYPE_PALETTE
+                                  ? "palette of " + std::to_string(h.paletteColours) + " colours"
+                              : h.colourType == PNG_COLOR_TYPE_GRAY       ? "grey"
+                              : h.colourType == PNG_COLOR_TYPE_GRAY_ALPHA ? "grey with alpha"
+                              : h.colourType == PNG_COLOR_TYPE_RGB        ? "RGB"
+                                                                          : "RGB with alpha";
+        desc_.stored.bits = h.bitDepth;
         desc_.width = h.width;
         desc_.height = h.height;
         desc_.dataType = h.channels >= 3 ? FRM_DATATYPE_RGB : FRM_DATATYPE_GREY;

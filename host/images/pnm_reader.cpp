@@ -202,6 +202,7 @@ private:
                 return Fail(Fault::Unreadable, "malformed PNM header");
         }
         desc_.format = &FindFormat("pnm");
+        desc_.stored.compression = "none";
         desc_.width = static_cast<int>(width);
         desc_.height = static_cast<int>(height);
         desc_.dataType = depth >= 3 ? FRM_DATATYPE_RGB : FRM_DATATYPE_GREY;

@@ -39,6 +39,36 @@ enum class Model {
     Cmyk,       // separated, CMYK inks: as stored
 };
 
+// A TIFF compression in words.
+std::string CompressionName(uint16_t code) {
+    switch (code) {
+    case COMPRESSION_NONE: return "none";
+    case COMPRESSION_CCITTRLE: return "CCITT RLE";
+    case COMPRESSION_CCITTFAX3: return "CCITT Group 3";
+    case COMPRESSION_CCITTFAX4: return "CCITT Group 4";
+    case COMPRESSION_LZW: return "LZW";
+    case COMPRESSION_OJPEG: return "JPEG (old-style)";
+    case COMPRESSION_JPEG: return "JPEG";
+    case COMPRESSION_ADOBE_DEFLATE:
+    case COMPRESSION_DEFLATE: return "Deflate";
+    case COMPRESSION_PACKBITS: return "PackBits";
+    default: return "code " + std::to_string(code);
+    }
+}
+
+// A TIFF photometric interpretation in words, a palette with its size.
+std::string PhotometricName(uint16_t photometric, uint16_t bits) {
+    switch (photometric) {
+    case PHOTOMETRIC_MINISWHITE: return bits == 1 ? "black and white, 0 for white" : "grey, 0 for white";
+    case PHOTOMETRIC_MINISBLACK: return bits == 1 ? "black and white, 0 for black" : "grey, 0 for black";
+    case PHOTOMETRIC_RGB: return "RGB";
+    case PHOTOMETRIC_PALETTE: return "palette of " + std::to_string(1 << bits) + " colours";
+    case PHOTOMETRIC_SEPARATED: return "separated (CMYK inks)";
+    case PHOTOMETRIC_YCBCR: return "YCbCr";
+    default: return "photometric " + std::to_string(photometric);
+    }
+}
+
 // A TIFF SampleFormat in words.
 const char* SampleFormatName(uint16_t format) {
     switch (format) {
@@ -299,6 +329,10 @@ private:
         desc_.form = form;
         form->compression = compression;
         TIFFGetFieldDefaulted(tiff_, TIFFTAG_SUBFILETYPE, &form->subfileType);
+        desc_.stored = {CompressionName(compression), PhotometricName(photometric, bits),
+                        sampleFormat == SAMPLEFORMAT_VOID ? std::string("undefined, read as unsigned integer")
+                                                          : std::string("unsigned integer"),
+                        bits};
         row_ = 0;
         model_ = Model::Grey;
         associated_ = false;

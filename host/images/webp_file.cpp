@@ -108,6 +108,9 @@ public:
         desc_.metadata = metadata;
         if (features.has_animation) return OpenAnimation(features);
         desc_.format = &FindFormat("webp");
+        desc_.stored.compression = features.format == 2   ? "WebP, lossless"
+                                   : features.format == 1 ? "WebP, lossy"
+                                                          : "WebP, lossy and lossless";
         desc_.width = features.width;
         desc_.height = features.height;
         desc_.dataType = FRM_DATATYPE_RGB;
@@ -202,6 +205,7 @@ private:
             static_cast<int>(info.canvas_height) != features.height)
             return Fail(Fault::Unreadable, "malformed WebP animation");
         desc_.format = &FindFormat("webp");
+        desc_.stored.compression = "WebP animation";
         desc_.width = features.width;
         desc_.height = features.height;
         desc_.dataType = FRM_DATATYPE_RGB;

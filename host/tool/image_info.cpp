@@ -36,6 +36,14 @@ std::string Samples(const images::ImageDesc& desc) {
     return text + ", " + images::DepthText(desc);
 }
 
+// How the file stores the page's colour, with the depth of what it stores
+// ("palette of 16 colours, 4-bit"); "" when the reader says nothing.
+std::string StoredLine(const images::ImageDesc& desc) {
+    const images::StoredAs& s = desc.stored;
+    if (s.colour.empty()) return s.bits > 0 ? std::to_string(s.bits) + "-bit" : std::string();
+    return s.bits > 0 ? s.colour + ", " + std::to_string(s.bits) + "-bit" : s.colour;
+}
+
 // Reads the rest of the current page; false with the reason in the reader.
 // 'twoLevel' tells whether every colour sample read was 0 or 255.
 bool ReadPage(images::ImageReader& reader, bool* twoLevel) {
@@ -175,14 +183,20 @@ int RunImageInfo(const std::string& given) {
             break;
         }
         const images::ImageDesc& page = reader->Desc();
+        std::string stored;
+        if (!page.stored.compression.empty()) stored += "; compression: " + page.stored.compression;
+        if (!StoredLine(page).empty()) stored += "; stored: " + StoredLine(page);
         later.push_back(std::to_string(page.width) + " x " + std::to_string(page.height) + ", " + Samples(page) +
-                        "; two-level: " + TwoLevelLine(page, pageTwoLevel));
+                        stored + "; two-level: " + TwoLevelLine(page, pageTwoLevel));
     }
     std::printf("file: %s\n", path.c_str());
     std::printf("type: %s\n", desc.format->name);
     std::printf("size: %d x %d\n", desc.width, desc.height);
     std::printf("pages: %d\n", reader->Pages());
     std::printf("samples: %s\n", Samples(desc).c_str());
+    if (!desc.stored.compression.empty()) std::printf("compression: %s\n", desc.stored.compression.c_str());
+    if (!StoredLine(desc).empty()) std::printf("stored: %s\n", StoredLine(desc).c_str());
+    if (!desc.stored.sampleFormat.empty()) std::printf("sample format: %s\n", desc.stored.sampleFormat.c_str());
     std::printf("two-level: %s\n", firstTwoLevel.c_str());
     PrintMetadata(desc.metadata ? *desc.metadata : images::Metadata{});
     for (std::size_t i = 0; i < later.size(); ++i) std::printf("page %zu: %s\n", i + 2, later[i].c_str());

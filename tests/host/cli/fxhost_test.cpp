@@ -2,6 +2,7 @@
 // decoded with them and compared, whole image, with the cut-off oracle.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <tiffio.h>
 
 #include <cmath>
@@ -447,6 +448,69 @@ TEST(Fxhost, OptionsThatWouldDoNothingAreRefused) {
         EXPECT_EQ(std::filesystem::exists(out), c.code == 0);
         std::filesystem::remove(out);
     }
+}
+
+// info says how a file stores its image, beyond the rows it gives: the
+// compression, the file's own colour model with a palette's size and the
+// true depth of what is stored, the sample format; and it reads standard
+// input and a named pipe as apply does.
+TEST(Fxhost, InfoTellsHowAFileStoresItsImage) {
+    hosttest::Scratch scratch;
+    hosttest::BmpSpec bmp4;
+    bmp4.width = 4, bmp4.height = 2, bmp4.bpp = 4;
+    bmp4.palette.assign(16 * 3, 0);
+    for (int i = 0; i < 16; ++i) bmp4.palette[3 * i + 2] = static_cast<uint8_t>(i * 16);  // red levels: colour
+    bmp4.pixels = {0, 1, 2, 3, 4, 5, 6, 7};
+    hosttest::WriteBytes(scratch.Path("four.bmp"), hosttest::EncodeBmp(bmp4));
+    hosttest::BmpSpec bmp1;
+    bmp1.width = 8, bmp1.height = 2, bmp1.bpp = 1;
+    bmp1.palette = {0, 0, 0, 255, 255, 255};
+    bmp1.pixels.assign(16, 1);
+    hosttest::WriteBytes(scratch.Path("one.bmp"), hosttest::EncodeBmp(bmp1));
+    hosttest::RawTiff palette;
+    palette.width = 4, palette.height = 2, palette.photometric = PHOTOMETRIC_PALETTE, palette.bits = 4;
+    palette.compression = COMPRESSION_LZW;
+    palette.colourMap.assign(3 * 16, 0);
+    for (int i = 0; i < 16; ++i) palette.colourMap[i] = static_cast<uint16_t>(i * 4096);
+    palette.data = {0x01, 0x23, 0x45, 0x67};
+    ASSERT_TRUE(hosttest::WriteRawTiff(scratch.Path("palette.tif"), {palette}));
+    hosttest::RawTiff white;
+    white.width = 4, white.height = 2, white.photometric = PHOTOMETRIC_MINISWHITE;
+    white.data.assign(8, 7);
+    ASSERT_TRUE(hosttest::WriteRawTiff(scratch.Path("white.tif"), {white}));
+    ASSERT_TRUE(
+        hosttest::WritePalettePng(scratch.Path("palette.png"), 2, 2, {0, 0, 0, 255, 0, 0, 0, 0, 255}, {0, 1, 2, 1}));
+    ASSERT_TRUE(
+        hosttest::WriteJpeg(scratch.Path("progressive.jpg"), hosttest::Pattern(32, 32, 3), true, 90, false, true));
+    ASSERT_TRUE(hosttest::WriteWebP(scratch.Path("lossless.webp"), hosttest::Pattern(8, 8, 3)));
+    const struct {
+        const char* file;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"four.bmp", {"compression: none\n", "stored: palette of 16 colours, 4-bit\n"}},
+        {"one.bmp", {"stored: palette of 2 colours, 1-bit\n"}},
+        {"palette.tif",
+         {"compression: LZW\n", "stored: palette of 16 colours, 4-bit\n", "sample format: unsigned integer\n"}},
+        {"white.tif", {"compression: none\n", "stored: grey, 0 for white, 8-bit\n"}},
+        {"palette.png", {"compression: Deflate\n", "stored: palette of 3 colours, 8-bit\n"}},
+        {"progressive.jpg", {"compression: JPEG, progressive\n", "stored: YCbCr 4:2:0\n"}},
+        {"lossless.webp", {"compression: WebP, lossless\n"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        ToolRun run = Fxhost({"info", scratch.Path(c.file)});
+        ASSERT_EQ(run.code, 0) << run.err;
+        for (const std::string& line : c.lines) EXPECT_NE(run.out.find("\n" + line), std::string::npos) << run.out;
+    }
+    // Standard input and a named pipe, read once as apply reads them.
+    const std::string pipe = scratch.Path("pipe.tif");
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    ToolRun fromPipe = Fxhost({"info", pipe}, "cat " + scratch.Path("palette.tif") + " >" + pipe + " &");
+    EXPECT_EQ(fromPipe.code, 0) << fromPipe.err;
+    EXPECT_NE(fromPipe.out.find("stored: palette of 16 colours, 4-bit"), std::string::npos) << fromPipe.out;
+    ToolRun fromInput = Fxhost({"info", "-"}, "", scratch.Path("palette.png"));
+    EXPECT_EQ(fromInput.code, 0) << fromInput.err;
+    EXPECT_EQ(fromInput.out.rfind("file: standard input\ntype: PNG\n", 0), 0u) << fromInput.out;
 }
 
 // A level option for a channel the image does not have fails that file in
