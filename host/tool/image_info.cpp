@@ -183,11 +183,14 @@ int RunImageInfo(const std::string& given) {
             break;
         }
         const images::ImageDesc& page = reader->Desc();
+        // How the page is stored goes on a line of its own after the page's.
         std::string stored;
-        if (!page.stored.compression.empty()) stored += "; compression: " + page.stored.compression;
-        if (!StoredLine(page).empty()) stored += "; stored: " + StoredLine(page);
-        later.push_back(std::to_string(page.width) + " x " + std::to_string(page.height) + ", " + Samples(page) +
-                        stored + "; two-level: " + TwoLevelLine(page, pageTwoLevel));
+        if (!page.stored.compression.empty()) stored += "compression: " + page.stored.compression;
+        if (!StoredLine(page).empty()) stored += (stored.empty() ? "" : "; ") + ("stored: " + StoredLine(page));
+        const std::string number = "page " + std::to_string(later.size() + 2);
+        later.push_back(number + ": " + std::to_string(page.width) + " x " + std::to_string(page.height) + ", " +
+                        Samples(page) + "; two-level: " + TwoLevelLine(page, pageTwoLevel) +
+                        (stored.empty() ? std::string() : "\n" + number + " " + stored));
     }
     std::printf("file: %s\n", path.c_str());
     std::printf("type: %s\n", desc.format->name);
@@ -199,7 +202,7 @@ int RunImageInfo(const std::string& given) {
     if (!desc.stored.sampleFormat.empty()) std::printf("sample format: %s\n", desc.stored.sampleFormat.c_str());
     std::printf("two-level: %s\n", firstTwoLevel.c_str());
     PrintMetadata(desc.metadata ? *desc.metadata : images::Metadata{});
-    for (std::size_t i = 0; i < later.size(); ++i) std::printf("page %zu: %s\n", i + 2, later[i].c_str());
+    for (const std::string& page : later) std::printf("%s\n", page.c_str());
     if (reader->Error()) {
         std::fflush(stdout);
         std::string text = reader->Error().text;
