@@ -155,15 +155,18 @@ int SdlPreview::Open() {
 }
 
 bool SdlPreview::LoadingGoesOn(int rowsRead, int rows) {
-    SDL_Event event;
-    while (SDL_PollEvent(&event)) {
-        const bool closed = event.type == SDL_QUIT ||
-                            (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE) ||
-                            (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_ESCAPE);
-        if (closed) {
-            fxhost::RequestStop();
-            return false;
-        }
+    // Only a close or Esc is taken now; every other event stays queued for
+    // the window once the image is in (an Enter pressed while it loads).
+    SDL_PumpEvents();
+    SDL_Event seen[64];
+    bool closed = SDL_PeepEvents(seen, 64, SDL_PEEKEVENT, SDL_QUIT, SDL_QUIT) > 0;
+    for (int i = 0, n = SDL_PeepEvents(seen, 64, SDL_PEEKEVENT, SDL_WINDOWEVENT, SDL_WINDOWEVENT); i < n; ++i)
+        closed = closed || seen[i].window.event == SDL_WINDOWEVENT_CLOSE;
+    for (int i = 0, n = SDL_PeepEvents(seen, 64, SDL_PEEKEVENT, SDL_KEYDOWN, SDL_KEYDOWN); i < n; ++i)
+        closed = closed || seen[i].key.keysym.sym == SDLK_ESCAPE;
+    if (closed) {
+        fxhost::RequestStop();
+        return false;
     }
     const uint32_t now = SDL_GetTicks();
     if (loadingShown_ != 0 && now - loadingShown_ < 100) return true;

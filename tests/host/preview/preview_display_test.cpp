@@ -88,8 +88,9 @@ TEST(PreviewDisplay, TheWindowAppearsTakesKeysAndWritesTheOutput) {
     // The window, by its title, once it shows.
     ASSERT_EQ(display.Run("xdotool search --sync --onlyvisible --name 'fxhost preview - ' >/dev/null"), 0);
     // No window manager runs, so the keyboard follows the pointer: put it
-    // on the window, hold Space a moment (the original shows), then apply.
-    ASSERT_EQ(display.Run("xdotool search --name 'fxhost preview - ' mousemove --window %1 --sync 600 300"), 0);
+    // on the window's image and click there (the view takes the focus),
+    // hold Space a moment (the original shows), then apply.
+    ASSERT_EQ(display.Run("xdotool search --name 'fxhost preview - ' mousemove --window %1 --sync 600 300 click 1"), 0);
     ASSERT_EQ(display.Run("xdotool keydown space sleep 0.2 keyup space key Return"), 0);
     for (int i = 0; i < 200 && !std::filesystem::exists(code); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
