@@ -14,6 +14,7 @@ constexpr int kTagOrientation = 274;
 constexpr int kTagXResolution = 282;
 constexpr int kTagYResolution = 283;
 constexpr int kTagResolutionUnit = 296;
+constexpr int kTypeAscii = 2;
 constexpr int kTypeShort = 3;
 constexpr int kTypeLong = 4;
 constexpr int kTypeRational = 5;
@@ -57,23 +58,52 @@ std::optional<double> Rational(const BlockView& v, std::size_t entry) {
 
 }  // namespace
 
-bool ReadExifSummary(const unsigned char* block, std::size_t size, ExifSummary* out) {
-    *out = ExifSummary{};
+namespace {
+
+// The block's view and its first directory's offset and entry count; false
+// when the header or the directory's table is not there whole.
+bool FirstDirectory(const unsigned char* block, std::size_t size, BlockView* v, std::size_t* directory,
+                    std::size_t* entries) {
     if (size >= 6 && std::memcmp(block, "Exif\0\0", 6) == 0) {
         block += 6;
         size -= 6;
     }
     if (size < 8) return false;
-    BlockView v{block, size, false};
+    *v = BlockView{block, size, false};
     if (std::memcmp(block, "MM", 2) == 0)
-        v.bigEndian = true;
+        v->bigEndian = true;
     else if (std::memcmp(block, "II", 2) != 0)
         return false;
-    if (v.U16(2) != 42) return false;
-    std::size_t directory = v.U32(4);
-    if (!v.Has(directory, 2)) return false;
-    std::size_t entries = v.U16(directory);
-    if (!v.Has(directory + 2, entries * 12)) return false;
+    if (v->U16(2) != 42) return false;
+    *directory = v->U32(4);
+    if (!v->Has(*directory, 2)) return false;
+    *entries = v->U16(*directory);
+    return v->Has(*directory + 2, *entries * 12);
+}
+
+}  // namespace
+
+std::string ReadExifText(const unsigned char* block, std::size_t size, int tag) {
+    BlockView v{};
+    std::size_t directory = 0, entries = 0;
+    if (!FirstDirectory(block, size, &v, &directory, &entries)) return {};
+    for (std::size_t i = 0; i < entries; ++i) {
+        const std::size_t entry = directory + 2 + i * 12;
+        if (v.U16(entry) != static_cast<uint32_t>(tag) || v.U16(entry + 2) != kTypeAscii) continue;
+        const std::size_t count = v.U32(entry + 4);
+        const std::size_t at = count <= 4 ? entry + 8 : v.U32(entry + 8);
+        if (!v.Has(at, count)) return {};
+        const char* text = reinterpret_cast<const char*>(v.bytes + at);
+        return std::string(text, std::find(text, text + count, '\0'));
+    }
+    return {};
+}
+
+bool ReadExifSummary(const unsigned char* block, std::size_t size, ExifSummary* out) {
+    *out = ExifSummary{};
+    BlockView v{};
+    std::size_t directory = 0, entries = 0;
+    if (!FirstDirectory(block, size, &v, &directory, &entries)) return false;
 
     std::optional<double> x, y;
     uint32_t unit = 2;  // inches unless the block says otherwise

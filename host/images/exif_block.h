@@ -1,5 +1,6 @@
 // Reading the few things a conversion needs from an EXIF block: the
-// resolution and the orientation in its first directory. The block itself is
+// resolution, the orientation and the text entries (camera, author) in its
+// first directory. The block itself is
 // always carried whole; nothing here changes it.
 //
 // An EXIF block is a TIFF header ("II" or "MM", 42, the first directory's
@@ -11,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 #include <optional>
 
@@ -26,6 +28,11 @@ struct ExifSummary {
 // Fills 'out' from the block's first directory. Returns false (and 'out'
 // empty) when the block has no readable header and first directory.
 bool ReadExifSummary(const unsigned char* block, std::size_t size, ExifSummary* out);
+
+// The text of an ASCII entry of the block's first directory (Make 271,
+// Model 272, Artist 315, ...) up to its first NUL; "" when absent, of
+// another type or not within the block.
+std::string ReadExifText(const unsigned char* block, std::size_t size, int tag);
 
 // A little-endian EXIF block holding only an orientation (when 1 to 8)
 // and a resolution (when given), for a record that has no EXIF block of its

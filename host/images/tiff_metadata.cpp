@@ -1,6 +1,8 @@
 // TIFF metadata through libtiff's tags.
 #include "tiff_metadata.h"
 
+#include <algorithm>
+
 #include "exif_block.h"
 #include "tiff_handle.h"
 
@@ -21,6 +23,28 @@ std::vector<unsigned char> ReadTiffExif(TIFF* tiff, int orientation) {
     };
     return ExifFromTiffDirectories(read, TIFFIsBigEndian(tiff) != 0, exif ? exifOffset : 0, gps ? gpsOffset : 0,
                                    orientation);
+}
+
+// The text tags of an EXIF block's first directory that TIFF has tags of
+// its own for. The block itself has no place in TIFF, so these are what of
+// it survives.
+constexpr int kTagsFromExif[] = {TIFFTAG_MAKE,     TIFFTAG_MODEL,     TIFFTAG_SOFTWARE,        TIFFTAG_ARTIST,
+                                 TIFFTAG_DATETIME, TIFFTAG_COPYRIGHT, TIFFTAG_IMAGEDESCRIPTION};
+
+// Sets each of kTagsFromExif the EXIF block holds and the record's own
+// fields (or text entries standing for them) do not: those win.
+bool WriteTiffFromExif(TIFF* tiff, const Metadata& metadata) {
+    if (metadata.exif.empty()) return true;
+    const std::array<std::string, kDescriptiveCount> fields = DescriptiveWithText(metadata);
+    bool ok = true;
+    for (int tag : kTagsFromExif) {
+        const auto own = std::find_if(kDescriptiveFields.begin(), kDescriptiveFields.end(),
+                                      [tag](const DescriptiveField& f) { return f.tiffTag == tag; });
+        if (own != kDescriptiveFields.end() && !fields[static_cast<std::size_t>(own->field)].empty()) continue;
+        const std::string text = ReadExifText(metadata.exif.data(), metadata.exif.size(), tag);
+        if (!text.empty()) ok = TIFFSetField(tiff, static_cast<uint32_t>(tag), text.c_str()) == 1 && ok;
+    }
+    return ok;
 }
 
 }  // namespace
@@ -80,6 +104,7 @@ bool WriteTiffMetadata(TIFF* tiff, const Metadata& metadata, int colourSamples) 
              ok;
     const int orientation = TiffOrientation(metadata);
     if (orientation != 0) ok = TIFFSetField(tiff, TIFFTAG_ORIENTATION, static_cast<uint16_t>(orientation)) == 1 && ok;
+    ok = WriteTiffFromExif(tiff, metadata) && ok;
     return WriteTiffDescriptive(tiff, metadata) && ok;
 }
 

@@ -21,7 +21,9 @@ std::shared_ptr<const Metadata> ReadTiffMetadata(TIFF* tiff);
 int TiffOrientation(const Metadata& metadata);
 
 // Sets the record's tags in the directory being written, before its first
-// row; the orientation as TiffOrientation says (EXIF itself is not written). Text entries whose keyword names a descriptive tag the record lacks
+// row; the orientation as TiffOrientation says (EXIF itself is not written;
+// its first directory's Make, Model, Software, Artist, DateTime, Copyright
+// and ImageDescription become those tags when the record lacks them). Text entries whose keyword names a descriptive tag the record lacks
 // fill that tag (a PNG's "Author" becomes Artist). Returns false when libtiff
 // refuses a tag (its reason is then the library's last error).
 // An ICC profile for another colour model than the image's is left out.

@@ -74,7 +74,9 @@ std::string LeftOut(const images::Metadata& m, const images::Format& format) {
     std::vector<std::string> out;
     if (m.resolution && !(holds & images::kResolution)) out.push_back("the resolution");
     if (!m.icc.empty() && !(holds & images::kIccProfile)) out.push_back("the ICC profile");
-    if (!m.exif.empty() && !(holds & images::kExif)) out.push_back("EXIF (camera, exposure, GPS)");
+    // A target with descriptive tags keeps EXIF's camera and author text in them.
+    if (!m.exif.empty() && !(holds & images::kExif))
+        out.push_back((holds & images::kDescriptiveTags) ? "EXIF (exposure, GPS)" : "EXIF (camera, exposure, GPS)");
     if (!m.xmp.empty() && !(holds & images::kXmp)) out.push_back("XMP");
     const bool comments = &format == &images::FindFormat("jpeg");
     for (const images::TextEntry& e : m.text) {

@@ -4,6 +4,7 @@
 #include <png.h>
 #include <tiffio.h>
 
+#include <algorithm>
 #include <cmath>
 #include <csetjmp>
 #include <cstdio>
@@ -71,6 +72,32 @@ std::vector<uint8_t> ExifBlock(bool bigEndian, int orientation, int dpi) {
         PutU32(&b, values + 4, 1, bigEndian);
         PutU32(&b, values + 8, dpi * 2, bigEndian);  // y given as 2*dpi / 2
         PutU32(&b, values + 12, 2, bigEndian);
+    }
+    return b;
+}
+
+std::vector<uint8_t> ExifWithText(const std::vector<std::pair<int, std::string>>& entries) {
+    const std::size_t directory = 8;
+    std::size_t values = directory + 2 + entries.size() * 12 + 4;
+    std::vector<uint8_t> b(values, 0);
+    b[0] = b[1] = 'I';
+    PutU16(&b, 2, 42, false);
+    PutU32(&b, 4, directory, false);
+    PutU16(&b, directory, static_cast<uint32_t>(entries.size()), false);
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const std::size_t at = directory + 2 + i * 12;
+        const std::string& text = entries[i].second;
+        PutU16(&b, at, static_cast<uint32_t>(entries[i].first), false);
+        PutU16(&b, at + 2, 2, false);
+        PutU32(&b, at + 4, static_cast<uint32_t>(text.size() + 1), false);
+        if (text.size() + 1 <= 4) {
+            std::copy(text.begin(), text.end(), b.begin() + at + 8);
+        } else {
+            PutU32(&b, at + 8, static_cast<uint32_t>(b.size()), false);
+            b.insert(b.end(), text.begin(), text.end());
+            b.push_back(0);
+            if (b.size() % 2 != 0) b.push_back(0);
+        }
     }
     return b;
 }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "metadata.h"
@@ -19,6 +20,10 @@ std::vector<uint8_t> IccProfile(const char* colourSpace, std::size_t size);
 // An EXIF block in the byte order asked for, whose first directory holds the
 // orientation and, when 'dpi' is above 0, that resolution in inches.
 std::vector<uint8_t> ExifBlock(bool bigEndian, int orientation, int dpi);
+
+// A little-endian EXIF block whose first directory holds these ASCII entries
+// (tag, text), in the order given.
+std::vector<uint8_t> ExifWithText(const std::vector<std::pair<int, std::string>>& entries);
 
 // An XMP packet naming 'title'.
 std::string XmpPacket(const std::string& title);

@@ -310,6 +310,46 @@ TEST(MetadataKept, BlocksJpegCannotHoldAreLeftOutAndTheRestWritten) {
     ExpectResolution(got, *m.resolution, 0.5);
 }
 
+// EXIF's camera and author text becomes TIFF's own tags, unless the record
+// has its own field for the tag (a PNG's Author): that one wins.
+TEST(MetadataKept, ExifTextBecomesTiffTags) {
+    hosttest::Scratch scratch;
+    const std::vector<std::pair<int, std::string>> exifText = {
+        {271, "Acme Cameras"},        {272, "X1"},         {305, "Firmware 1.2"},         {315, "Exif Artist"},
+        {306, "2026:12:31 10:00:00"}, {33432, "(c) Exif"}, {270, "a view from the hill"},
+    };
+    Metadata camera;
+    camera.exif = hosttest::ExifWithText(exifText);
+    ASSERT_TRUE(hosttest::WriteJpegWithMetadata(scratch.Path("camera.jpg"), hosttest::Pattern(8, 8, 3), {}, camera));
+    Metadata described = camera;
+    described.text.push_back({"Author", "Text Author", false, false, "", ""});
+    ASSERT_TRUE(hosttest::WritePngWithMetadata(scratch.Path("described.png"), hosttest::Pattern(8, 8, 3), described));
+    const struct {
+        const char* input;
+        int tag;
+        const char* want;
+    } cases[] = {
+        {"camera.jpg", 271, "Acme Cameras"},         {"camera.jpg", 272, "X1"},
+        {"camera.jpg", 305, "Firmware 1.2"},         {"camera.jpg", 315, "Exif Artist"},
+        {"camera.jpg", 306, "2026:12:31 10:00:00"},  {"camera.jpg", 33432, "(c) Exif"},
+        {"camera.jpg", 270, "a view from the hill"}, {"described.png", 315, "Text Author"},
+        {"described.png", 271, "Acme Cameras"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.input) + " tag " + std::to_string(c.tag));
+        const std::string out = scratch.Path(std::string(c.input) + ".tif");
+        ToolRun run = Fxhost({"apply", scratch.Path(c.input), "-o", out});
+        ASSERT_EQ(run.code, 0) << run.err;
+        EXPECT_EQ(run.err.find("(camera,"), std::string::npos) << run.err;
+        TIFF* tiff = TIFFOpen(out.c_str(), "r");
+        ASSERT_NE(tiff, nullptr);
+        const char* text = nullptr;
+        EXPECT_EQ(TIFFGetField(tiff, static_cast<uint32_t>(c.tag), &text), 1);
+        EXPECT_STREQ(text != nullptr ? text : "", c.want);
+        TIFFClose(tiff);
+    }
+}
+
 // What the output's type cannot hold is named in one note, never left out
 // without a word; what it holds goes without one, and --quiet silences it.
 TEST(MetadataKept, WhatATargetCannotHoldIsNamedInANote) {
@@ -333,7 +373,7 @@ TEST(MetadataKept, WhatATargetCannotHoldIsNamedInANote) {
         std::vector<std::string> options;
         const char* leftOut;  // what the note names; "" for no note at all
     } cases[] = {
-        {"camera.jpg", "a.tif", {}, "TIFF cannot hold of '*': EXIF (camera, exposure, GPS)"},
+        {"camera.jpg", "a.tif", {}, "TIFF cannot hold of '*': EXIF (exposure, GPS)"},
         {"camera.jpg", "a.pgm", {"--to-grey"}, "EXIF (camera, exposure, GPS)"},
         {"described.tif", "b.jpg", {}, "JPEG cannot hold of '*': artist and copyright"},
         {"texts.png", "c.jpg", {}, "the text entry 'Software'"},
