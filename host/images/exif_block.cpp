@@ -326,6 +326,70 @@ std::vector<unsigned char> ExifFromTiffDirectories(const ReadAt& read, bool bigE
     return block;
 }
 
+std::vector<std::pair<int, std::string>> DescriptiveExifText(const Metadata& metadata) {
+    std::vector<std::pair<int, std::string>> text;
+    for (const DescriptiveField& f : kDescriptiveFields)
+        if (ExifHoldsDescriptive(f.field) && !metadata.Get(f.field).empty())
+            text.emplace_back(f.tiffTag, metadata.Get(f.field));
+    return text;
+}
+
+std::vector<unsigned char> AddExifText(std::vector<unsigned char> block,
+                                       const std::vector<std::pair<int, std::string>>& text) {
+    const bool fresh = block.empty();
+    if (fresh) block = {'I', 'I', 42, 0, 8, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    BlockView v{};
+    std::size_t directory = 0, count = 0;
+    if (!FirstDirectory(block.data(), block.size(), &v, &directory, &count) || !v.Has(directory + 2 + count * 12, 4) ||
+        block.size() >= (std::size_t{1} << 31))
+        return block;
+    // The directory's entries as stored, and one for each new text.
+    std::vector<std::pair<uint32_t, std::vector<unsigned char>>> entries;
+    for (std::size_t i = 0; i < count; ++i) {
+        const unsigned char* e = block.data() + directory + 2 + i * 12;
+        entries.emplace_back(v.U16(directory + 2 + i * 12), std::vector<unsigned char>(e, e + 12));
+    }
+    std::vector<const std::string*> added;
+    for (const auto& [tag, value] : text) {
+        const bool held = std::any_of(entries.begin(), entries.end(),
+                                      [tag = tag](const auto& e) { return e.first == static_cast<uint32_t>(tag); });
+        if (held || value.empty() || value.size() > 0xffff) continue;
+        std::vector<unsigned char> e(12, 0);
+        Put16(e.data(), static_cast<uint32_t>(tag), v.bigEndian);
+        Put16(e.data() + 2, kTypeAscii, v.bigEndian);
+        Put32(e.data() + 4, static_cast<uint32_t>(value.size() + 1), v.bigEndian);
+        entries.emplace_back(static_cast<uint32_t>(tag), std::move(e));
+        added.push_back(&value);
+    }
+    if (added.empty()) return fresh ? std::vector<unsigned char>{} : block;
+    const uint32_t next = v.U32(directory + 2 + count * 12);
+    // The new directory goes after everything the block holds, so every
+    // offset the old entries keep still points where it did.
+    if (block.size() % 2 != 0) block.push_back(0);
+    const std::size_t at = block.size();
+    std::size_t values = at + 2 + entries.size() * 12 + 4;
+    block.resize(values);
+    for (std::size_t i = count; i < entries.size(); ++i) {
+        const std::string& value = *added[i - count];
+        unsigned char* slot = entries[i].second.data() + 8;
+        if (value.size() + 1 <= 4) {
+            std::memcpy(slot, value.data(), value.size());
+        } else {
+            Put32(slot, static_cast<uint32_t>(block.size()), v.bigEndian);
+            block.insert(block.end(), value.begin(), value.end());
+            block.push_back(0);
+            if (block.size() % 2 != 0) block.push_back(0);
+        }
+    }
+    std::stable_sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    Put16(block.data() + at, static_cast<uint32_t>(entries.size()), v.bigEndian);
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        std::memcpy(block.data() + at + 2 + i * 12, entries[i].second.data(), 12);
+    Put32(block.data() + at + 2 + entries.size() * 12, next, v.bigEndian);
+    Put32(block.data() + 4, static_cast<uint32_t>(at), v.bigEndian);
+    return block;
+}
+
 const char* OrientationText(int orientation) {
     switch (orientation) {
     case 1: return "upright";

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 #include <optional>
 
@@ -55,6 +56,24 @@ using ReadAt = std::function<bool(uint64_t offset, unsigned char* out, std::size
 constexpr std::size_t kMostExifFromTiff = std::size_t{16} << 20;
 std::vector<unsigned char> ExifFromTiffDirectories(const ReadAt& read, bool bigEndian, uint64_t exifOffset,
                                                    uint64_t gpsOffset, int orientation);
+
+// Whether a format that holds EXIF keeps this descriptive field in its
+// first directory (ImageDescription, Artist, Copyright).
+constexpr bool ExifHoldsDescriptive(Descriptive field) {
+    return field == Descriptive::ImageDescription || field == Descriptive::Artist || field == Descriptive::Copyright;
+}
+
+// The record's own fields ExifHoldsDescriptive (a TIFF's tags), each as
+// (tag, text).
+std::vector<std::pair<int, std::string>> DescriptiveExifText(const Metadata& metadata);
+
+// The block with an ASCII entry in its first directory for each (tag, text)
+// it holds no entry of that tag for; a new little-endian block when 'block'
+// is empty; the block unchanged when it cannot be read or nothing is added.
+// The new directory is put after the block's bytes, so the offsets the block
+// holds stay as they are.
+std::vector<unsigned char> AddExifText(std::vector<unsigned char> block,
+                                       const std::vector<std::pair<int, std::string>>& text);
 
 // What an orientation asks a viewer to do to show the image upright.
 const char* OrientationText(int orientation);

@@ -124,17 +124,19 @@ void SetJpegDensity(j_compress_ptr info, const Metadata& metadata) {
 }
 
 void WriteJpegMetadata(j_compress_ptr info, const Metadata& metadata) {
-    if (!metadata.exif.empty() && metadata.exif.size() <= kMostSegmentData - kExifPrefixSize) {
-        WriteSegment(info, kApp1, kExifPrefix, kExifPrefixSize, metadata.exif.data(), metadata.exif.size());
-    } else if (metadata.exif.empty()) {
+    std::vector<unsigned char> exif = metadata.exif;
+    if (exif.empty()) {
         // A TIFF's orientation, and without a JFIF header (CMYK) the
         // resolution, go in an EXIF block of their own.
-        unsigned char exif[kSmallExifSize];
+        unsigned char small[kSmallExifSize];
         const Resolution* resolution =
             metadata.resolution && !info->write_JFIF_header ? &*metadata.resolution : nullptr;
-        std::size_t size = MakeSmallExif(resolution, metadata.orientation, exif);
-        if (size > 0) WriteSegment(info, kApp1, kExifPrefix, kExifPrefixSize, exif, size);
+        exif.assign(small, small + MakeSmallExif(resolution, metadata.orientation, small));
     }
+    // JPEG has no descriptive fields of its own; EXIF has some.
+    exif = AddExifText(std::move(exif), DescriptiveExifText(metadata));
+    if (!exif.empty() && exif.size() <= kMostSegmentData - kExifPrefixSize)
+        WriteSegment(info, kApp1, kExifPrefix, kExifPrefixSize, exif.data(), exif.size());
     if (!metadata.xmp.empty() && metadata.xmp.size() <= kMostSegmentData - kXmpPrefixSize)
         WriteSegment(info, kApp1, kXmpPrefix, kXmpPrefixSize,
                      reinterpret_cast<const unsigned char*>(metadata.xmp.data()), metadata.xmp.size());

@@ -12,6 +12,7 @@
 #include <system_error>
 
 #include "auto_levels.h"
+#include "exif_block.h"
 #include "band_pipeline.h"
 #include "kelfrm40/band_frame.h"
 #include "formats.h"
@@ -78,14 +79,16 @@ std::string LeftOut(const images::Metadata& m, const images::Format& format) {
     if (!m.exif.empty() && !(holds & images::kExif))
         out.push_back((holds & images::kDescriptiveTags) ? "EXIF (exposure, GPS)" : "EXIF (camera, exposure, GPS)");
     if (!m.xmp.empty() && !(holds & images::kXmp)) out.push_back("XMP");
-    const bool comments = &format == &images::FindFormat("jpeg");
+    // JPEG keeps comments, and the descriptive fields its EXIF block has tags for.
+    const bool jpeg = &format == &images::FindFormat("jpeg");
     for (const images::TextEntry& e : m.text) {
-        const bool kept = (holds & images::kTextChunks) || (comments && e.keyword == "Comment") ||
+        const bool kept = (holds & images::kTextChunks) || (jpeg && e.keyword == "Comment") ||
                           ((holds & images::kDescriptiveTags) && images::DescriptiveForKeyword(e.keyword));
         if (!kept) out.push_back("the text entry '" + e.keyword.substr(0, 40) + "'");
     }
     for (const images::DescriptiveField& f : images::kDescriptiveFields) {
-        const bool kept = (holds & images::kDescriptiveTags) || ((holds & images::kTextChunks) && f.pngKeyword);
+        const bool kept = (holds & images::kDescriptiveTags) || ((holds & images::kTextChunks) && f.pngKeyword) ||
+                          (jpeg && images::ExifHoldsDescriptive(f.field));
         if (!m.Get(f.field).empty() && !kept) out.push_back(f.name);
     }
     std::string list;

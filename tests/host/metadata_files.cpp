@@ -316,6 +316,7 @@ bool WriteTiffWithMetadata(const std::string& path, const Picture& p, const imag
     }
     if (!m.icc.empty()) TIFFSetField(tiff, TIFFTAG_ICCPROFILE, static_cast<uint32_t>(m.icc.size()), m.icc.data());
     if (!m.xmp.empty()) TIFFSetField(tiff, TIFFTAG_XMLPACKET, static_cast<uint32_t>(m.xmp.size()), m.xmp.data());
+    if (m.orientation != 0) TIFFSetField(tiff, TIFFTAG_ORIENTATION, static_cast<uint16_t>(m.orientation));
     const struct {
         images::Descriptive field;
         uint32_t tag;

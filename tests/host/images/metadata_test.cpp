@@ -271,7 +271,13 @@ TEST(MetadataKept, ThroughApplyWithinAndAcrossFormats) {
             EXPECT_EQ(got.icc, source.icc);
             EXPECT_EQ(got.xmp, source.xmp);
             Kept kept = Expect(f, from[0], to[0]);
-            EXPECT_EQ(got.exif, kept.exif ? source.exif : std::vector<unsigned char>{});
+            if (from[0] == 't' && to[0] == 'j') {
+                // JPEG keeps a TIFF's description, artist and copyright in EXIF.
+                for (const auto& [tag, field] : {std::pair{270, 0}, std::pair{315, 1}, std::pair{33432, 2}})
+                    EXPECT_EQ(images::ReadExifText(got.exif.data(), got.exif.size(), tag), f.tiffTags[field]);
+            } else {
+                EXPECT_EQ(got.exif, kept.exif ? source.exif : std::vector<unsigned char>{});
+            }
             EXPECT_EQ(Described(got.text), kept.text);
             EXPECT_EQ(got.descriptive, kept.descriptive);
         }
@@ -350,6 +356,44 @@ TEST(MetadataKept, ExifTextBecomesTiffTags) {
     }
 }
 
+// A TIFF's ImageDescription, Artist and Copyright go into the JPEG's EXIF
+// block; a PNG's text entries for them do not, and its EXIF goes unchanged.
+TEST(MetadataKept, DescriptiveFieldsGoIntoJpegExif) {
+    hosttest::Scratch scratch;
+    Metadata described;
+    described.Set(images::Descriptive::Artist, "A. Painter");
+    described.Set(images::Descriptive::Copyright, "(c) A. Painter");
+    described.Set(images::Descriptive::ImageDescription, "a view");
+    described.orientation = 6;
+    ASSERT_TRUE(hosttest::WriteTiffWithMetadata(scratch.Path("described.tif"), hosttest::Pattern(8, 8, 3), described));
+    Metadata texts;
+    texts.exif = hosttest::ExifWithText({{271, "Acme"}});
+    texts.text.push_back({"Author", "Text Author", false, false, "", ""});
+    ASSERT_TRUE(hosttest::WritePngWithMetadata(scratch.Path("texts.png"), hosttest::Pattern(8, 8, 3), texts));
+    const struct {
+        const char* input;
+        int tag;
+        const char* want;
+    } cases[] = {
+        {"described.tif", 315, "A. Painter"}, {"described.tif", 33432, "(c) A. Painter"},
+        {"described.tif", 270, "a view"},     {"texts.png", 315, ""},
+        {"texts.png", 271, "Acme"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.input) + " tag " + std::to_string(c.tag));
+        const std::string out = scratch.Path(std::string(c.input) + ".jpg");
+        ToolRun run = Fxhost({"apply", scratch.Path(c.input), "-o", out});
+        ASSERT_EQ(run.code, 0) << run.err;
+        // Only the text entry left out is named.
+        EXPECT_EQ(run.err.find("leaves out") != std::string::npos, c.input[0] == 't') << run.err;
+        Metadata got = ReadBack(out);
+        EXPECT_EQ(images::ReadExifText(got.exif.data(), got.exif.size(), c.tag), c.want);
+        images::ExifSummary summary;
+        ASSERT_TRUE(images::ReadExifSummary(got.exif.data(), got.exif.size(), &summary));
+        EXPECT_EQ(summary.orientation, c.input[0] == 'd' ? 6 : 0);  // what the block held stays
+    }
+}
+
 // What the output's type cannot hold is named in one note, never left out
 // without a word; what it holds goes without one, and --quiet silences it.
 TEST(MetadataKept, WhatATargetCannotHoldIsNamedInANote) {
@@ -375,7 +419,7 @@ TEST(MetadataKept, WhatATargetCannotHoldIsNamedInANote) {
     } cases[] = {
         {"camera.jpg", "a.tif", {}, "TIFF cannot hold of '*': EXIF (exposure, GPS)"},
         {"camera.jpg", "a.pgm", {"--to-grey"}, "EXIF (camera, exposure, GPS)"},
-        {"described.tif", "b.jpg", {}, "JPEG cannot hold of '*': artist and copyright"},
+        {"described.tif", "b.jpg", {}, ""},
         {"texts.png", "c.jpg", {}, "the text entry 'Software'"},
         {"camera.jpg", "d.png", {}, ""},
         {"described.tif", "e.png", {}, ""},
