@@ -20,6 +20,7 @@
 #include <string>
 
 #include "codec.h"
+#include "exif_block.h"
 #include "formats.h"
 #include "metadata.h"
 #include "reader_limits.h"
@@ -60,6 +61,10 @@ void ReadWebPMetadata(const std::vector<unsigned char>& file, Metadata* m) {
         }
         m->exif.assign(at, at + size);
         WebPDemuxReleaseChunkIterator(&chunk);
+        // WebP has no resolution of its own: EXIF's is the file's, as a
+        // JPEG's is when its JFIF header gives none.
+        ExifSummary summary;
+        if (ReadExifSummary(m->exif.data(), m->exif.size(), &summary)) m->resolution = summary.resolution;
     }
     if (WebPDemuxGetChunk(demux, "XMP ", 1, &chunk)) {
         m->xmp.assign(reinterpret_cast<const char*>(chunk.chunk.bytes), chunk.chunk.size);

@@ -73,7 +73,12 @@ std::string LossyNote(const images::Format& format, const images::ImageDesc& des
 std::string LeftOut(const images::Metadata& m, const images::Format& format) {
     const unsigned holds = format.metadata;
     std::vector<std::string> out;
-    if (m.resolution && !(holds & images::kResolution)) out.push_back("the resolution");
+    // A WebP's resolution comes from its EXIF block, which a target holding EXIF keeps.
+    images::ExifSummary exif;
+    const bool inExif =
+        !m.exif.empty() && images::ReadExifSummary(m.exif.data(), m.exif.size(), &exif) && exif.resolution.has_value();
+    if (m.resolution && !(holds & images::kResolution) && !(inExif && (holds & images::kExif)))
+        out.push_back("the resolution");
     if (!m.icc.empty() && !(holds & images::kIccProfile)) out.push_back("the ICC profile");
     // A target with descriptive tags keeps EXIF's camera and author text in them.
     if (!m.exif.empty() && !(holds & images::kExif))

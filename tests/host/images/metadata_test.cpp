@@ -394,6 +394,31 @@ TEST(MetadataKept, DescriptiveFieldsGoIntoJpegExif) {
     }
 }
 
+// A WebP keeps its resolution only in EXIF; converting it, that resolution
+// is the one every target with a place for a resolution writes.
+TEST(MetadataKept, WebPExifResolutionIsUsedWhenConverting) {
+    hosttest::Scratch scratch;
+    Metadata camera;
+    camera.exif = hosttest::ExifBlock(true, 1, 300);
+    ASSERT_TRUE(hosttest::WriteJpegWithMetadata(scratch.Path("camera.jpg"), hosttest::Pattern(8, 8, 3), {}, camera));
+    ToolRun made = Fxhost({"apply", scratch.Path("camera.jpg"), "-o", scratch.Path("camera.webp")});
+    ASSERT_EQ(made.code, 0) << made.err;
+    ASSERT_EQ(ReadBack(scratch.Path("camera.webp")).exif, camera.exif);
+    images::Resolution want;
+    want.x = want.y = 300;
+    const struct {
+        const char* output;
+        double tolerance;  // PNG and BMP keep whole pixels per metre
+    } cases[] = {{"out.tif", 0.01}, {"out.png", 0.05}, {"out.bmp", 0.05}, {"out.jpg", 0.5}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.output);
+        ToolRun run = Fxhost({"apply", scratch.Path("camera.webp"), "-o", scratch.Path(c.output)});
+        ASSERT_EQ(run.code, 0) << run.err;
+        EXPECT_EQ(run.err.find("the resolution"), std::string::npos) << run.err;
+        ExpectResolution(ReadBack(scratch.Path(c.output)), want, c.tolerance);
+    }
+}
+
 // What the output's type cannot hold is named in one note, never left out
 // without a word; what it holds goes without one, and --quiet silences it.
 TEST(MetadataKept, WhatATargetCannotHoldIsNamedInANote) {
@@ -485,7 +510,12 @@ TEST(MetadataKept, EachFormatHoldsWhatItsTableRowSays) {
             std::any_of(got.text.begin(), got.text.end(), [](const TextEntry& e) { return e.keyword != "Comment"; });
         bool descriptive = std::any_of(got.descriptive.begin(), got.descriptive.end(),
                                        [](const std::string& s) { return !s.empty(); });
-        EXPECT_EQ(got.resolution.has_value(), (format.metadata & images::kResolution) != 0);
+        // A format with no resolution of its own but EXIF (WebP) reads EXIF's.
+        images::ExifSummary exif;
+        const bool resolutionInExif = (format.metadata & images::kExif) &&
+                                      images::ReadExifSummary(all.exif.data(), all.exif.size(), &exif) &&
+                                      exif.resolution.has_value();
+        EXPECT_EQ(got.resolution.has_value(), (format.metadata & images::kResolution) != 0 || resolutionInExif);
         EXPECT_EQ(!got.icc.empty(), (format.metadata & images::kIccProfile) != 0);
         EXPECT_EQ(!got.exif.empty(), (format.metadata & images::kExif) != 0);
         EXPECT_EQ(!got.xmp.empty(), (format.metadata & images::kXmp) != 0);
