@@ -33,18 +33,22 @@ void WritePngBytes(png_structp png, png_bytep data, png_size_t length) {
 
 void FlushPng(png_structp) {}
 
+// Makes the record's libpng write and info structures, with the record's
+// error handlers. Returns false with "out of memory" in the record when
+// either cannot be made; the caller's own setjmp comes after this.
+bool CreateWriteStructs(PngRecord* r) {
+    r->png = png_create_write_struct(PNG_LIBPNG_VER_STRING, r, OnPngError, OnPngWarning);
+    if (r->png != nullptr) r->info = png_create_info_struct(r->png);
+    if (r->png == nullptr || r->info == nullptr) {
+        std::snprintf(r->message, sizeof r->message, "out of memory");
+        return false;
+    }
+    return true;
+}
+
 bool PngWriteHeader(PngRecord* r, int width, int height, int bitDepth, int colourType, const PngMetadataPart& metadata,
                     int level, const png_color* palette, int paletteSize) {
-    r->png = png_create_write_struct(PNG_LIBPNG_VER_STRING, r, OnPngError, OnPngWarning);
-    if (r->png == nullptr) {
-        std::snprintf(r->message, sizeof r->message, "out of memory");
-        return false;
-    }
-    r->info = png_create_info_struct(r->png);
-    if (r->info == nullptr) {
-        std::snprintf(r->message, sizeof r->message, "out of memory");
-        return false;
-    }
+    if (!CreateWriteStructs(r)) return false;
     if (setjmp(png_jmpbuf(r->png))) return false;
     png_set_write_fn(r->png, r, WritePngBytes, FlushPng);
     // The format holds up to 2^31 - 1 rows, which are streamed; the tool's
@@ -103,16 +107,7 @@ void WriteToMemory(png_structp png, png_bytep data, png_size_t length) {
 
 bool PngLateChunks(MemoryPng* m, const PngMetadataPart& metadata, std::size_t* start) {
     PngRecord* r = &m->record;
-    r->png = png_create_write_struct(PNG_LIBPNG_VER_STRING, r, OnPngError, OnPngWarning);
-    if (r->png == nullptr) {
-        std::snprintf(r->message, sizeof r->message, "out of memory");
-        return false;
-    }
-    r->info = png_create_info_struct(r->png);
-    if (r->info == nullptr) {
-        std::snprintf(r->message, sizeof r->message, "out of memory");
-        return false;
-    }
+    if (!CreateWriteStructs(r)) return false;
     if (setjmp(png_jmpbuf(r->png))) return false;
     png_set_write_fn(r->png, m, WriteToMemory, FlushPng);
     png_set_IHDR(r->png, r->info, 1, 1, 8, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
