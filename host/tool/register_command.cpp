@@ -11,6 +11,7 @@
 #include "commands.h"
 #include "effect_module.h"
 #include "exit_codes.h"
+#include "registry_listing.h"
 
 #include "win32/driver.h"
 
@@ -58,30 +59,6 @@ Snapshot Snap(const std::vector<Entry>& entries) {
     return snapshot;
 }
 
-std::string TypeName(DWORD type) {
-    switch (type) {
-    case REG_SZ: return "REG_SZ";
-    case REG_DWORD: return "REG_DWORD";
-    case REG_BINARY: return "REG_BINARY";
-    default: return "type " + std::to_string(type);
-    }
-}
-
-// Strings up to their first zero byte, everything else as hex bytes.
-std::string DataText(const Entry& e) {
-    if (e.type == REG_SZ) {
-        std::string text(e.data.begin(), e.data.end());
-        return text.substr(0, text.find('\0'));
-    }
-    std::string hex;
-    char byte[4];
-    for (size_t i = 0; i < e.data.size(); ++i) {
-        std::snprintf(byte, sizeof byte, i ? ",%02x" : "%02x", e.data[i]);
-        hex += byte;
-    }
-    return hex;
-}
-
 }  // namespace
 
 int RunRegister(const std::string& plugin, const std::string& regFile) {
@@ -107,7 +84,8 @@ int RunRegister(const std::string& plugin, const std::string& regFile) {
     for (const Entry& e : AllEntries()) {
         auto old = before.find({e.key, e.name});
         if (old != before.end() && old->second == std::make_pair(e.type, e.data)) continue;
-        std::printf("%s\t%s\t%s\t%s\n", e.key.c_str(), e.name.c_str(), TypeName(e.type).c_str(), DataText(e).c_str());
+        std::printf("%s\t%s\t%s\t%s\n", e.key.c_str(), e.name.c_str(), RegistryTypeName(e.type).c_str(),
+                    ListedRegistryData(e.type, e.data).c_str());
     }
     return kExitOk;
 }

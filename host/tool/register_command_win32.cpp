@@ -18,6 +18,7 @@
 #include "effect_module.h"
 #include "exit_codes.h"
 #include "register_command.h"
+#include "registry_listing.h"
 
 namespace fxhost {
 
@@ -157,33 +158,10 @@ bool Store(const std::vector<std::vector<RegistryKey>>& written, std::string* er
     return true;
 }
 
-std::string TypeName(DWORD type) {
-    switch (type) {
-    case REG_SZ: return "REG_SZ";
-    case REG_DWORD: return "REG_DWORD";
-    case REG_BINARY: return "REG_BINARY";
-    default: return "type " + std::to_string(type);
-    }
-}
-
-std::string Hex(const std::vector<BYTE>& bytes) {
-    std::string hex;
-    char pair[4];
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        std::snprintf(pair, sizeof pair, i ? ",%02x" : "%02x", bytes[i]);
-        hex += pair;
-    }
-    return hex;
-}
-
 std::string StringOf(const std::vector<BYTE>& data) {
     const char* bytes = reinterpret_cast<const char*>(data.data());
     return std::string(bytes, strnlen(bytes, data.size()));
 }
-
-// What the listing shows of a value: strings up to their first zero byte,
-// everything else as hex bytes.
-std::string ListedData(const RegistryValue& v) { return v.type == REG_SZ ? StringOf(v.data) : Hex(v.data); }
 
 std::string Quoted(const std::string& text) {
     std::string out = "\"";
@@ -200,17 +178,17 @@ std::string ExportedData(const RegistryValue& v) {
     if (v.type == REG_SZ) {
         const std::string string = StringOf(v.data);
         if (string.find_first_of("\r\n") == std::string::npos) return Quoted(string);
-        return "hex(1):" + Hex(v.data);
+        return "hex(1):" + RegistryHex(v.data);
     }
     if (v.type == REG_DWORD && v.data.size() == 4) {
         DWORD number = v.data[0] | v.data[1] << 8 | v.data[2] << 16 | static_cast<DWORD>(v.data[3]) << 24;
         std::snprintf(text, sizeof text, "dword:%08lx", static_cast<unsigned long>(number));
         return text;
     }
-    if (v.type == REG_BINARY) return "hex:" + Hex(v.data);
+    if (v.type == REG_BINARY) return "hex:" + RegistryHex(v.data);
     std::snprintf(text, sizeof text, "hex(%lx):", static_cast<unsigned long>(v.type));
     std::string out = text;
-    out += Hex(v.data);
+    out += RegistryHex(v.data);
     return out;
 }
 
@@ -246,7 +224,8 @@ std::string Listing(const std::vector<std::vector<RegistryKey>>& written) {
             if (RegOpenKeyExA(kRoots[r].key, k.path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) continue;
             const std::string shown = Join(kRoots[r].name, k.path);
             for (const RegistryValue& v : ValuesOf(key))
-                out += shown + "\t" + v.name + "\t" + TypeName(v.type) + "\t" + ListedData(v) + "\n";
+                out += shown + "\t" + v.name + "\t" + RegistryTypeName(v.type) + "\t" +
+                       ListedRegistryData(v.type, v.data) + "\n";
             RegCloseKey(key);
         }
     }
